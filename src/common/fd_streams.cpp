@@ -1,0 +1,94 @@
+#include "common/fd_streams.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/run_failure.h"
+
+namespace kav {
+
+int FdInput::read_byte() {
+  if (position_ == filled_) {
+    if (at_end_) return END;
+    ssize_t got;
+    do {
+      got = ::read(fd_, buffer_, sizeof buffer_);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) report_host_error(errno, label_.view());
+    if (got == 0) {
+      at_end_ = true;
+      return END;
+    }
+    filled_ = static_cast<int>(got);
+    position_ = 0;
+  }
+  return buffer_[position_++];
+}
+
+FdOutput::FdOutput(int fd, std::string_view label, Buffering buffering, bool owns_fd)
+    : fd_(fd), label_(label), buffering_(buffering), owns_fd_(owns_fd) {}
+
+FdOutput::~FdOutput() {
+  if (fd_ < 0) return;
+  // The run is ending through a failure: write out what can be written.
+  std::size_t done = 0;
+  while (done < filled_) {
+    const ssize_t put = ::write(fd_, buffer_ + done, filled_ - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  if (owns_fd_) ::close(fd_);
+}
+
+void FdOutput::write_through(const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const ssize_t put = ::write(fd_, bytes, count);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      report_host_error(errno, label_.view());
+    }
+    if (put == 0) report_host_error(ENOSPC, label_.view());
+    bytes += put;
+    count -= static_cast<std::size_t>(put);
+  }
+}
+
+void FdOutput::write(const char* bytes, std::size_t count) {
+  if (buffering_ == Buffering::unbuffered) {
+    write_through(bytes, count);
+    return;
+  }
+  while (count > 0) {
+    std::size_t room = sizeof buffer_ - filled_;
+    const std::size_t take = count < room ? count : room;
+    std::memcpy(buffer_ + filled_, bytes, take);
+    filled_ += take;
+    bytes += take;
+    count -= take;
+    if (filled_ == sizeof buffer_) flush();
+  }
+}
+
+void FdOutput::flush() {
+  if (filled_ == 0) return;
+  const std::size_t pending = filled_;
+  // The buffer counts as written out even when the write fails: the failure
+  // ends the run, and the destructor must not try the same bytes again.
+  filled_ = 0;
+  write_through(buffer_, pending);
+}
+
+void FdOutput::close_file() {
+  flush();
+  if (owns_fd_) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) report_host_error(errno, label_.view());
+  }
+  fd_ = -1;
+}
+
+}  // namespace kav

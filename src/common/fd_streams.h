@@ -1,0 +1,60 @@
+// Byte streams over file descriptors, each through one 512-byte buffer.
+#pragma once
+
+#include <string_view>
+
+#include "common/byte_stream.h"
+#include "common/capacity.h"
+#include "common/file_label.h"
+
+namespace kav {
+
+// Reads a descriptor through a 512-byte buffer. It does not own the
+// descriptor.
+class FdInput final : public ByteInput {
+ public:
+  FdInput(int fd, std::string_view label) : fd_(fd), label_(label) {}
+  int read_byte() override;
+
+ private:
+  int fd_;
+  FileLabel label_;
+  unsigned char buffer_[FILE_BUFFER_SIZE] = {};
+  int filled_ = 0;
+  int position_ = 0;
+  bool at_end_ = false;
+};
+
+// Writes a descriptor, either through a 512-byte buffer flushed when full and
+// at close, or (unbuffered) at every write. A failed write ends the run with
+// the host's error for the labelled file ("Device full" for a full disk).
+// close_file() closes a descriptor that the stream owns; the destructor writes
+// out what is left and closes, ignoring errors: it runs only while a run is
+// already ending.
+class FdOutput final : public ByteOutput {
+ public:
+  enum class Buffering { buffered, unbuffered };
+
+  FdOutput(int fd, std::string_view label, Buffering buffering, bool owns_fd);
+  ~FdOutput();
+  FdOutput(const FdOutput&) = delete;
+  FdOutput& operator=(const FdOutput&) = delete;
+
+  void write(const char* bytes, std::size_t count) override;
+  void flush() override;
+  // Writes out the buffer and closes the descriptor (if owned); errors end
+  // the run.
+  void close_file();
+
+ private:
+  void write_through(const char* bytes, std::size_t count);
+
+  int fd_;
+  FileLabel label_;
+  Buffering buffering_;
+  bool owns_fd_;
+  char buffer_[FILE_BUFFER_SIZE] = {};
+  std::size_t filled_ = 0;
+};
+
+}  // namespace kav

@@ -1,0 +1,42 @@
+// A fixed array numbered from 1, so that code reads like the algorithm:
+// grid_s(i) is element i of the grid ordinates. Storage lives inside the
+// object; nothing is ever allocated.
+#pragma once
+
+#include <array>
+#include <cassert>
+
+#include "common/capacity.h"
+
+namespace kav {
+
+template <typename T, int Capacity>
+class FixedArray {
+ public:
+  static constexpr int capacity = Capacity;
+
+  T& operator()(int i) {
+    assert(i >= 1 && i <= Capacity);
+    return items_[static_cast<unsigned>(i - 1)];
+  }
+  const T& operator()(int i) const {
+    assert(i >= 1 && i <= Capacity);
+    return items_[static_cast<unsigned>(i - 1)];
+  }
+
+  // Raw access, element 1 first, for code that works on contiguous storage.
+  T* data() { return items_.data(); }
+  const T* data() const { return items_.data(); }
+
+  void fill(const T& value) { items_.fill(value); }
+
+ private:
+  std::array<T, Capacity> items_{};
+};
+
+// Single-precision arrays of the series, the grid and the level sets.
+using PointArray = FixedArray<float, MAX_POINTS>;
+// Single-precision arrays of the restored signal.
+using RestoredArray = FixedArray<float, RESTORED_CAPACITY>;
+
+}  // namespace kav

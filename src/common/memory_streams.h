@@ -1,0 +1,34 @@
+// In-memory byte streams for tests and fuzzers.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "common/byte_stream.h"
+
+namespace kav {
+
+class MemoryInput final : public ByteInput {
+ public:
+  explicit MemoryInput(std::string_view bytes) : bytes_(bytes) {}
+  int read_byte() override {
+    if (position_ == bytes_.size()) return END;
+    return static_cast<unsigned char>(bytes_[position_++]);
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t position_ = 0;
+};
+
+class MemoryOutput final : public ByteOutput {
+ public:
+  void write(const char* bytes, std::size_t count) override { text_.append(bytes, count); }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace kav

@@ -1,0 +1,50 @@
+#include "common/run_failure.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace kav {
+
+RunFailure::RunFailure(Kind kind, int failure_class, int code, std::string_view text)
+    : kind_(kind), failure_class_(failure_class), code_(code), text_{}, text_length_(0) {
+  text_length_ = text.size() < TEXT_CAPACITY ? text.size() : TEXT_CAPACITY;
+  std::memcpy(text_, text.data(), text_length_);
+}
+
+void report_io_failure(int failure_class, int code, std::string_view file_name) {
+  throw RunFailure(RunFailure::Kind::io, failure_class, code, file_name);
+}
+
+void report_host_error(int errno_value, std::string_view file_name) {
+  // The host's error conditions, mapped onto the error numbers that the
+  // failure classes know: 2 a missing file, 3 a missing directory, 4 too many
+  // open files, 5 access refused; a full disk has a class of its own.
+  switch (errno_value) {
+    case ENOENT:
+      report_io_failure(CLASS_FILE_NOT_FOUND, CODE_HOST_ERROR_BASE + 2, file_name);
+    case ENOTDIR:
+      report_io_failure(CLASS_FILE_NOT_FOUND, CODE_HOST_ERROR_BASE + 3, file_name);
+    case EMFILE:
+    case ENFILE:
+      report_io_failure(CLASS_FILE_SYSTEM, CODE_HOST_ERROR_BASE + 4, file_name);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      report_io_failure(CLASS_PROTECTED_FILE, CODE_HOST_ERROR_BASE + 5, file_name);
+    case ENOSPC:
+    case EDQUOT:
+      report_io_failure(CLASS_DEVICE_FULL, CODE_DEVICE_FULL, file_name);
+    default:
+      report_io_failure(CLASS_FILE_SYSTEM, CODE_HOST_ERROR_BASE, file_name);
+  }
+}
+
+void report_arithmetic_fault(int code) { throw RunFailure(RunFailure::Kind::arithmetic, 0, code, {}); }
+
+void refuse_series(std::string_view message) {
+  throw RunFailure(RunFailure::Kind::refusal, 0, 0, message);
+}
+
+}  // namespace kav
