@@ -57,7 +57,9 @@ inline float natural_log(float x) {
 
 // A float squared by the power rule: the product is exact in extended
 // precision and rounded once when stored.
-inline float square(float x) { return store_single(static_cast<extended>(x) * x); }
+inline float square(float x) {
+  return store_single(static_cast<extended>(x) * x);
+}
 
 // Conversion to a 32-bit integer, truncating toward zero.
 inline std::int32_t truncate_to_int32(extended x) {

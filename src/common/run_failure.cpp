@@ -41,7 +41,9 @@ void report_host_error(int errno_value, std::string_view file_name) {
   }
 }
 
-void report_arithmetic_fault(int code) { throw RunFailure(RunFailure::Kind::arithmetic, 0, code, {}); }
+void report_arithmetic_fault(int code) {
+  throw RunFailure(RunFailure::Kind::arithmetic, 0, code, {});
+}
 
 void refuse_series(std::string_view message) {
   throw RunFailure(RunFailure::Kind::refusal, 0, 0, message);

@@ -1,1 +1,183 @@
 #include "run/run_sequence.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "analysis/find_minimum.h"
+#include "analysis/level_sets.h"
+#include "analysis/optimise_centroids.h"
+#include "common/fd_streams.h"
+#include "common/run_failure.h"
+#include "output/console_banner.h"
+#include "output/failure_block.h"
+#include "output/report_layout.h"
+#include "run/console_reply.h"
+#include "run/file_access.h"
+#include "run/file_names.h"
+#include "series/read_series.h"
+#include "series/resample_uniform.h"
+#include "series/smooth_series.h"
+#include "series/sort_by_time.h"
+
+namespace kav {
+namespace {
+
+constexpr std::string_view SERIES_PROMPT = " Give Input Filename: ";
+constexpr std::string_view REPORT_PROMPT = " Enter the Output Filename: ";
+constexpr std::string_view NO_LEVEL_SET_MESSAGE =
+    "No level set: no interior point of the smoothed signal lies at or below both of its ends";
+
+// A file-name reply: 64 characters, blank-padded, the rest of a longer line
+// dropped.
+struct Reply {
+  char text[FILE_NAME_LENGTH];
+  std::string_view view() const { return {text, sizeof text}; }
+};
+
+Reply ask_for_file_name(ConsoleOutput& console, ByteInput& input, std::string_view prompt) {
+  console.write_prompt(prompt);
+  console.before_reply();
+  Reply reply;
+  std::memset(reply.text, ' ', sizeof reply.text);
+  read_console_line(input, reply.text, sizeof reply.text);
+  console.after_reply();
+  return reply;
+}
+
+// Closes a descriptor when the series has been read, or when a failure
+// unwinds past it.
+class OpenDescriptor {
+ public:
+  explicit OpenDescriptor(int fd) : fd_(fd) {}
+  ~OpenDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenDescriptor(const OpenDescriptor&) = delete;
+  OpenDescriptor& operator=(const OpenDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+void read_series_file(const ResolvedName& name, ByteInput& console_input, RunData& data,
+                      FileIdentity& identity) {
+  switch (name.target) {
+    case FileTarget::console:
+      data.point_count =
+          read_series(console_input, LineEnding::lf, name.typed.view(), data.series_t, data.series_x);
+      return;
+    case FileTarget::standard_error:
+    case FileTarget::missing_device:
+      report_io_failure(CLASS_UNKNOWN_DEVICE, CODE_UNKNOWN_DEVICE, name.typed.view());
+    case FileTarget::path: {
+      const OpenDescriptor file(open_series_file(name, identity));
+      FdInput input(file.get(), name.typed.view());
+      data.point_count =
+          read_series(input, LineEnding::crlf, name.typed.view(), data.series_t, data.series_x);
+      return;
+    }
+  }
+}
+
+ReportData report_data(RunData& data) {
+  return ReportData{data.series_t, data.series_x,   data.point_count, data.level_y1,
+                    data.level_y2, data.level_s,    data.level_count, data.centroids,
+                    data.snr,      data.restored_y, data.restored_s,  data.restored_count};
+}
+
+void write_report_file(const ResolvedName& name, const FileIdentity& series, ConsoleOutput& console,
+                       ByteOutput& error_output, std::optional<FdOutput>& report_stream, RunData& data) {
+  ReportData report = report_data(data);
+  switch (name.target) {
+    case FileTarget::console:
+      write_report(console, report);
+      return;
+    case FileTarget::missing_device:
+      report_io_failure(CLASS_UNKNOWN_DEVICE, CODE_UNKNOWN_DEVICE, name.typed.view());
+    case FileTarget::standard_error: {
+      FileRecords records(error_output);
+      write_report(records, report);
+      error_output.flush();
+      return;
+    }
+    case FileTarget::path: {
+      report_stream.emplace(create_report_file(name, series), name.typed.view(),
+                            FdOutput::Buffering::buffered, true);
+      FileRecords records(*report_stream);
+      write_report(records, report);
+      report_stream->close_file();
+      report_stream.reset();
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void refuse_too_few_points(const RunData& data) {
+  if (data.point_count >= 3) return;
+  char message[64];
+  std::snprintf(message, sizeof message, "Too few data points: N=%d, at least 3 are needed",
+                data.point_count);
+  refuse_series(message);
+}
+
+void run_analysis_stages(RunData& data) {
+  refuse_too_few_points(data);
+  sort_by_time(data.series_t, data.series_x, data.point_count);
+  resample_uniform(data.series_t, data.series_x, data.point_count, data.point_count, data.grid_y,
+                   data.grid_s);
+  smooth_series(data.grid_y, data.grid_s, data.point_count, data.smoothing_passes, data.snr);
+  data.minimum_y = find_minimum(data.grid_y, data.grid_s, data.point_count);
+  find_level_sets(data.grid_y, data.grid_s, data.point_count, data.minimum_y, data.level_y1, data.level_y2,
+                  data.level_s, data.level_count);
+  if (data.level_count == 0) refuse_series(NO_LEVEL_SET_MESSAGE);
+  optimise_centroids(data.level_y1, data.level_y2, data.level_count, data.smoothing_passes,
+                     data.gap_deviation, data.y2_deviation, data.centroids);
+}
+
+int run_sequence(RunEnvironment& environment, RunData& data) {
+  data = RunData{};
+  ConsoleOutput console(environment.console_output);
+  NameBuffer names(environment.command_line);
+  NameDialog dialog{console, environment.console_input, names};
+  // Declared outside the try block: when a failure unwinds, the report file
+  // is written out and closed before the failure block appears.
+  std::optional<FdOutput> report_stream;
+  try {
+    write_console_banner(console);
+
+    const Reply series_reply = ask_for_file_name(console, environment.console_input, SERIES_PROMPT);
+    const ResolvedName series_name = resolve_file_name(series_reply.view(), SERIES_FILE_NUMBER, dialog);
+    FileIdentity series_identity;
+    read_series_file(series_name, environment.console_input, data, series_identity);
+    refuse_too_few_points(data);
+
+    const Reply report_reply = ask_for_file_name(console, environment.console_input, REPORT_PROMPT);
+
+    run_analysis_stages(data);
+
+    // The report file is created only now: a run that ends during the
+    // analysis leaves an existing file of that name as it was.
+    const ResolvedName report_name = resolve_file_name(report_reply.view(), REPORT_FILE_NUMBER, dialog);
+    write_report_file(report_name, series_identity, console, environment.error_output, report_stream, data);
+
+    write_summary(console, data.point_count, data.centroids, data.snr);
+    stop_run(console, CLOSING_MESSAGE);
+    return 0;
+  } catch (const RunFailure& failure) {
+    report_stream.reset();
+    try {
+      write_failure_block(console, failure);
+    } catch (const RunFailure&) {
+      // The console itself cannot be written: the exit status still tells.
+    }
+    return 1;
+  }
+}
+
+}  // namespace kav

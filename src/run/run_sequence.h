@@ -1,1 +1,30 @@
+// The run: banner, the two file-name replies, the series, the analysis
+// stages in their fixed order, the report file, the console summary and the
+// closing message. Every failure on the way ends the run with its block.
 #pragma once
+
+#include <string_view>
+
+#include "common/byte_stream.h"
+#include "run/run_data.h"
+
+namespace kav {
+
+struct RunEnvironment {
+  ByteInput& console_input;       // the replies (and a series named CON)
+  ByteOutput& console_output;     // banner, prompts, summary, failure blocks
+  ByteOutput& error_output;       // a report named ERR
+  std::string_view command_line;  // the arguments joined by single blanks
+};
+
+// Runs once from the banner to the end. Returns the exit status: 0 for the
+// normal end, 1 for every failure block. `data` is reset to zeros first.
+int run_sequence(RunEnvironment& environment, RunData& data);
+
+// The analysis stages, from the ordering of the pairs to the centroid
+// optimisation, on data read into series_t, series_x and point_count.
+// Refuses a series with fewer than 3 pairs or without a level set.
+void refuse_too_few_points(const RunData& data);
+void run_analysis_stages(RunData& data);
+
+}  // namespace kav

@@ -1,0 +1,99 @@
+#include "output/failure_block.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace kav {
+namespace {
+
+constexpr std::string_view CLASS_TEXTS[] = {
+    " error in file ", "Hard data",      "Device name",   "Operation",     "File system",
+    "Device offline",  "Lost file",      "File name",     "Device full",   "Unknown device",
+    "File not found",  "Protected file", "File in use",   "File not open", "Data format",
+    "Line too long",   "Locking",        "List directed", "Blocking",
+};
+
+constexpr std::size_t MESSAGE_LIMIT = 78;
+
+// A small fixed buffer for composing one line of a block.
+class BlockLine {
+ public:
+  void append(std::string_view text) {
+    const std::size_t room = sizeof text_ - length_;
+    const std::size_t take = text.size() < room ? text.size() : room;
+    std::memcpy(text_ + length_, text.data(), take);
+    length_ += take;
+  }
+  void truncate(std::size_t limit) {
+    if (length_ > limit) length_ = limit;
+  }
+  std::string_view view() const { return {text_, length_}; }
+
+ private:
+  char text_[256] = {};
+  std::size_t length_ = 0;
+};
+
+void write_error_line(ConsoleOutput& console, std::string_view message) {
+  console.write_raw("? Error: ");
+  console.write_raw(message);
+  console.write_raw("\r\n");
+}
+
+}  // namespace
+
+std::string_view failure_class_text(int failure_class) {
+  if (failure_class < 0 || failure_class >= static_cast<int>(std::size(CLASS_TEXTS))) return "Unknown";
+  return CLASS_TEXTS[failure_class];
+}
+
+std::string_view arithmetic_fault_message(int code) {
+  switch (code) {
+    case FAULT_DIVIDE_BY_ZERO:
+      return "REAL divide by zero";
+    case FAULT_OVERFLOW:
+      return "REAL math overflow";
+    case FAULT_SQRT_NEGATIVE:
+      return "SQRT of negative argument";
+    case FAULT_LN_NON_POSITIVE:
+      return "LN of non-positive argument";
+    default:
+      return "REAL Indefinite (uninitialized or previous error)";
+  }
+}
+
+void stop_run(ConsoleOutput& console, std::string_view message) {
+  console.finish_line();
+  console.write_raw(message);
+  console.write_raw("\r\n");
+}
+
+void write_failure_block(ConsoleOutput& console, const RunFailure& failure) {
+  console.open_block();
+  char field[64];
+  switch (failure.kind()) {
+    case RunFailure::Kind::io: {
+      BlockLine message;
+      message.append(failure_class_text(failure.failure_class()));
+      message.append(CLASS_TEXTS[0]);
+      message.append(failure.text());
+      message.truncate(MESSAGE_LIMIT);
+      write_error_line(console, message.view());
+      std::snprintf(field, sizeof field, "  Error Code%5d, Status  %04X\r\n", failure.code(),
+                    static_cast<unsigned>(failure.failure_class()) & 0xFFFFu);
+      console.write_raw(field);
+      console.write_raw("PC = 0000: 0000; SS = 0000, FP = 0000, SP = 0000\r\n");
+      break;
+    }
+    case RunFailure::Kind::arithmetic:
+      write_error_line(console, arithmetic_fault_message(failure.code()));
+      std::snprintf(field, sizeof field, "  Error Code%5d\r\n", failure.code());
+      console.write_raw(field);
+      break;
+    case RunFailure::Kind::refusal:
+      write_error_line(console, failure.text());
+      break;
+  }
+}
+
+}  // namespace kav

@@ -1,0 +1,40 @@
+// The blocks with which a run ends, on the console.
+//
+//   stop_run:   "** Program KAV executed !! **" on a line of its own.
+//   file or console failure:
+//       CR LF
+//       "? Error: File not found error in file data.txt" CR LF
+//       "  Error Code 1032, Status  000A" CR LF
+//       "PC = 0000: 0000; SS = 0000, FP = 0000, SP = 0000" CR LF
+//   arithmetic fault:
+//       CR LF
+//       "? Error: REAL divide by zero" CR LF
+//       "  Error Code 2100" CR LF
+//   refusal of the series:
+//       CR LF
+//       "? Error: " and the reason, CR LF
+#pragma once
+
+#include <string_view>
+
+#include "common/run_failure.h"
+#include "output/console_output.h"
+
+namespace kav {
+
+inline constexpr std::string_view CLOSING_MESSAGE = "** Program KAV executed !! **";
+
+// The normal end of a run: the message on a line of its own.
+void stop_run(ConsoleOutput& console, std::string_view message);
+
+// The failure block of a run that ends through failure.
+void write_failure_block(ConsoleOutput& console, const RunFailure& failure);
+
+// The text of a failure class, by index (0 is the connective " error in
+// file ").
+std::string_view failure_class_text(int failure_class);
+
+// The message of an arithmetic fault code.
+std::string_view arithmetic_fault_message(int code);
+
+}  // namespace kav

@@ -1,0 +1,86 @@
+#include "run/file_access.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/run_failure.h"
+
+namespace kav {
+namespace {
+
+// A name that the file system does not find: is it the file that is missing,
+// or a directory on its way?
+[[noreturn]] void report_missing(const ResolvedName& name) {
+  const std::string_view path = name.path.view();
+  const std::size_t slash = path.rfind('/');
+  bool directory_exists = true;
+  if (slash != std::string_view::npos && slash > 0) {
+    char directory[FileLabel::CAPACITY + 1];
+    path.copy(directory, slash);
+    directory[slash] = '\0';
+    struct stat info;
+    directory_exists = ::stat(directory, &info) == 0 && S_ISDIR(info.st_mode);
+  }
+  report_io_failure(CLASS_FILE_NOT_FOUND, CODE_HOST_ERROR_BASE + (directory_exists ? 2 : 3),
+                    name.typed.view());
+}
+
+[[noreturn]] void report_open_error(int error, const ResolvedName& name) {
+  if (error == ENOENT) report_missing(name);
+  report_host_error(error, name.typed.view());
+}
+
+// The path as a terminated string.
+struct PathText {
+  explicit PathText(const ResolvedName& name) {
+    const std::string_view path = name.path.view();
+    path.copy(text, path.size());
+    text[path.size()] = '\0';
+  }
+  char text[FileLabel::CAPACITY + 1];
+};
+
+}  // namespace
+
+int open_series_file(const ResolvedName& name, FileIdentity& identity) {
+  const PathText path(name);
+  int fd;
+  do {
+    fd = ::open(path.text, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) report_open_error(errno, name);
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    report_host_error(error, name.typed.view());
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    report_host_error(EISDIR, name.typed.view());
+  }
+  identity.known = true;
+  identity.device = info.st_dev;
+  identity.inode = info.st_ino;
+  return fd;
+}
+
+int create_report_file(const ResolvedName& name, const FileIdentity& series) {
+  const PathText path(name);
+  struct stat info;
+  if (series.known && ::stat(path.text, &info) == 0 && info.st_dev == series.device &&
+      info.st_ino == series.inode) {
+    report_io_failure(CLASS_PROTECTED_FILE, CODE_HOST_ERROR_BASE + 5, name.typed.view());
+  }
+  int fd;
+  do {
+    fd = ::open(path.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) report_open_error(errno, name);
+  return fd;
+}
+
+}  // namespace kav

@@ -1,0 +1,73 @@
+// From a file-name reply to the file that is opened or created.
+//
+// Trailing blanks are cut (leading blanks are kept, and then refused). A
+// blank reply takes the next name from the name buffer, which the command
+// line fills once per run ("kav a.dat b.rep" answers two blank replies) and
+// the "UNIT n? " prompt fills later. A name holding a character that file
+// names may not hold ends the run with the "File name" failure. The device
+// names CON and USER mean the console; ERR standard error; LINE, LPT1 and PRN
+// have no device on this host. Any other name is a path, "\" and "/" both
+// separating directories.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "common/byte_stream.h"
+#include "common/capacity.h"
+#include "common/file_label.h"
+#include "output/console_output.h"
+
+namespace kav {
+
+// File numbers shown in the "UNIT n? " prompt.
+inline constexpr int SERIES_FILE_NUMBER = 4;
+inline constexpr int REPORT_FILE_NUMBER = 30;
+
+// The names not yet used by blank replies, with a read position.
+class NameBuffer {
+ public:
+  explicit NameBuffer(std::string_view command_line) : command_line_(command_line) {}
+
+  // The next name, or an empty view when the buffer yields none.
+  std::string_view next_name();
+  // Fills the buffer from the command line, the first time only.
+  void take_command_line();
+  // Fills the buffer from a console line.
+  void fill(const char* text, std::size_t length);
+
+ private:
+  std::string_view command_line_;
+  bool command_line_taken_ = false;
+  char text_[NAME_BUFFER_LENGTH] = {};
+  std::size_t length_ = 0;
+  std::size_t position_ = 0;
+};
+
+enum class FileTarget {
+  path,            // a file of the file system
+  console,         // CON or USER
+  standard_error,  // ERR
+  missing_device,  // LINE, LPT1, PRN: no such device on this host
+};
+
+struct ResolvedName {
+  FileTarget target = FileTarget::path;
+  FileLabel typed;  // the name as typed, for failure blocks
+  FileLabel path;   // the name handed to the file system
+};
+
+// The console side of the dialog that a blank reply may need.
+struct NameDialog {
+  ConsoleOutput& console;
+  ByteInput& input;
+  NameBuffer& buffer;
+};
+
+ResolvedName resolve_file_name(std::string_view reply, int file_number, NameDialog& dialog);
+
+// The device a name stands for, if any: the part before its last point (or
+// before a final colon) compared without regard to case.
+FileTarget device_of(std::string_view name);
+
+}  // namespace kav
