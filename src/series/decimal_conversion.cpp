@@ -1,0 +1,119 @@
+#include "series/decimal_conversion.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace kav {
+namespace {
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool is_exponent_letter(char c) {
+  return c == 'E' || c == 'e' || c == 'D' || c == 'd';
+}
+
+std::int64_t saturated(std::int64_t exponent) {
+  if (exponent > EXPONENT_SATURATION) return EXPONENT_SATURATION;
+  if (exponent < -EXPONENT_SATURATION) return -EXPONENT_SATURATION;
+  return exponent;
+}
+
+// Text that strtold reads as the exact decimal: the kept digits and the
+// exponent, "123456789012345678e-19". Built from the kept digits rather than
+// the field, so that digits beyond the limit cannot take part.
+constexpr int DECIMAL_TEXT_CAPACITY = MAX_SIGNIFICANT_DIGITS + 24;
+
+long double nearest_long_double(const DecimalNumber& number) {
+  char text[DECIMAL_TEXT_CAPACITY];
+  char* end = text;
+  for (int k = 0; k < number.digit_count; ++k) *end++ = number.digits[k];
+  *end++ = 'e';
+  end = std::to_chars(end, text + DECIMAL_TEXT_CAPACITY - 1, number.exponent).ptr;
+  *end = '\0';
+  // strtold rounds correctly to nearest; an overflow gives infinity and an
+  // underflow a subnormal or zero, which the later steps handle.
+  return std::strtold(text, nullptr);
+}
+
+}  // namespace
+
+bool parse_decimal_field(std::string_view field, DecimalNumber& number) {
+  number = DecimalNumber{};
+  std::size_t position = 0;
+  const std::size_t length = field.size();
+
+  // Sign.
+  if (position < length && (field[position] == '+' || field[position] == '-')) {
+    number.negative = field[position] == '-';
+    ++position;
+  }
+
+  // Mantissa. The value is digits * 10^shift: a kept digit after the point
+  // lowers the shift, a dropped digit before the point raises it.
+  std::int64_t shift = 0;
+  bool seen_point = false;
+  for (; position < length; ++position) {
+    const char c = field[position];
+    if (c == '.' && !seen_point) {
+      seen_point = true;
+    } else if (!is_digit(c)) {
+      break;
+    } else if (c == '0' && number.digit_count == 0) {
+      if (seen_point) --shift;  // a leading zero only places the point
+    } else if (number.digit_count < MAX_SIGNIFICANT_DIGITS) {
+      number.digits[number.digit_count++] = c;
+      if (seen_point) --shift;
+    } else if (!seen_point) {
+      ++shift;  // a dropped digit before the point still counts a power of ten
+    }
+  }
+
+  // Exponent: a letter with an optional sign, or a minus sign standing for
+  // "E-" (a minus here is never the first character, and no exponent letter
+  // came before it).
+  std::int64_t exponent = 0;
+  if (position < length) {
+    bool exponent_negative = false;
+    if (is_exponent_letter(field[position])) {
+      ++position;
+      if (position < length && (field[position] == '+' || field[position] == '-')) {
+        exponent_negative = field[position] == '-';
+        ++position;
+      }
+    } else if (field[position] == '-') {
+      exponent_negative = true;
+      ++position;
+    } else {
+      return false;
+    }
+    if (position == length || !is_digit(field[position])) return false;
+    for (; position < length && is_digit(field[position]); ++position) {
+      exponent = saturated(exponent * 10 + (field[position] - '0'));
+    }
+    if (position != length) return false;
+    if (exponent_negative) exponent = -exponent;
+  }
+
+  number.exponent = number.digit_count == 0 ? 0 : saturated(shift + exponent);
+  return true;
+}
+
+SingleConversion convert_to_single(std::string_view field) {
+  DecimalNumber number;
+  if (!parse_decimal_field(field, number)) return {SingleConversion::Status::not_a_number, 0.0f};
+  if (number.digit_count == 0) return {SingleConversion::Status::converted, 0.0f};
+
+  // The sign is applied last: every rounding is to nearest and so symmetric.
+  const long double extended_magnitude = nearest_long_double(number);
+  const double double_magnitude = static_cast<double>(extended_magnitude);
+  // Also false for an infinity, a magnitude beyond the double range.
+  if (!(double_magnitude <= LARGEST_SINGLE)) return {SingleConversion::Status::out_of_range, 0.0f};
+  const float magnitude = static_cast<float>(double_magnitude);
+  if (magnitude == 0.0f) return {SingleConversion::Status::converted, 0.0f};  // never -0
+  return {SingleConversion::Status::converted, number.negative ? -magnitude : magnitude};
+}
+
+}  // namespace kav

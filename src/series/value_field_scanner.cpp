@@ -1,0 +1,177 @@
+#include "series/value_field_scanner.h"
+
+#include "common/run_failure.h"
+
+namespace kav {
+namespace {
+
+constexpr int MIN_REPEAT_BASE = 2;
+constexpr int MAX_REPEAT_BASE = 36;
+constexpr int DEFAULT_HASH_BASE = 16;  // "#A" alone is base 16
+
+bool is_blank(int c) {
+  return c == ' ' || c == '\t' || c == SeriesTextSource::LINE_END;
+}
+
+// The value of a digit in bases up to 36 (letters in either case above 9),
+// or -1.
+int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  return -1;
+}
+
+// Reads digits in the given base into value, stopping early once value
+// exceeds limit. Returns false when text is empty or holds a character that
+// is not a digit of the base.
+bool read_integer(std::string_view text, int base, std::int32_t limit, std::int32_t& value) {
+  if (text.empty()) return false;
+  value = 0;
+  for (const char c : text) {
+    const int digit = digit_value(c);
+    if (digit < 0 || digit >= base) return false;
+    if (value <= limit) value = value * base + digit;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ValueFieldScanner::fault(int failure_class, int code) const {
+  report_io_failure(failure_class, code, file_label_);
+}
+
+void ValueFieldScanner::add_character(int c) {
+  if (length_ == VALUE_FIELD_CAPACITY) fault(CLASS_DATA_FORMAT, CODE_DATA_FORMAT);
+  text_[length_++] = static_cast<char>(c);
+}
+
+// "3", "+3", "16#A", "#a", "2#11" are repeat counts of 3, 3, 10, 10, 3; the
+// sign stands in front of the base. Zero and negative counts are refused.
+void ValueFieldScanner::start_repeat() {
+  std::string_view count_text = text();
+  bool negative = false;
+  if (!count_text.empty() && (count_text.front() == '+' || count_text.front() == '-')) {
+    negative = count_text.front() == '-';
+    count_text.remove_prefix(1);
+  }
+  int base = 10;
+  if (const std::size_t hash = count_text.find('#'); hash != std::string_view::npos) {
+    base = DEFAULT_HASH_BASE;
+    if (hash > 0) {
+      std::int32_t written_base = 0;
+      if (!read_integer(count_text.substr(0, hash), 10, MAX_REPEAT_BASE, written_base) ||
+          written_base < MIN_REPEAT_BASE || written_base > MAX_REPEAT_BASE) {
+        fault(CLASS_LIST_DIRECTED, CODE_BAD_REPEAT_OR_TEXT);
+      }
+      base = written_base;
+    }
+    count_text.remove_prefix(hash + 1);
+  }
+  std::int32_t count = 0;
+  if (!read_integer(count_text, base, MAX_REPEAT_COUNT, count) || negative || count == 0 ||
+      count > MAX_REPEAT_COUNT) {
+    fault(CLASS_LIST_DIRECTED, CODE_BAD_REPEAT_OR_TEXT);
+  }
+  repeat_counter_ = static_cast<std::uint16_t>(count - 1);
+  repeat_given_ = true;
+  length_ = 0;
+}
+
+ValueFieldScanner::Field ValueFieldScanner::complete_field(Separator separator) {
+  last_separator_ = separator;
+  if (length_ > 0) {
+    current_ = Field::number_text;
+  } else if (separator == Separator::slash && !repeat_given_) {
+    current_ = Field::list_end;  // the slash itself, not a null written before it
+  } else {
+    current_ = Field::null;
+  }
+  return current_;
+}
+
+// After the opening apostrophe: everything up to a lone apostrophe belongs
+// to the text, except line ends; the character after the closing apostrophe
+// is the separator.
+ValueFieldScanner::Field ValueFieldScanner::scan_quoted_text() {
+  for (;;) {
+    const int c = source_.next_character();
+    if (c == SeriesTextSource::END_OF_DATA) return Field::end_of_data;
+    if (c == SeriesTextSource::LINE_END) continue;
+    if (c != '\'') {
+      add_character(c);
+      continue;
+    }
+    const int following = source_.next_character();
+    if (following == '\'') {
+      add_character('\'');
+      continue;
+    }
+    if (following == SeriesTextSource::END_OF_DATA) return Field::end_of_data;
+    last_separator_ = following == ','   ? Separator::comma
+                      : following == '/' ? Separator::slash
+                                         : Separator::blank;
+    current_ = Field::quoted_text;
+    return current_;
+  }
+}
+
+ValueFieldScanner::Field ValueFieldScanner::scan_value_field() {
+  if (repeat_counter_ != 0) {
+    --repeat_counter_;
+    return current_;
+  }
+  length_ = 0;
+  repeat_given_ = false;
+  if (last_separator_ == Separator::slash) {
+    current_ = Field::list_end;
+    return current_;
+  }
+
+  bool in_parentheses = false;
+  for (;;) {
+    const int c = source_.next_character();
+    if (c == SeriesTextSource::END_OF_DATA) return Field::end_of_data;
+
+    if (is_blank(c)) {
+      // Blanks before a field (and empty lines) are passed over, but a blank
+      // after "r*" ends the field as r nulls.
+      if (in_parentheses || (length_ == 0 && repeat_counter_ == 0)) continue;
+      return complete_field(Separator::blank);
+    }
+    switch (c) {
+      case '(':
+        if (length_ > 0) break;
+        in_parentheses = true;
+        continue;
+      case ')':
+        if (!in_parentheses) break;
+        return complete_field(Separator::blank);
+      case '\'':
+        if (length_ > 0) break;
+        return scan_quoted_text();
+      case '*':
+        if (in_parentheses) fault(CLASS_LIST_DIRECTED, CODE_MISPLACED_ASTERISK);
+        if (repeat_counter_ != 0) fault(CLASS_LIST_DIRECTED, CODE_REPEATED_ASTERISK);
+        start_repeat();
+        continue;
+      case ',':
+        // A comma after the blanks that ended the previous field belongs to
+        // the same separator.
+        if (length_ == 0 && last_separator_ == Separator::blank && repeat_counter_ == 0) {
+          last_separator_ = Separator::comma;
+          continue;
+        }
+        if (in_parentheses) break;
+        return complete_field(Separator::comma);
+      case '/':
+        return complete_field(Separator::slash);
+      default:
+        break;
+    }
+    add_character(c);
+  }
+}
+
+}  // namespace kav

@@ -1,0 +1,213 @@
+// Conversion of value fields to floats: the field syntax, the 18-digit limit,
+// the roundings through long double and double, and the single-precision
+// range.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "series/decimal_conversion.h"
+
+namespace kav {
+namespace {
+
+using Status = SingleConversion::Status;
+
+constexpr std::uint32_t LARGEST_FLOAT_BITS = 0x7f7fffffu;
+
+std::uint32_t bits_of(float value) {
+  return std::bit_cast<std::uint32_t>(value);
+}
+
+// The bit pattern of the converted field; fails the test when the field is
+// refused.
+std::uint32_t converted_bits(std::string_view field) {
+  const SingleConversion conversion = convert_to_single(field);
+  EXPECT_EQ(conversion.status, Status::converted) << "field \"" << field << "\"";
+  return bits_of(conversion.value);
+}
+
+struct BitsCase {
+  std::string_view field;
+  std::uint32_t bits;
+};
+
+void expect_bits(std::initializer_list<BitsCase> cases) {
+  for (const BitsCase& c : cases) {
+    EXPECT_EQ(converted_bits(c.field), c.bits) << "field \"" << c.field << "\"";
+  }
+}
+
+void expect_status(Status status, std::initializer_list<std::string_view> fields) {
+  for (std::string_view field : fields) {
+    EXPECT_EQ(convert_to_single(field).status, status) << "field \"" << field << "\"";
+  }
+}
+
+struct ParseCase {
+  std::string_view field;
+  bool negative;
+  std::string_view digits;
+  std::int64_t exponent;
+};
+
+TEST(DecimalParse, KeptDigitsAndDecimalExponent) {
+  const ParseCase cases[] = {
+      {"12.5", false, "125", -1},
+      {"-.5", true, "5", -1},
+      {"5.", false, "5", 0},
+      {"0.00250", false, "250", -5},
+      {"000120", false, "120", 0},
+      {"1.5-3", false, "15", -4},  // a minus inside the field starts the exponent
+      {"2-4", false, "2", -4},
+      {"-2-4", true, "2", -4},
+      {"1D2", false, "1", 2},
+      {"1d+2", false, "1", 2},
+      {"7e-0", false, "7", 0},
+      // Only 18 significant digits count; later digits before the point
+      // still shift the exponent, later digits after it vanish.
+      {"1234567890123456789012", false, "123456789012345678", 4},
+      {"12345678901234567.89012", false, "123456789012345678", -1},
+      {"0.0000000001234567890123456789", false, "123456789012345678", -27},
+      {"-0012.3456789012345678901D-3", true, "123456789012345678", -19},
+      // A mantissa without a digit, or of zeros only, is zero whatever the
+      // exponent.
+      {".", false, "", 0},
+      {"-", true, "", 0},
+      {"E5", false, "", 0},
+      {"--5", true, "", 0},  // "-E-5"
+      {"0.000e99999999", false, "", 0},
+      // The exponent saturates, however many digits it has.
+      {"1E123456789012345678901234567890", false, "1", EXPONENT_SATURATION},
+      {"1E-123456789012345678901234567890", false, "1", -EXPONENT_SATURATION},
+  };
+  for (const ParseCase& c : cases) {
+    DecimalNumber number;
+    ASSERT_TRUE(parse_decimal_field(c.field, number)) << "field \"" << c.field << "\"";
+    EXPECT_EQ(number.negative, c.negative) << "field \"" << c.field << "\"";
+    EXPECT_EQ(number.digit_text(), c.digits) << "field \"" << c.field << "\"";
+    EXPECT_EQ(number.exponent, c.exponent) << "field \"" << c.field << "\"";
+  }
+}
+
+TEST(DecimalParse, FieldsThatAreNotNumbers) {
+  expect_status(Status::not_a_number,
+                {"1.5+3", "1+3",   "1E",    "1E+",   "1e-",  "E",  "1..2", "1.2.3", "1,2",
+                 "1-2-3", "1E5-3", "1-5E3", "1e--5", "1.5-", "+-", "0x10", "inf",   "nan",
+                 "1f",    "1 2",   "1\r",   "\n1",   "1)",   "(1", "'1'",  "1.0q0", "١"});
+}
+
+TEST(DecimalConversion, ZeroIsAlwaysPositive) {
+  expect_bits({{"0", 0u},
+               {"-0", 0u},
+               {"-0.0", 0u},
+               {"-.0E5", 0u},
+               {".", 0u},
+               {"-", 0u},
+               {"+", 0u},
+               {"E5", 0u},
+               {"-E5", 0u},
+               {"--5", 0u},
+               {"-1E-50", 0u},
+               {"0E99999", 0u}});
+}
+
+TEST(DecimalConversion, ExponentLettersAndMinusRule) {
+  expect_bits({{"1E2", bits_of(100.0f)},
+               {"1e2", bits_of(100.0f)},
+               {"1D2", bits_of(100.0f)},
+               {"1d2", bits_of(100.0f)},
+               {"1e+2", bits_of(100.0f)},
+               {"1.5E-3", bits_of(0.0015f)},
+               {"1.5-3", bits_of(0.0015f)},
+               {"2-4", bits_of(2e-4f)},
+               {"-2-4", bits_of(-2e-4f)},
+               {"-.5", 0xbf000000u},
+               {"5.", bits_of(5.0f)},
+               {"+7.25", bits_of(7.25f)}});
+}
+
+TEST(DecimalConversion, WorkedExampleOfTheHeader) {
+  expect_bits({{"-0012.3456789012345678901D-3", 0xbc4a4588u}});
+}
+
+TEST(DecimalConversion, LargestFloatBoundary) {
+  expect_bits({{"3.4028234E+38", LARGEST_FLOAT_BITS},
+               {"-3.4028234E+38", 0xff7fffffu},
+               {"3.4028234663852886E+38", LARGEST_FLOAT_BITS},
+               // Just below the midpoint to the next double: rounds to the
+               // largest float in double and is accepted.
+               {"3.40282346638528878E+38", LARGEST_FLOAT_BITS}});
+  // A float would round these to the largest float, but the range is
+  // checked in double.
+  expect_status(Status::out_of_range,
+                {"3.4028235E+38", "-3.4028235E+38", "3.40282346638528879E+38", "1E39", "-1E39"});
+}
+
+TEST(DecimalConversion, BeyondTheDoubleRange) {
+  // 1e400 and 1e309 fit a long double but not a double.
+  expect_status(Status::out_of_range, {"1e309", "1e400", "-1e400", "1E99999999999999999999", "9D9999"});
+  expect_bits({{"1e-400", 0u}, {"1E-50", 0u}, {"1E-99999999999999999999", 0u}});
+}
+
+TEST(DecimalConversion, SubnormalsAndUnderflow) {
+  expect_bits({{"1.4E-45", 0x00000001u},  // the smallest subnormal
+               {"-1.4E-45", 0x80000001u},
+               {"7.007E-46", 0x00000001u},  // just above half of it
+               {"7.006E-46", 0u},           // just below half of it
+               {"2.8E-45", 0x00000002u},
+               {"1.1754942E-38", 0x007fffffu},     // the largest subnormal
+               {"1.17549435E-38", 0x00800000u}});  // the smallest normal
+}
+
+TEST(DecimalConversion, RoundsThroughDoubleOnPurpose) {
+  // Just above the midpoint between 1.0f and the next float, but rounded to
+  // the midpoint itself in double: the tie goes to the even 1.0f. A direct
+  // rounding to float would give the next float. Keep it so.
+  const std::string_view field = "1.0000000596046447753906251";
+  EXPECT_EQ(converted_bits(field), 0x3f800000u);
+  EXPECT_EQ(bits_of(std::strtof(std::string(field).c_str(), nullptr)), 0x3f800001u);
+  expect_bits({{"1.00000005960464478", 0x3f800000u},   // above the midpoint by less than half a double step
+               {"1.0000000596046449", 0x3f800001u}});  // above it by more
+}
+
+TEST(DecimalConversion, DigitsBeyondEighteenTakeNoPart) {
+  // 16777217 is the midpoint between the floats 16777216 and 16777218, and
+  // 16777217.00000000186264514923... the midpoint above it between doubles.
+  // The first 18 digits of the first text, 16777217.0000000018, lie below
+  // that and give a tie in double, which goes to 16777216; the full text
+  // lies above it and would give 16777218, as the 18-digit second text does.
+  expect_bits({{"16777217.000000001864", 0x4b800000u}, {"16777217.0000000019", 0x4b800001u}});
+  EXPECT_EQ(converted_bits("123456789012345678999999"), converted_bits("123456789012345678000000"));
+}
+
+// Every float written with 9 significant digits, or with its exact
+// expansion (far more than 18 digits), reads back as itself. Every 10007th
+// bit pattern samples the whole range, subnormals included.
+TEST(DecimalConversion, SampledFloatsReadBackExactly) {
+  constexpr std::uint32_t STRIDE = 10007;
+  int checked = 0;
+  for (std::uint64_t pattern = 1; pattern <= LARGEST_FLOAT_BITS; pattern += STRIDE) {
+    for (const std::uint32_t sign : {0u, 0x80000000u}) {
+      const std::uint32_t bits = static_cast<std::uint32_t>(pattern) | sign;
+      const double value = std::bit_cast<float>(bits);
+      char text[160];
+      char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 8).ptr;
+      // Alternate the exponent letter between E and D.
+      if (pattern % 2 == 1) *std::find(text, end, 'e') = 'D';
+      ASSERT_EQ(converted_bits({text, end}), bits) << std::string_view(text, end);
+      end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 120).ptr;
+      ASSERT_EQ(converted_bits({text, end}), bits) << std::string_view(text, end);
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 400000);
+}
+
+}  // namespace
+}  // namespace kav
