@@ -17,7 +17,7 @@ class FileLabel {
 
   void assign(std::string_view name) {
     length_ = name.size() < CAPACITY ? name.size() : CAPACITY;
-    std::memcpy(text_, name.data(), length_);
+    if (length_ > 0) std::memcpy(text_, name.data(), length_);
   }
   std::string_view view() const { return {text_, length_}; }
 

@@ -8,7 +8,7 @@ namespace kav {
 RunFailure::RunFailure(Kind kind, int failure_class, int code, std::string_view text)
     : kind_(kind), failure_class_(failure_class), code_(code), text_{}, text_length_(0) {
   text_length_ = text.size() < TEXT_CAPACITY ? text.size() : TEXT_CAPACITY;
-  std::memcpy(text_, text.data(), text_length_);
+  if (text_length_ > 0) std::memcpy(text_, text.data(), text_length_);
 }
 
 void report_io_failure(int failure_class, int code, std::string_view file_name) {
