@@ -1,0 +1,90 @@
+#include "series/smooth_series.h"
+
+#include "common/arithmetic.h"
+
+namespace kav {
+
+namespace {
+
+// The signal as it was before smoothing, and the values of the pass being
+// computed. Elements 1..n are written before they are read in every call, so
+// nothing of one call is seen by the next.
+PointArray unsmoothed_s;
+PointArray smoothing_work;
+
+}  // namespace
+
+namespace detail {
+
+float signal_to_noise(float series_variance, float noise_variance) {
+  float snr = NOISELESS_SNR;
+  if (noise_variance > MIN_NOISE_VARIANCE) {
+    snr = store_single(divide(static_cast<extended>(series_variance) - noise_variance, noise_variance));
+  }
+  return snr;
+}
+
+void smooth_series(const PointArray& /*grid_y*/, PointArray& grid_s, std::int32_t n,
+                   std::int32_t& smoothing_passes, float& snr, SeriesStatistics& statistics) {
+  // 1. The mean of the signal.
+  float series_mean = 0.0f;
+  for (std::int32_t I = 1; I <= n; ++I) series_mean = running_mean_step(series_mean, grid_s(I), I);
+
+  // 2. Its population variance: the mean of the rounded squares of the
+  //    rounded deviations.
+  float series_variance = 0.0f;
+  for (std::int32_t I = 1; I <= n; ++I) {
+    const float deviation = store_single(static_cast<extended>(grid_s(I)) - series_mean);
+    const float deviation_squared = square(deviation);
+    series_variance = running_mean_step(series_variance, deviation_squared, I);
+  }
+
+  // 3. Keep the signal as it is.
+  for (std::int32_t I = 1; I <= n; ++I) unsmoothed_s(I) = grid_s(I);
+
+  // 4. The number of passes: the integer part of the single-precision root.
+  smoothing_passes = truncate_to_int32(square_root(static_cast<float>(n)));
+
+  // 5. Three-point moving averages; every pass reads only the values of the
+  //    pass before, and the end points never change.
+  for (std::int32_t pass = 1; pass <= smoothing_passes; ++pass) {
+    smoothing_work(1) = grid_s(1);
+    smoothing_work(n) = grid_s(n);
+    for (std::int32_t I = 2; I <= n - 1; ++I) {
+      smoothing_work(I) =
+          store_single(((static_cast<extended>(grid_s(I - 1)) + grid_s(I)) + grid_s(I + 1)) / 3.0L);
+    }
+    for (std::int32_t I = 1; I <= n; ++I) grid_s(I) = smoothing_work(I);
+  }
+
+  // 6. The mean of what the smoothing removed.
+  float noise_mean = 0.0f;
+  for (std::int32_t I = 1; I <= n; ++I) {
+    const float noise_residual = store_single(static_cast<extended>(unsmoothed_s(I)) - grid_s(I));
+    noise_mean = running_mean_step(noise_mean, noise_residual, I);
+  }
+
+  // 7. Its population variance, the residuals formed again.
+  float noise_variance = 0.0f;
+  for (std::int32_t I = 1; I <= n; ++I) {
+    const float noise_residual = store_single(static_cast<extended>(unsmoothed_s(I)) - grid_s(I));
+    const float deviation = store_single(static_cast<extended>(noise_residual) - noise_mean);
+    const float deviation_squared = square(deviation);
+    noise_variance = running_mean_step(noise_variance, deviation_squared, I);
+  }
+
+  // 8. The ratio of the two spreads.
+  snr = signal_to_noise(series_variance, noise_variance);
+
+  statistics = {series_mean, series_variance, noise_mean, noise_variance};
+}
+
+}  // namespace detail
+
+void smooth_series(const PointArray& grid_y, PointArray& grid_s, std::int32_t n,
+                   std::int32_t& smoothing_passes, float& snr) {
+  detail::SeriesStatistics statistics;
+  detail::smooth_series(grid_y, grid_s, n, smoothing_passes, snr, statistics);
+}
+
+}  // namespace kav

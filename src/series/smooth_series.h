@@ -1,0 +1,57 @@
+// Series smoothing and statistics.
+//
+// smooth_series measures the spread of the resampled signal, smooths grid_s
+// in place by smoothing_passes = floor(sqrt(n)) passes of a three-point moving
+// average (the end points stay), takes what the smoothing removed as the
+// noise, and forms the signal-to-noise ratio
+//
+//   snr = (series_variance - noise_variance) / noise_variance
+//
+// from the two population variances, or NOISELESS_SNR when noise_variance is
+// not above MIN_NOISE_VARIANCE. Every mean is a running mean, rounded to
+// single precision at every step, so it differs in its last bits from a sum
+// divided by n.
+//
+// Example: grid_s = (0, 3, 0, 3) takes two passes and becomes (0, 1, 2, 3);
+// series_variance 2.25, residuals (0, 2, -2, 0), noise_variance 2, snr 0.125.
+//
+// A deviation of 2^64 or more in magnitude has a square beyond the float range:
+// the overflow fault ends the run. grid_y is not read.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "common/fixed_array.h"
+
+namespace kav {
+
+// The noise variance at or below which a signal counts as noiseless: the float
+// nearest to 1.0e-7.
+inline constexpr float MIN_NOISE_VARIANCE = std::bit_cast<float>(0x33D6BF95u);
+// The ratio reported for a noiseless signal.
+inline constexpr float NOISELESS_SNR = 1.0e7f;
+
+void smooth_series(const PointArray& grid_y, PointArray& grid_s, std::int32_t n,
+                   std::int32_t& smoothing_passes, float& snr);
+
+namespace detail {
+
+// The four statistics that smooth_series forms on the way to snr.
+struct SeriesStatistics {
+  float series_mean = 0.0f;
+  float series_variance = 0.0f;
+  float noise_mean = 0.0f;
+  float noise_variance = 0.0f;
+};
+
+// smooth_series, also handing out its statistics.
+void smooth_series(const PointArray& grid_y, PointArray& grid_s, std::int32_t n,
+                   std::int32_t& smoothing_passes, float& snr, SeriesStatistics& statistics);
+
+// The last step: snr from the two variances.
+float signal_to_noise(float series_variance, float noise_variance);
+
+}  // namespace detail
+
+}  // namespace kav

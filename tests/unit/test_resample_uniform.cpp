@@ -1,0 +1,187 @@
+// Uniform resampling: grid abscissae, the winning interval at shared times,
+// and the faults of the spacing and of a steep bracket.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "common/arithmetic.h"
+#include "common/fixed_array.h"
+#include "common/run_failure.h"
+#include "series/resample_uniform.h"
+
+namespace kav {
+namespace {
+
+constexpr float UNTOUCHED = -777.0f;
+
+std::uint32_t bits(float value) {
+  return std::bit_cast<std::uint32_t>(value);
+}
+
+PointArray points(const std::vector<float>& values) {
+  PointArray array;
+  array.fill(UNTOUCHED);
+  for (std::size_t i = 0; i < values.size(); ++i) array(static_cast<int>(i) + 1) = values[i];
+  return array;
+}
+
+std::vector<std::uint32_t> bits_of(const PointArray& array, int count) {
+  std::vector<std::uint32_t> result;
+  for (int i = 1; i <= count; ++i) result.push_back(bits(array(i)));
+  return result;
+}
+
+std::vector<std::uint32_t> bits_of(const std::vector<float>& values) {
+  std::vector<std::uint32_t> result;
+  for (float value : values) result.push_back(bits(value));
+  return result;
+}
+
+int fault_of(auto&& operation) {
+  try {
+    operation();
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.kind(), RunFailure::Kind::arithmetic);
+    return failure.code();
+  }
+  return 0;
+}
+
+struct ResampleCase {
+  const char* edge;
+  std::vector<float> t;
+  std::vector<float> x;
+  int m;
+  std::vector<float> grid_y;
+  std::vector<float> grid_s;
+};
+
+TEST(ResampleUniform, GridExamples) {
+  const ResampleCase cases[] = {
+      {"two pairs are the grid", {1.5f, 4.0f}, {-3.0f, 7.0f}, 2, {1.5f, 4.0f}, {-3.0f, 7.0f}},
+      {"interpolation on a finer grid", {0, 2}, {1, 5}, 5, {0, 0.5f, 1, 1.5f, 2}, {1, 2, 3, 4, 5}},
+      {"shared time takes the later pair", {0, 1, 1, 3}, {0, 10, 20, 40}, 4, {0, 1, 2, 3}, {0, 20, 30, 40}},
+      {"all times equal average the last two", {5, 5, 5}, {1, 2, 3}, 3, {5, 5, 5}, {1, 2.5f, 3}},
+      {"three pairs share a time: the last decides",
+       {0, 1, 1, 1, 2},
+       {0, 5, 6, 7, 9},
+       3,
+       {0, 1, 2},
+       {0, 7, 9}},
+  };
+  for (const ResampleCase& test : cases) {
+    const int n = static_cast<int>(test.t.size());
+    const PointArray t = points(test.t);
+    const PointArray x = points(test.x);
+    PointArray grid_y = points({});
+    PointArray grid_s = points({});
+    resample_uniform(t, x, n, test.m, grid_y, grid_s);
+    EXPECT_EQ(bits_of(grid_y, test.m), bits_of(test.grid_y)) << test.edge;
+    EXPECT_EQ(bits_of(grid_s, test.m), bits_of(test.grid_s)) << test.edge;
+    // Nothing beyond the grid is written, and the series is only read.
+    EXPECT_EQ(grid_y(test.m + 1), UNTOUCHED) << test.edge;
+    EXPECT_EQ(grid_s(test.m + 1), UNTOUCHED) << test.edge;
+    EXPECT_EQ(bits_of(t, n), bits_of(test.t)) << test.edge;
+    EXPECT_EQ(bits_of(x, n), bits_of(test.x)) << test.edge;
+  }
+}
+
+TEST(ResampleUniform, SingleGridPointFaultsBeforeWriting) {
+  struct {
+    std::vector<float> t;
+    int code;
+  } cases[] = {
+      {{3.0f}, FAULT_INDEFINITE},            // 0 / 0
+      {{3.0f, 4.0f}, FAULT_DIVIDE_BY_ZERO},  // 1 / 0
+  };
+  for (const auto& test : cases) {
+    const PointArray t = points(test.t);
+    const PointArray x = points({1.0f, 2.0f});
+    PointArray grid_y = points({});
+    PointArray grid_s = points({});
+    EXPECT_EQ(fault_of([&] { resample_uniform(t, x, static_cast<int>(test.t.size()), 1, grid_y, grid_s); }),
+              test.code);
+    EXPECT_EQ(grid_y(1), UNTOUCHED);
+    EXPECT_EQ(grid_s(1), UNTOUCHED);
+  }
+}
+
+TEST(ResampleUniform, SteepBracketOverflows) {
+  // At abscissa 1 (grid_step 0.5) the intervals (0.5, 1) and (1, 1.0000001)
+  // both hold it; the second decides, and its slope 1e32 / 1.19e-7 exceeds
+  // the float range.
+  {
+    const PointArray t = points({0.0f, 0.5f, 1.0f, 1.0000001f, 2.0f});
+    const PointArray x = points({0.0f, 0.0f, 0.0f, 1e32f, 0.0f});
+    PointArray grid_y, grid_s;
+    EXPECT_EQ(fault_of([&] { resample_uniform(t, x, 5, 5, grid_y, grid_s); }), FAULT_OVERFLOW);
+  }
+  // Every interval that holds the abscissa computes its value in turn: the
+  // steep interval (0.9999999, 1) that ends at abscissa 1 overflows even
+  // though the interval (1, 2) after it would decide the value.
+  {
+    const PointArray t = points({0.0f, 0.5f, 0.9999999f, 1.0f, 2.0f});
+    const PointArray x = points({0.0f, 0.0f, 0.0f, 1e32f, 0.0f});
+    PointArray grid_y, grid_s;
+    EXPECT_EQ(fault_of([&] { resample_uniform(t, x, 5, 5, grid_y, grid_s); }), FAULT_OVERFLOW);
+  }
+  // A grid_step beyond the float range.
+  {
+    const PointArray t = points({-3e38f, 3e38f});
+    const PointArray x = points({0.0f, 0.0f});
+    PointArray grid_y, grid_s;
+    EXPECT_EQ(fault_of([&] { resample_uniform(t, x, 2, 2, grid_y, grid_s); }), FAULT_OVERFLOW);
+  }
+}
+
+// The definition of a grid value: every interval holding the abscissa is
+// tried in ascending order and the last one stands.
+float scanned_grid_value(const PointArray& t, const PointArray& x, int n, float grid_abscissa, float before) {
+  float value = before;
+  for (int J = 1; J <= n - 1; ++J) {
+    if (t(J) <= grid_abscissa && grid_abscissa <= t(J + 1)) {
+      if (t(J) == t(J + 1)) {
+        value = store_single(0.5L * x(J) + 0.5L * x(J + 1));
+      } else {
+        const float bracket_slope =
+            store_single((static_cast<extended>(x(J + 1)) - x(J)) / (static_cast<extended>(t(J + 1)) - t(J)));
+        value = store_single((static_cast<extended>(grid_abscissa) - t(J)) * bracket_slope + x(J));
+      }
+    }
+  }
+  return value;
+}
+
+TEST(ResampleUniform, ManySharedTimesMatchTheFullScan) {
+  // Sorted series with many repeated times (drawn from few values), so that
+  // grid abscissae often fall on shared times, and grids finer and coarser
+  // than the series.
+  std::uint32_t state = 12345u;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int round = 0; round < 200; ++round) {
+    const int n = 2 + static_cast<int>(next() % 40);
+    const int m = 2 + static_cast<int>(next() % 60);
+    PointArray t, x;
+    float time = static_cast<float>(next() % 5);
+    for (int i = 1; i <= n; ++i) {
+      if (next() % 3 == 0) time += static_cast<float>(next() % 4) * 0.25f;
+      t(i) = time;
+      x(i) = static_cast<float>(static_cast<int>(next() % 2001) - 1000) / 7.0f;
+    }
+    PointArray grid_y = points({});
+    PointArray grid_s = points({});
+    resample_uniform(t, x, n, m, grid_y, grid_s);
+    for (int i = 2; i <= m - 1; ++i) {
+      ASSERT_EQ(bits(grid_s(i)), bits(scanned_grid_value(t, x, n, grid_y(i), UNTOUCHED)))
+          << "round " << round << " grid point " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kav
