@@ -1,0 +1,48 @@
+// Level-set extrema.
+//
+// Every interior grid value at or below both end values of the smoothed signal
+// is a level. The signal crosses a level on both sides of its minimum; the
+// level set of that level is (y1, y2): y1 the mean abscissa of the crossings
+// at or left of minimum_y, y2 the mean abscissa of those at or right of it (a
+// crossing at minimum_y itself counts on both sides). Each grid interval gives
+// at most one crossing:
+//
+//   - an interval flat at the level: its midpoint;
+//   - an interval falling through the level (a >= level > b) or rising
+//     through it (a <= level < b): the point (1 - f) y(j) + f y(j + 1) with
+//     f = (level - a) / (b - a), so a left end on the level is itself the
+//     crossing;
+//   - the last interval, when only its right end lies on the level: that last
+//     grid point, which no other interval could ever count.
+//
+// Means are running means rounded at every step; a side without crossings
+// keeps 0.0.
+//
+// Example: grid_y = (1, 2, 3, 4, 5), grid_s = (5, 3, 1, 2, 3), minimum_y 3:
+// the levels 3, 1, 2 (in grid order, bounded by min(5, 3) = 3) give the level
+// sets (2, 5), (3, 3) and (2.5, 4).
+#pragma once
+
+#include <cstdint>
+
+#include "common/fixed_array.h"
+
+namespace kav {
+
+struct LevelSetExtrema {
+  float y1;  // mean crossing abscissa at or left of minimum_y
+  float y2;  // mean crossing abscissa at or right of minimum_y
+};
+
+// The extrema of the level set of one level.
+LevelSetExtrema level_set_extrema(const PointArray& grid_y, const PointArray& grid_s, float level,
+                                  float minimum_y, std::int32_t point_count);
+
+// Every level set, in ascending order of the grid index of its level:
+// elements 1..level_count of level_y1, level_y2 and level_s are written,
+// 0 <= level_count <= point_count - 2 (0 when point_count < 3).
+void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::int32_t point_count,
+                     float minimum_y, PointArray& level_y1, PointArray& level_y2, PointArray& level_s,
+                     std::int32_t& level_count);
+
+}  // namespace kav

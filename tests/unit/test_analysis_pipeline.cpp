@@ -1,0 +1,137 @@
+// The whole analysis on a nine-pair dip, from the unordered pairs to the
+// optimal solution, against the values known to seven significant digits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/find_minimum.h"
+#include "analysis/level_sets.h"
+#include "analysis/optimise_centroids.h"
+#include "analysis/restore_signal.h"
+#include "run/run_data.h"
+#include "series/resample_uniform.h"
+#include "series/smooth_series.h"
+#include "series/sort_by_time.h"
+
+namespace kav {
+namespace {
+
+// A float to seven significant digits, halves rounded away from zero, as
+// "d.dddddde+XX". Sixteen exact digits of the widened value decide.
+std::string seven_digits(float value) {
+  char exact[32];
+  const char* const end = std::to_chars(exact, exact + sizeof exact, static_cast<double>(value),
+                                        std::chars_format::scientific, 15)
+                              .ptr;
+  const char* p = exact;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  // Eight leading digits: "d.ddddddd..." gives p[0] and p[2..8].
+  char kept[8] = {p[0], p[2], p[3], p[4], p[5], p[6], p[7], '\0'};
+  int exponent = 0;
+  std::from_chars(std::find(p, end, 'e') + 1 + (*(std::find(p, end, 'e') + 1) == '+'), end, exponent);
+  if (p[8] >= '5') {
+    int i = 6;
+    while (i >= 0 && kept[i] == '9') kept[i--] = '0';
+    if (i < 0) {
+      kept[0] = '1';
+      ++exponent;
+    } else {
+      ++kept[i];
+    }
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%c.%.6se%+03d", negative ? "-" : "", kept[0], kept + 1, exponent);
+  return text;
+}
+
+TEST(AnalysisPipeline, SevenDigitRounding) {
+  EXPECT_EQ(seven_digits(0x1p-11f), "4.882813e-04");  // an exact tie, away from zero
+  EXPECT_EQ(seven_digits(1048576.5f), "1.048577e+06");
+  EXPECT_EQ(seven_digits(-9.9999999f), "-1.000000e+01");
+}
+
+// The run's data for the analysis; static, like the run's own.
+RunData run;
+
+void analyse(const std::vector<std::pair<float, float>>& pairs) {
+  run = RunData{};
+  run.point_count = static_cast<int>(pairs.size());
+  for (int i = 1; i <= run.point_count; ++i) {
+    run.series_t(i) = pairs[static_cast<std::size_t>(i - 1)].first;
+    run.series_x(i) = pairs[static_cast<std::size_t>(i - 1)].second;
+  }
+  sort_by_time(run.series_t, run.series_x, run.point_count);
+  resample_uniform(run.series_t, run.series_x, run.point_count, run.point_count, run.grid_y, run.grid_s);
+  smooth_series(run.grid_y, run.grid_s, run.point_count, run.smoothing_passes, run.snr);
+  run.minimum_y = find_minimum(run.grid_y, run.grid_s, run.point_count);
+  find_level_sets(run.grid_y, run.grid_s, run.point_count, run.minimum_y, run.level_y1, run.level_y2,
+                  run.level_s, run.level_count);
+  optimise_centroids(run.level_y1, run.level_y2, run.level_count, run.smoothing_passes, run.gap_deviation,
+                     run.y2_deviation, run.centroids);
+  restore_signal(run.level_y1, run.level_y2, run.level_s, run.level_count, run.restored_y, run.restored_s,
+                 run.restored_count);
+}
+
+TEST(AnalysisPipeline, NinePairDip) {
+  const std::vector<std::pair<float, float>> in_order = {
+      {1, 16.2f}, {2, 8.9f}, {3, 4.1f}, {4, 1.05f}, {5, 0.1f}, {6, 0.95f}, {7, 4.0f}, {8, 9.1f}, {9, 15.9f}};
+  std::vector<std::pair<float, float>> scrambled = {in_order[4], in_order[8], in_order[0],
+                                                    in_order[6], in_order[2], in_order[7],
+                                                    in_order[1], in_order[5], in_order[3]};
+  for (const auto& pairs : {in_order, scrambled}) {
+    analyse(pairs);
+    EXPECT_EQ(run.smoothing_passes, 3);
+
+    const char* level_sets[][3] = {
+        {"2.000000e+00", "8.028503e+00", "1.059815e+01"}, {"3.000000e+00", "7.013946e+00", "5.990741e+00"},
+        {"4.000000e+00", "6.007658e+00", "3.048148e+00"}, {"5.000000e+00", "5.000000e+00", "2.037037e+00"},
+        {"4.021978e+00", "6.000000e+00", "3.025926e+00"}, {"3.021397e+00", "7.000000e+00", "5.927778e+00"},
+        {"2.033762e+00", "8.000000e+00", "1.044259e+01"},
+    };
+    ASSERT_EQ(run.level_count, 7);
+    for (int k = 1; k <= 7; ++k) {
+      EXPECT_EQ(seven_digits(run.level_y1(k)), level_sets[k - 1][0]) << "level set " << k;
+      EXPECT_EQ(seven_digits(run.level_y2(k)), level_sets[k - 1][1]) << "level set " << k;
+      EXPECT_EQ(seven_digits(run.level_s(k)), level_sets[k - 1][2]) << "level set " << k;
+    }
+
+    const CentroidResults& c = run.centroids;
+    // The symmetric solution.
+    EXPECT_EQ(seven_digits(c.extremum_sym), "5.009089e+00");
+    EXPECT_EQ(seven_digits(c.error_sym), "3.995518e-02");
+    EXPECT_EQ(seven_digits(c.variance_sym), "2.956390e-05");
+    EXPECT_EQ(seven_digits(centroid_rms(c.variance_sym)), "5.437270e-03");
+    EXPECT_EQ(seven_digits(c.entropy_sym), "-1.042896e+01");
+    // The optimal solution.
+    EXPECT_EQ(seven_digits(c.t_opt), "5.023122e-01");
+    EXPECT_EQ(seven_digits(c.variance_opt), "6.863067e-06");
+    EXPECT_EQ(seven_digits(centroid_rms(c.variance_opt)), "2.619746e-03");
+    EXPECT_EQ(seven_digits(c.entropy_opt), "-1.188936e+01");
+    EXPECT_EQ(seven_digits(c.noise_propagation), "7.348390e+00");
+    EXPECT_EQ(seven_digits(run.snr), "5.375599e+01");
+    EXPECT_EQ(seven_digits(c.extremum_opt), "5.001171e+00");
+    EXPECT_EQ(seven_digits(c.error_opt), "1.925091e-02");
+
+    // The restored signal: fourteen points by abscissa; the level set (5, 5)
+    // gives two identical points.
+    ASSERT_EQ(run.restored_count, 14);
+    const char* restored[][2] = {{"2.000000e+00", "1.059815e+01"}, {"2.033762e+00", "1.044259e+01"},
+                                 {"3.000000e+00", "5.990741e+00"}, {"5.000000e+00", "2.037037e+00"},
+                                 {"5.000000e+00", "2.037037e+00"}, {"8.000000e+00", "1.044259e+01"},
+                                 {"8.028503e+00", "1.059815e+01"}};
+    const int rows[] = {1, 2, 3, 7, 8, 13, 14};
+    for (int r = 0; r < 7; ++r) {
+      EXPECT_EQ(seven_digits(run.restored_y(rows[r])), restored[r][0]) << "point " << rows[r];
+      EXPECT_EQ(seven_digits(run.restored_s(rows[r])), restored[r][1]) << "point " << rows[r];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kav
