@@ -6,16 +6,16 @@ namespace kav {
 
 LevelSetExtrema level_set_extrema(const PointArray& grid_y, const PointArray& grid_s, float level,
                                   float minimum_y, std::int32_t point_count) {
-  // 1. Both sides start without crossings. Each side keeps the running mean
-  //    of its crossings as they are found, which is the running mean of the
-  //    list of them, taken in order.
+  // 1. Both sides start without crossings. Rather than listing its crossings,
+  //    each side keeps their running mean as they are found, which is the
+  //    same running mean over the same values in the same order.
   float y1 = 0.0f;
   float y2 = 0.0f;
   std::int32_t left_count = 0;
   std::int32_t right_count = 0;
 
-  // A crossing at or left of the minimum enters y1, one at or right of it
-  // enters y2. (Step 3, used by step 2.)
+  // 3. Every crossing that step 2 finds is classified at once: at or left of
+  //    the minimum it enters y1, at or right of it y2, at the minimum both.
   auto classify = [&](float crossing) {
     if (crossing <= minimum_y) y1 = running_mean_step(y1, crossing, ++left_count);
     if (crossing >= minimum_y) y2 = running_mean_step(y2, crossing, ++right_count);
@@ -39,7 +39,7 @@ LevelSetExtrema level_set_extrema(const PointArray& grid_y, const PointArray& gr
     }
   }
 
-  // 4., 5. The two means.
+  // 4. The two means; a side without crossings keeps 0.0.
   return {y1, y2};
 }
 
