@@ -195,6 +195,11 @@ TEST(ReadSeriesRepeatCounts, ServeOneFieldToSeveralItems) {
       {"36#Z*0", std::vector<float>(35, 0.0f), 17},
       {"2*(5)", {5.0f, 5.0f}, 1},
       {"3*", {KEEP, KEEP, KEEP}, 1},  // at the end of the data
+      // The example of the scanner's header: a leading null, a repeat, a
+      // parenthesis, and ten nulls from a base-16 count before the slash.
+      {",1.5 2*-3 (4), 16#A*/",
+       {KEEP, 1.5f, -3.0f, -3.0f, 4.0f, KEEP, KEEP, KEEP, KEEP, KEEP, KEEP, KEEP, KEEP, KEEP, KEEP},
+       7},
   });
   // A count beyond the remaining items just fills them all.
   const Outcome large = read_text("1 65536*2.5 9");
