@@ -9,6 +9,7 @@
 #   input/         (optional) files copied into the scratch folder first
 #   expected/console   the exact standard output
 #   expected/status    the exit status
+#   expected/stderr    (optional) the exact standard error
 #   expected/files/    (optional) files that must exist afterwards, byte for byte
 #   expected/absent    (optional) names of files that must not exist afterwards
 # With KAV_GOLDEN_UPDATE=1 the expected console, status and files are rewritten
@@ -27,6 +28,7 @@ if [ "${KAV_GOLDEN_UPDATE:-0}" = 1 ]; then
   mkdir -p "$case_dir/expected"
   cp "$work/.console" "$case_dir/expected/console"
   echo "$status" > "$case_dir/expected/status"
+  if [ -f "$case_dir/expected/stderr" ]; then cp "$work/.stderr" "$case_dir/expected/stderr"; fi
   if [ -d "$case_dir/expected/files" ]; then
     for f in "$case_dir/expected/files/"*; do cp "$work/$(basename "$f")" "$f"; done
   fi
@@ -35,6 +37,10 @@ fi
 failed=0
 if ! cmp -s "$work/.console" "$case_dir/expected/console"; then
   echo "console differs:"; diff <(cat -A "$case_dir/expected/console") <(cat -A "$work/.console") | head -40
+  failed=1
+fi
+if [ -f "$case_dir/expected/stderr" ] && ! cmp -s "$work/.stderr" "$case_dir/expected/stderr"; then
+  echo "standard error differs:"; diff <(cat -A "$case_dir/expected/stderr") <(cat -A "$work/.stderr") | head -40
   failed=1
 fi
 expected_status=$(cat "$case_dir/expected/status")
