@@ -30,7 +30,9 @@ if [ "${KAV_GOLDEN_UPDATE:-0}" = 1 ]; then
   echo "$status" > "$case_dir/expected/status"
   if [ -f "$case_dir/expected/stderr" ]; then cp "$work/.stderr" "$case_dir/expected/stderr"; fi
   if [ -d "$case_dir/expected/files" ]; then
-    for f in "$case_dir/expected/files/"*; do cp "$work/$(basename "$f")" "$f"; done
+    (cd "$case_dir/expected/files" && find . -type f) | while read -r name; do
+      cp "$work/$name" "$case_dir/expected/files/$name"
+    done
   fi
   exit 0
 fi
@@ -48,13 +50,13 @@ if [ "$status" != "$expected_status" ]; then
   echo "exit status $status, expected $expected_status"; failed=1
 fi
 if [ -d "$case_dir/expected/files" ]; then
-  for f in "$case_dir/expected/files/"*; do
-    name=$(basename "$f")
+  while read -r name; do
+    f="$case_dir/expected/files/$name"
     if [ ! -f "$work/$name" ]; then echo "missing file $name"; failed=1; continue; fi
     if ! cmp -s "$work/$name" "$f"; then
       echo "file $name differs:"; diff <(cat -A "$f") <(cat -A "$work/$name") | head -40; failed=1
     fi
-  done
+  done < <(cd "$case_dir/expected/files" && find . -type f)
 fi
 if [ -f "$case_dir/expected/absent" ]; then
   while read -r name; do
