@@ -184,9 +184,6 @@ case_too_many_open_files() {
     echo "SKIP: prlimit (util-linux) and mkfifo are needed to limit the open files of a running program"
     exit $SKIP
   fi
-  # Leak checking at the end of a sanitized run needs descriptors of its own.
-  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
   new_row opening_the_series
   run_limited "" "$SERIES_PROMPT" $'nine.dat\nnine.rep\n'
   expect_status "$status" 1
