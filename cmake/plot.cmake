@@ -1,0 +1,43 @@
+# kav-plot: draws the analysis of a series file as an SVG picture. The picture
+# code is a library of its own so that the unit tests can check it.
+include_guard(GLOBAL)
+
+file(GLOB KAV_PLOT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/plot/*.cpp)
+list(FILTER KAV_PLOT_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
+add_library(kav_plot_library STATIC ${KAV_PLOT_SOURCES})
+target_link_libraries(kav_plot_library PUBLIC kav_dialog)
+
+add_executable(kav-plot ${PROJECT_SOURCE_DIR}/src/plot/main.cpp)
+target_link_libraries(kav-plot PRIVATE kav_plot_library)
+if(KAV_FUZZ)
+  # The fuzz build instruments kav_library and kav_dialog.
+  target_link_options(kav-plot PRIVATE -fsanitize=address,undefined)
+endif()
+
+if(KAV_BUILD_TESTS)
+  enable_testing()
+
+  # tests/unit/test_svg_plot.cpp joins kav_tests, which tests/CMakeLists.txt
+  # defines only after this file has been read: the picture library is linked
+  # into it once the whole project has been read.
+  function(kav_plot_link_unit_tests)
+    if(TARGET kav_tests)
+      target_link_libraries(kav_tests PRIVATE kav_plot_library)
+    endif()
+  endfunction()
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kav_plot_link_unit_tests)
+
+  set(KAV_PLOT_TEST_SCRIPTS ${PROJECT_SOURCE_DIR}/tests/plot)
+  # Every example drawn and checked as XML.
+  add_test(NAME plot.examples
+    COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/check_examples.sh $<TARGET_FILE:kav-plot> ${PROJECT_SOURCE_DIR}/examples)
+  # The failures: each prints its block, exits 1 and leaves no file behind.
+  add_test(NAME plot.failures
+    COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/check_failures.sh $<TARGET_FILE:kav-plot> ${PROJECT_SOURCE_DIR}/examples)
+  # A picture rendered by a browser.
+  add_test(NAME plot.render_png
+    COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/render_png.sh $<TARGET_FILE:kav-plot>
+      ${PROJECT_SOURCE_DIR}/examples/nine_pairs.dat)
+  # Skipped, not passed, where xmllint or Chromium is missing.
+  set_tests_properties(plot.examples plot.render_png PROPERTIES SKIP_RETURN_CODE 77)
+endif()

@@ -1,0 +1,40 @@
+// kav-plot: draws the analysis kav makes of a series file as an SVG picture.
+// See man/kav-plot.1.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "common/fd_streams.h"
+#include "common/run_failure.h"
+#include "output/console_output.h"
+#include "plot/plot_arguments.h"
+#include "plot/plot_run.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const kav::plot::PlotArguments parsed = kav::plot::parse_plot_arguments(arguments);
+  switch (parsed.action) {
+    case kav::plot::PlotArguments::Action::help:
+      std::fwrite(kav::plot::USAGE_TEXT.data(), 1, kav::plot::USAGE_TEXT.size(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case kav::plot::PlotArguments::Action::usage_error:
+      std::fwrite(kav::plot::USAGE_TEXT.data(), 1, kav::plot::USAGE_TEXT.size(), stderr);
+      return 2;
+    case kav::plot::PlotArguments::Action::plot:
+      break;
+  }
+
+  // A closed pipe or a file-size limit must give a failure status and remove
+  // the temporary file, not kill the process silently.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  static kav::RunData data;
+  kav::FdOutput console_output(STDOUT_FILENO, kav::CONSOLE_FILE_LABEL, kav::FdOutput::Buffering::unbuffered,
+                               false);
+  kav::ConsoleOutput console(console_output);
+  return kav::plot::plot_series(parsed.series, parsed.picture, console, data);
+}

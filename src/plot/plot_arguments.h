@@ -1,0 +1,36 @@
+// The command line of kav-plot: SERIES [OUT.svg], or -h / --help.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kav::plot {
+
+inline constexpr std::string_view USAGE_TEXT =
+    "Usage: kav-plot SERIES [OUT.svg]\n"
+    "Analyses the series file SERIES as kav does and draws the analysis as an SVG\n"
+    "picture in OUT.svg (default: SERIES with its extension replaced by .svg).\n"
+    "  -h, --help  show this help and exit\n";
+
+struct PlotArguments {
+  enum class Action { plot, help, usage_error };
+  Action action = Action::usage_error;
+  std::string series;
+  std::string picture;
+};
+
+// "-h" or "--help" anywhere asks for help. "--" ends the options, so that a
+// file whose name starts with "-" can be named. Any other argument starting
+// with "-" (but "-" itself) is an unknown option: a usage error, as is a
+// count other than one or two names.
+PlotArguments parse_plot_arguments(const std::vector<std::string_view>& arguments);
+
+// The picture's name when none is given: the series name with a final
+// extension of its last component replaced by ".svg" ("data.dat" gives
+// "data.svg"), or with ".svg" appended where there is none ("run", ".hidden",
+// "dir.d/run") or where replacing would name the series itself ("a.svg" gives
+// "a.svg.svg").
+std::string default_picture_name(std::string_view series);
+
+}  // namespace kav::plot

@@ -1,0 +1,86 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "plot/axis_ticks.h"
+#include "plot/svg_parts.h"
+
+namespace kav::plot {
+namespace {
+
+constexpr double TICK_LENGTH = 5.0;
+// Width of one character of a tick label (11 px sans-serif), generously: it
+// only decides how many ticks leave room between their labels.
+constexpr double LABEL_CHARACTER_WIDTH = 7.0;
+constexpr double LABEL_GAP = 10.0;
+
+struct AxisTicks {
+  std::vector<double> values;
+  std::vector<std::string> labels;
+};
+
+AxisTicks axis_ticks(const AxisRange& range, int target_count) {
+  const TickStep step = nice_tick_step(range.span(), target_count);
+  AxisTicks ticks;
+  ticks.values = tick_values(range, step);
+  ticks.labels = tick_labels(ticks.values, step);
+  return ticks;
+}
+
+// The most ticks (up to `preferred_count` intervals) whose labels, side by
+// side, do not run into each other along `length` pixels.
+AxisTicks horizontal_axis_ticks(const AxisRange& range, double length, int preferred_count) {
+  for (int count = preferred_count;; --count) {
+    AxisTicks ticks = axis_ticks(range, count);
+    std::size_t widest = 0;
+    for (const std::string& label : ticks.labels) widest = std::max(widest, label.size());
+    const double spacing =
+        ticks.values.size() > 1 ? length / range.span() * (ticks.values[1] - ticks.values[0]) : length;
+    if (count == 2 || widest * LABEL_CHARACTER_WIDTH + LABEL_GAP <= spacing) return ticks;
+  }
+}
+
+void write_time_axis(SvgStream& svg, const LinearScale& scale) {
+  const AxisTicks ticks = horizontal_axis_ticks(scale.domain(), PLOT_FRAME.width(), 7);
+  svg.raw("<g class=\"axis t-axis\">\n");
+  for (std::size_t i = 0; i < ticks.values.size(); ++i) {
+    const double x = scale.to_pixel(ticks.values[i]);
+    svg.format("<line class=\"grid\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x, PLOT_FRAME.top,
+               x, PLOT_FRAME.bottom);
+    svg.format("<line class=\"tick\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x,
+               PLOT_FRAME.bottom, x, PLOT_FRAME.bottom + TICK_LENGTH);
+    svg.format("<text class=\"tick-label\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%s</text>\n", x,
+               PLOT_FRAME.bottom + TICK_LENGTH + 13.0, ticks.labels[i].c_str());
+  }
+  svg.format("<text class=\"axis-name\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">t</text>\n",
+             (PLOT_FRAME.left + PLOT_FRAME.right) / 2.0, PLOT_FRAME.bottom + 42.0);
+  svg.raw("</g>\n");
+}
+
+void write_value_axis(SvgStream& svg, const LinearScale& scale) {
+  const AxisTicks ticks = axis_ticks(scale.domain(), 6);
+  svg.raw("<g class=\"axis x-axis\">\n");
+  for (std::size_t i = 0; i < ticks.values.size(); ++i) {
+    const double y = scale.to_pixel(ticks.values[i]);
+    svg.format("<line class=\"grid\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", PLOT_FRAME.left, y,
+               PLOT_FRAME.right, y);
+    svg.format("<line class=\"tick\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n",
+               PLOT_FRAME.left - TICK_LENGTH, y, PLOT_FRAME.left, y);
+    svg.format("<text class=\"tick-label\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\">%s</text>\n",
+               PLOT_FRAME.left - TICK_LENGTH - 3.0, y + 4.0, ticks.labels[i].c_str());
+  }
+  svg.format("<text class=\"axis-name\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\">x</text>\n",
+             PLOT_FRAME.left - TICK_LENGTH - 3.0, PLOT_FRAME.top - 10.0);
+  svg.raw("</g>\n");
+}
+
+}  // namespace
+
+void write_axes(SvgStream& svg, const PlotLayout& layout) {
+  svg.format("<rect class=\"frame\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/>\n",
+             PLOT_FRAME.left, PLOT_FRAME.top, PLOT_FRAME.width(), PLOT_FRAME.height());
+  write_time_axis(svg, layout.t_scale);
+  write_value_axis(svg, layout.x_scale);
+}
+
+}  // namespace kav::plot

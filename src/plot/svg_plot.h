@@ -1,0 +1,24 @@
+// The picture of a run's analysis as one self-contained SVG document.
+//
+// Inside the plot frame, from back to front: the band To +/- |e(To)| (class
+// "error-band"), one horizontal line per level set from y1 to y2 at its level
+// ("level-set"), the pairs as read ("point"), the smoothed signal on the
+// uniform grid ("smoothed"), the symmetric centroid (y1 + y2) / 2 of every
+// level set ("centroid"), the optimal extremum To ("extremum-opt") and the
+// symmetric extremum To(.5), dashed ("extremum-sym"). Around it: the axes with their
+// ticks, and beside it the legend with N, t(*), To, |e(To)|, To(.5) and SNR
+// as the report prints them. The picture is placed by plot_layout().
+#pragma once
+
+#include <string_view>
+
+#include "common/byte_stream.h"
+#include "run/run_data.h"
+
+namespace kav::plot {
+
+// Writes the document for a run whose analysis stages have completed;
+// `series_name` (any bytes) titles the picture.
+void write_svg_plot(ByteOutput& output, const RunData& data, std::string_view series_name);
+
+}  // namespace kav::plot

@@ -1,0 +1,26 @@
+// Writes SVG markup to a byte output, with printf-style formatting for the
+// elements and their coordinates.
+#pragma once
+
+#include <string_view>
+
+#include "common/byte_stream.h"
+
+namespace kav::plot {
+
+class SvgStream {
+ public:
+  explicit SvgStream(ByteOutput& output) : output_(output) {}
+
+  // Markup written as it is.
+  void raw(std::string_view markup) { output_.write(markup.data(), markup.size()); }
+  // Markup composed by a printf format; one element at a time.
+  [[gnu::format(printf, 2, 3)]] void format(const char* pattern, ...);
+  // Text of unknown content, escaped for XML.
+  void text(std::string_view content);
+
+ private:
+  ByteOutput& output_;
+};
+
+}  // namespace kav::plot

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Draws every example series with kav-plot and checks each picture: exit
+# status 0, nothing on the console, the picture under its default name (and
+# under a name given), well-formed XML, and no temporary file left over.
+# Exits 77 (skipped) when xmllint is missing, after the other checks.
+#
+# Usage: check_examples.sh KAV-PLOT EXAMPLES-DIR
+set -u
+kav_plot=$(realpath "$1")
+examples=$(cd "$2" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+have_xmllint=1
+command -v xmllint >/dev/null 2>&1 || have_xmllint=0
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+check_picture() {  # check_picture SVG
+  local svg=$1
+  [ -s "$svg" ] || { fail "$svg missing or empty"; return; }
+  if [ $have_xmllint = 1 ]; then
+    xmllint --noout "$svg" || fail "$svg is not well-formed XML"
+  fi
+  grep -q '<svg xmlns="http://www.w3.org/2000/svg" width="800" height="500" viewBox="0 0 800 500">' "$svg" ||
+    fail "$svg lacks the 800 x 500 svg element"
+}
+
+count=0
+for series in "$examples"/*.dat; do
+  name=$(basename "$series" .dat)
+  cp "$series" "$work/$name.dat"
+  (cd "$work" && "$kav_plot" "$name.dat" > "$name.console" 2>&1)
+  status=$?
+  [ $status = 0 ] || fail "$name: exit status $status: $(cat "$work/$name.console")"
+  [ -s "$work/$name.console" ] && fail "$name: unexpected output: $(cat "$work/$name.console")"
+  check_picture "$work/$name.svg"
+  count=$((count + 1))
+done
+[ $count -gt 0 ] || fail "no examples in $examples"
+
+# A name given for the picture, in another directory, replacing a file there.
+mkdir "$work/pictures"
+echo old > "$work/pictures/given.svg"
+first=$(ls "$examples"/*.dat | head -n 1)
+"$kav_plot" "$first" "$work/pictures/given.svg" || fail "exit status $? with a picture name given"
+check_picture "$work/pictures/given.svg"
+
+leftovers=$(find "$work" -name '*.tmp*')
+[ -z "$leftovers" ] || fail "temporary files left: $leftovers"
+
+[ $failed = 0 ] || exit 1
+if [ $have_xmllint = 0 ]; then
+  echo "SKIP: xmllint is not installed (Debian package libxml2-utils); the pictures were not checked as XML"
+  exit 77
+fi
+echo "$count examples drawn and checked"

@@ -1,0 +1,467 @@
+// kav-plot: the picture's elements on the nine-pair example, the axis ticks
+// and their labels, XML escaping, the command line, and writing the picture
+// whole or not at all.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/memory_streams.h"
+#include "common/run_failure.h"
+#include "output/console_output.h"
+#include "plot/axis_ticks.h"
+#include "plot/plot_arguments.h"
+#include "plot/plot_layout.h"
+#include "plot/plot_run.h"
+#include "plot/replace_file.h"
+#include "plot/xml_text.h"
+#include "run/run_data.h"
+
+namespace kav::plot {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A directory of its own for each test, removed afterwards.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    char pattern[] = "/tmp/kav-plot-test-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+  }
+  ~ScratchDirectory() { fs::remove_all(path_); }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  std::vector<std::string> names() const {
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(path_)) {
+      found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  }
+
+ private:
+  fs::path path_;
+};
+
+std::string file_text(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void write_text(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// One element of the picture: its tag, attributes and the character data
+// that follows its start tag.
+struct Element {
+  std::string tag;
+  std::map<std::string, std::string> attributes;
+  std::string text;
+
+  double number(const std::string& name) const { return std::stod(attributes.at(name)); }
+};
+
+std::vector<Element> elements_of(const std::string& document) {
+  static const std::regex start_tag(R"re(<([A-Za-z]+)((?:\s+[A-Za-z][\w:-]*="[^"]*")*)\s*/?>([^<]*))re");
+  static const std::regex attribute(R"re(([A-Za-z][\w:-]*)="([^"]*)")re");
+  std::vector<Element> elements;
+  for (std::sregex_iterator tag(document.begin(), document.end(), start_tag), end; tag != end; ++tag) {
+    Element element{(*tag)[1], {}, (*tag)[3]};
+    const std::string attributes = (*tag)[2];
+    for (std::sregex_iterator a(attributes.begin(), attributes.end(), attribute); a != end; ++a) {
+      element.attributes[(*a)[1]] = (*a)[2];
+    }
+    elements.push_back(element);
+  }
+  return elements;
+}
+
+std::vector<Element> of_class(const std::vector<Element>& elements, const std::string& css_class) {
+  std::vector<Element> found;
+  for (const Element& element : elements) {
+    const auto c = element.attributes.find("class");
+    if (c != element.attributes.end() && c->second == css_class) found.push_back(element);
+  }
+  return found;
+}
+
+const Element& with_id(const std::vector<Element>& elements, const std::string& id) {
+  for (const Element& element : elements) {
+    const auto i = element.attributes.find("id");
+    if (i != element.attributes.end() && i->second == id) return element;
+  }
+  throw std::runtime_error("no element with id " + id);
+}
+
+// Coordinates are written with two decimals.
+constexpr double COORDINATE_TOLERANCE = 0.006;
+
+// ---------------------------------------------------------------------------
+// The picture of the nine-pair example, drawn once by the whole run.
+
+class SvgPlotNinePairs : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    scratch_ = new ScratchDirectory;
+    MemoryOutput console_bytes;
+    ConsoleOutput console(console_bytes);
+    status_ = plot_series(KAV_SOURCE_DIR "/examples/nine_pairs.dat", *scratch_ / "nine.svg", console, data_);
+    console_text_ = console_bytes.text();
+    elements_ = elements_of(file_text(*scratch_ / "nine.svg"));
+    layout_ = plot_layout(data_);
+  }
+  static void TearDownTestSuite() { delete scratch_; }
+
+  static double t_pixel(double t) { return layout_.t_scale.to_pixel(t); }
+  static double x_pixel(double x) { return layout_.x_scale.to_pixel(x); }
+
+  static inline ScratchDirectory* scratch_ = nullptr;
+  static inline RunData data_;
+  static inline int status_ = -1;
+  static inline std::string console_text_;
+  static inline std::vector<Element> elements_;
+  static inline PlotLayout layout_;
+};
+
+TEST_F(SvgPlotNinePairs, IsWrittenSilentlyAsAnEightHundredByFiveHundredPicture) {
+  EXPECT_EQ(status_, 0);
+  EXPECT_EQ(console_text_, "");
+  EXPECT_EQ(scratch_->names(), std::vector<std::string>{"nine.svg"});
+  const Element& svg = elements_.at(0);
+  ASSERT_EQ(svg.tag, "svg");
+  EXPECT_EQ(svg.attributes.at("width"), "800");
+  EXPECT_EQ(svg.attributes.at("height"), "500");
+  EXPECT_EQ(svg.attributes.at("viewBox"), "0 0 800 500");
+}
+
+TEST_F(SvgPlotNinePairs, OnePointPerPairAtItsPosition) {
+  const std::vector<Element> points = of_class(elements_, "point");
+  ASSERT_EQ(points.size(), 9u);
+  for (int i = 1; i <= 9; ++i) {
+    const Element& point = points[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(point.tag, "circle");
+    EXPECT_NEAR(point.number("cx"), t_pixel(data_.series_t(i)), COORDINATE_TOLERANCE) << "pair " << i;
+    EXPECT_NEAR(point.number("cy"), x_pixel(data_.series_x(i)), COORDINATE_TOLERANCE) << "pair " << i;
+  }
+}
+
+TEST_F(SvgPlotNinePairs, SmoothedSignalPassesThroughEveryGridPoint) {
+  const std::vector<Element> lines = of_class(elements_, "smoothed");
+  ASSERT_EQ(lines.size(), 1u);
+  std::istringstream points(lines[0].attributes.at("points"));
+  std::string vertex;
+  int i = 0;
+  while (points >> vertex) {
+    ++i;
+    ASSERT_LE(i, 9);
+    const std::size_t comma = vertex.find(',');
+    EXPECT_NEAR(std::stod(vertex.substr(0, comma)), t_pixel(data_.grid_y(i)), COORDINATE_TOLERANCE);
+    EXPECT_NEAR(std::stod(vertex.substr(comma + 1)), x_pixel(data_.grid_s(i)), COORDINATE_TOLERANCE);
+  }
+  EXPECT_EQ(i, 9);
+}
+
+TEST_F(SvgPlotNinePairs, EachLevelSetIsAHorizontalLineWithItsCentroid) {
+  // The report of this series lists seven level sets.
+  const std::vector<Element> lines = of_class(elements_, "level-set");
+  const std::vector<Element> centroids = of_class(elements_, "centroid");
+  ASSERT_EQ(data_.level_count, 7);
+  ASSERT_EQ(lines.size(), 7u);
+  ASSERT_EQ(centroids.size(), 7u);
+  for (int k = 1; k <= 7; ++k) {
+    const Element& line = lines[static_cast<std::size_t>(k - 1)];
+    const Element& centroid = centroids[static_cast<std::size_t>(k - 1)];
+    const double level = x_pixel(data_.level_s(k));
+    EXPECT_NEAR(line.number("x1"), t_pixel(data_.level_y1(k)), COORDINATE_TOLERANCE) << "level set " << k;
+    EXPECT_NEAR(line.number("x2"), t_pixel(data_.level_y2(k)), COORDINATE_TOLERANCE) << "level set " << k;
+    EXPECT_NEAR(line.number("y1"), level, COORDINATE_TOLERANCE) << "level set " << k;
+    EXPECT_NEAR(line.number("y2"), level, COORDINATE_TOLERANCE) << "level set " << k;
+    EXPECT_NEAR(centroid.number("cx"), t_pixel((data_.level_y1(k) + double{data_.level_y2(k)}) / 2.0),
+                COORDINATE_TOLERANCE)
+        << "level set " << k;
+    EXPECT_NEAR(centroid.number("cy"), level, COORDINATE_TOLERANCE) << "level set " << k;
+  }
+}
+
+TEST_F(SvgPlotNinePairs, ExtremumLinesAndErrorBandAtTheResults) {
+  const double to = data_.centroids.extremum_opt;
+  const double error = data_.centroids.error_opt;
+  struct VerticalLine {
+    const char* css_class;
+    double t;
+  };
+  for (const VerticalLine& expected :
+       {VerticalLine{"extremum-opt", to}, VerticalLine{"extremum-sym", data_.centroids.extremum_sym}}) {
+    const std::vector<Element> lines = of_class(elements_, expected.css_class);
+    ASSERT_EQ(lines.size(), 1u) << expected.css_class;
+    EXPECT_NEAR(lines[0].number("x1"), t_pixel(expected.t), COORDINATE_TOLERANCE) << expected.css_class;
+    EXPECT_NEAR(lines[0].number("x2"), t_pixel(expected.t), COORDINATE_TOLERANCE) << expected.css_class;
+    EXPECT_NEAR(lines[0].number("y1"), PLOT_FRAME.top, COORDINATE_TOLERANCE) << expected.css_class;
+    EXPECT_NEAR(lines[0].number("y2"), PLOT_FRAME.bottom, COORDINATE_TOLERANCE) << expected.css_class;
+  }
+  const std::vector<Element> bands = of_class(elements_, "error-band");
+  ASSERT_EQ(bands.size(), 1u);
+  EXPECT_NEAR(bands[0].number("x"), t_pixel(to - error), COORDINATE_TOLERANCE);
+  EXPECT_NEAR(bands[0].number("width"), t_pixel(to + error) - t_pixel(to - error), 2 * COORDINATE_TOLERANCE);
+}
+
+TEST_F(SvgPlotNinePairs, LegendShowsTheValuesOfTheReport) {
+  // As the console summary and the report of this series print them.
+  const std::pair<const char*, const char*> expected[] = {
+      {"legend-n", "9"},
+      {"legend-t-opt", "5.023122E-001"},
+      {"legend-to", "5.0011710"},
+      {"legend-error", "1.925091E-002"},
+      {"legend-to-sym", "5.0090890"},
+      {"legend-snr", "53.7559900"},
+  };
+  for (const auto& [id, value] : expected) EXPECT_EQ(with_id(elements_, id).text, value) << id;
+}
+
+TEST_F(SvgPlotNinePairs, TicksAreLabelledWithTheirValues) {
+  // The series runs from t = 1 to 9 and from x = 0.1 to 16.2.
+  std::vector<std::string> labels;
+  for (const Element& label : of_class(elements_, "tick-label")) labels.push_back(label.text);
+  const std::vector<std::string> expected = {"1", "2", "3", "4", "5", "6",  "7",  "8",  "9",
+                                             "0", "2", "4", "6", "8", "10", "12", "14", "16"};
+  EXPECT_EQ(labels, expected);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures of other series.
+
+TEST(SvgPlotPicture, FileNameInTheTitleIsEscaped) {
+  ScratchDirectory scratch;
+  const std::string series = scratch / "a&b<c>'d\".dat";
+  fs::copy_file(KAV_SOURCE_DIR "/examples/nine_pairs.dat", series);
+  MemoryOutput console_bytes;
+  ConsoleOutput console(console_bytes);
+  RunData data;
+  ASSERT_EQ(plot_series(series, scratch / "out.svg", console, data), 0);
+  const std::string document = file_text(scratch / "out.svg");
+  const std::string escaped = "a&amp;b&lt;c&gt;&apos;d&quot;.dat";
+  EXPECT_NE(document.find("<title>KAV: " + scratch / escaped + "</title>"), std::string::npos);
+  EXPECT_NE(document.find(">KAV: " + scratch / escaped + "</text>"), std::string::npos);
+  EXPECT_EQ(document.find("a&b"), std::string::npos);
+}
+
+TEST(SvgPlotPicture, FlatSignalIsDrawnInAPaddedRange) {
+  // Every value equal: the vertical range has no width of its own.
+  ScratchDirectory scratch;
+  write_text(scratch / "flat.dat", "1 5\r\n2 5\r\n3 5\r\n4 5\r\n");
+  MemoryOutput console_bytes;
+  ConsoleOutput console(console_bytes);
+  RunData data;
+  ASSERT_EQ(plot_series(scratch / "flat.dat", scratch / "flat.svg", console, data), 0)
+      << console_bytes.text();
+  const std::string document = file_text(scratch / "flat.svg");
+  EXPECT_EQ(document.find("nan"), std::string::npos);
+  EXPECT_EQ(document.find("inf"), std::string::npos);
+  const std::vector<Element> elements = elements_of(document);
+  for (const Element& point : of_class(elements, "point")) {
+    EXPECT_GT(point.number("cy"), PLOT_FRAME.top);
+    EXPECT_LT(point.number("cy"), PLOT_FRAME.bottom);
+  }
+  std::vector<std::string> labels;
+  for (const Element& label : of_class(elements, "tick-label")) labels.push_back(label.text);
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "5"), labels.end());
+}
+
+// ---------------------------------------------------------------------------
+// Axis ranges, steps and labels.
+
+TEST(SvgPlotAxisRange, WidensBothSidesAndGivesAZeroWidthRangeAWidth) {
+  struct Case {
+    double low, high, expected_low, expected_high;
+  };
+  const Case cases[] = {
+      {0.0, 10.0, -0.5, 10.5},  {-4.0, -2.0, -4.1, -1.9}, {3.0, 3.0, 2.7, 3.3},
+      {-2.0, -2.0, -2.2, -1.8}, {0.0, 0.0, -1.0, 1.0},    {1e-30, 1e-30, 0.9e-30, 1.1e-30},
+  };
+  for (const Case& c : cases) {
+    const AxisRange range = padded_range(c.low, c.high, 0.05);
+    EXPECT_DOUBLE_EQ(range.low, c.expected_low) << c.low << " .. " << c.high;
+    EXPECT_DOUBLE_EQ(range.high, c.expected_high) << c.low << " .. " << c.high;
+  }
+}
+
+TEST(SvgPlotAxisTicks, StepsAreOneTwoOrFiveTimesAPowerOfTen) {
+  struct Case {
+    double span;
+    int target;
+    int mantissa, exponent;
+  };
+  const Case cases[] = {
+      {1.0, 5, 2, -1}, {7.0, 7, 1, 0}, {9.5, 5, 2, 0}, {0.03, 6, 5, -3}, {35.0, 5, 1, 1}, {4e-9, 5, 1, -9},
+  };
+  for (const Case& c : cases) {
+    const TickStep step = nice_tick_step(c.span, c.target);
+    EXPECT_EQ(step.mantissa, c.mantissa) << c.span;
+    EXPECT_EQ(step.exponent, c.exponent) << c.span;
+  }
+}
+
+TEST(SvgPlotAxisTicks, LabelsAreCompactForEveryMagnitudeAndSign) {
+  struct Case {
+    AxisRange range;
+    int target;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {{0.0, 1.0}, 5, {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
+      {{-0.35, 0.35}, 6, {"-0.3", "-0.2", "-0.1", "0", "0.1", "0.2", "0.3"}},
+      {{0.9, 4.2}, 7, {"1", "1.5", "2", "2.5", "3", "3.5", "4"}},
+      {{-0.0035, 0.0012}, 5, {"-0.003", "-0.002", "-0.001", "0", "0.001"}},
+      {{0.9e-9, 5.5e-9}, 5, {"1e-9", "2e-9", "3e-9", "4e-9", "5e-9"}},
+      {{-3.6e15, -0.9e15}, 6, {"-3.5e15", "-3e15", "-2.5e15", "-2e15", "-1.5e15", "-1e15"}},
+      {{2.85e38, 3.4e38}, 5, {"2.9e38", "3e38", "3.1e38", "3.2e38", "3.3e38", "3.4e38"}},
+      // Plain is kept where exponent form is no shorter.
+      {{999990.0, 1000010.0}, 4, {"999990", "999995", "1000000", "1000005", "1000010"}},
+      {{0.0, 2.5e6}, 5, {"0", "5e5", "1e6", "1.5e6", "2e6", "2.5e6"}},
+  };
+  for (const Case& c : cases) {
+    const TickStep step = nice_tick_step(c.range.span(), c.target);
+    EXPECT_EQ(tick_labels(tick_values(c.range, step), step), c.labels)
+        << c.range.low << " .. " << c.range.high;
+  }
+}
+
+TEST(SvgPlotAxisTicks, ValuesLieInsideTheRange) {
+  const AxisRange ranges[] = {{0.9, 4.2}, {-7.3, -7.1}, {0.9e-30, 1.1e-30}, {1e6 - 0.5, 1e6 + 0.5}};
+  for (const AxisRange& range : ranges) {
+    const std::vector<double> values = tick_values(range, nice_tick_step(range.span(), 6));
+    EXPECT_GE(values.size(), 3u) << range.low;
+    for (const double value : values) {
+      EXPECT_GE(value, range.low);
+      EXPECT_LE(value, range.high);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// XML text.
+
+TEST(SvgPlotXmlText, EscapesMarkupAndReplacesWhatXmlCannotHold) {
+  struct Case {
+    std::string text, escaped;
+  };
+  const std::string replacement = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"plain/name_1.dat", "plain/name_1.dat"},
+      {"a&b<c>\"d'e", "a&amp;b&lt;c&gt;&quot;d&apos;e"},
+      {"tab\there", "tab" + replacement + "here"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x88", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x88"},
+      {"latin1 \xE9.dat", "latin1 " + replacement + ".dat"},
+      {"cut \xE2\x82", "cut " + replacement + replacement},
+      {"overlong \xC0\xAF", "overlong " + replacement + replacement},
+      {"surrogate \xED\xA0\x80", "surrogate " + replacement + replacement + replacement},
+  };
+  for (const Case& c : cases) EXPECT_EQ(xml_escaped(c.text), c.escaped) << c.text;
+}
+
+// ---------------------------------------------------------------------------
+// The command line.
+
+TEST(SvgPlotArguments, DefaultPictureNameReplacesAFinalExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"data.dat", "data.svg"},       {"dir/run.v2.dat", "dir/run.v2.svg"}, {"run", "run.svg"},
+      {"dir.d/run", "dir.d/run.svg"}, {".hidden", ".hidden.svg"},           {"a.svg", "a.svg.svg"},
+      {"../up/x.txt", "../up/x.svg"},
+  };
+  for (const auto& [series, picture] : cases) EXPECT_EQ(default_picture_name(series), picture) << series;
+}
+
+TEST(SvgPlotArguments, ActionsAndNames) {
+  using Action = PlotArguments::Action;
+  struct Case {
+    std::vector<std::string_view> arguments;
+    Action action;
+    std::string series, picture;
+  };
+  const Case cases[] = {
+      {{"s.dat"}, Action::plot, "s.dat", "s.svg"},
+      {{"s.dat", "p.svg"}, Action::plot, "s.dat", "p.svg"},
+      {{"--", "-s.dat"}, Action::plot, "-s.dat", "-s.svg"},
+      {{"-"}, Action::plot, "-", "-.svg"},
+      {{"-h"}, Action::help, "", ""},
+      {{"s.dat", "--help"}, Action::help, "", ""},
+      {{}, Action::usage_error, "", ""},
+      {{"a", "b", "c"}, Action::usage_error, "", ""},
+      {{"-x", "s.dat"}, Action::usage_error, "", ""},
+  };
+  for (const Case& c : cases) {
+    const PlotArguments parsed = parse_plot_arguments(c.arguments);
+    EXPECT_EQ(parsed.action, c.action) << c.arguments.size() << " arguments";
+    if (c.action == Action::plot) {
+      EXPECT_EQ(parsed.series, c.series);
+      EXPECT_EQ(parsed.picture, c.picture);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Writing the picture whole or not at all.
+
+void write_pattern(ByteOutput& output, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) output.write("0123456789", 10);
+}
+
+TEST(SvgPlotReplaceFile, ReplacesTheFileWithTheUsualPermissions) {
+  ScratchDirectory scratch;
+  write_text(scratch / "out.svg", "old");
+  replace_file(scratch / "out.svg", "out.svg", [](ByteOutput& output) { write_pattern(output, 200); });
+  EXPECT_EQ(file_text(scratch / "out.svg").size(), 2000u);
+  EXPECT_EQ(scratch.names(), std::vector<std::string>{"out.svg"});
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  struct stat info;
+  ASSERT_EQ(::stat((scratch / "out.svg").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(SvgPlotReplaceFile, AFailureHalfWayLeavesTheOldFileAndNoTemporary) {
+  ScratchDirectory scratch;
+  write_text(scratch / "out.svg", "old");
+  // Enough bytes that some have reached the temporary file.
+  EXPECT_THROW(replace_file(scratch / "out.svg", "out.svg",
+                            [](ByteOutput& output) {
+                              write_pattern(output, 200);
+                              report_arithmetic_fault(FAULT_OVERFLOW);
+                            }),
+               RunFailure);
+  EXPECT_EQ(file_text(scratch / "out.svg"), "old");
+  EXPECT_EQ(scratch.names(), std::vector<std::string>{"out.svg"});
+}
+
+TEST(SvgPlotReplaceFile, AMissingDirectoryIsTheMissingDirectoryFailure) {
+  ScratchDirectory scratch;
+  try {
+    replace_file(scratch / "no/out.svg", "no/out.svg", [](ByteOutput& output) { write_pattern(output, 1); });
+    FAIL() << "no failure";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.kind(), RunFailure::Kind::io);
+    EXPECT_EQ(failure.code(), 1033);
+    EXPECT_EQ(failure.text(), "no/out.svg");
+  }
+  EXPECT_TRUE(scratch.names().empty());
+}
+
+}  // namespace
+}  // namespace kav::plot
