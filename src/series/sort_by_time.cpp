@@ -1,32 +1,211 @@
 #include "series/sort_by_time.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "common/arithmetic.h"
+#include "common/capacity.h"
 
 namespace kav {
+namespace {
+
+// The larger of the two callers: the restored signal.
+constexpr int SORT_CAPACITY = RESTORED_CAPACITY;
+
+// An unsigned number that orders like the key's value, -0 taken as +0, so
+// that keys of equal value get equal numbers.
+std::uint32_t value_rank(float key) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(key == 0.0f ? 0.0f : key);
+  return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+// Counts the input positions (1..count) of the pairs already placed, so that
+// the pairs between two positions with a smaller key can be counted (a
+// Fenwick tree).
+class PlacedPositions {
+ public:
+  void clear(int count) {
+    count_ = count;
+    std::memset(tree_, 0, sizeof(int) * static_cast<std::size_t>(count + 1));
+  }
+  void add(int position) {
+    for (; position <= count_; position += position & -position) ++tree_[position];
+  }
+  int at_or_before(int position) const {
+    int placed = 0;
+    for (; position > 0; position -= position & -position) placed += tree_[position];
+    return placed;
+  }
+
+ private:
+  int count_ = 0;
+  int tree_[SORT_CAPACITY + 1];
+};
+
+struct SortScratch {
+  // value_rank << 32 | input position, and the room a radix pass writes to.
+  std::uint64_t by_value[SORT_CAPACITY];
+  std::uint64_t spare[SORT_CAPACITY];
+  // The input pairs, element 1 at [0].
+  float key[SORT_CAPACITY];
+  float carried[SORT_CAPACITY];
+  PlacedPositions placed;
+  // One run of equal values: the input positions of its pairs, ascending;
+  // the number of smaller keys after each of them; the queue of moving pairs;
+  // the positions in their final order.
+  int position[SORT_CAPACITY];
+  int smaller[SORT_CAPACITY];
+  int waiting[SORT_CAPACITY];
+  int order[SORT_CAPACITY];
+};
+SortScratch scratch;
+
+// Whether the input pairs at positions p and q are equal bit for bit.
+bool same_pair(int p, int q) {
+  return std::bit_cast<std::uint32_t>(scratch.key[p - 1]) ==
+             std::bit_cast<std::uint32_t>(scratch.key[q - 1]) &&
+         std::bit_cast<std::uint32_t>(scratch.carried[p - 1]) ==
+             std::bit_cast<std::uint32_t>(scratch.carried[q - 1]);
+}
+
+// Sorts by_value[0..count) on the rank in its upper half, a byte at a time
+// from the lowest (a stable radix sort), so that the input positions stay
+// ascending among equal values. A byte that all ranks share is skipped.
+void sort_by_value_rank(int count) {
+  int histogram[4][256] = {};
+  for (int i = 0; i < count; ++i) {
+    const std::uint64_t item = scratch.by_value[i];
+    for (int b = 0; b < 4; ++b) ++histogram[b][item >> (32 + 8 * b) & 0xff];
+  }
+  std::uint64_t* from = scratch.by_value;
+  std::uint64_t* to = scratch.spare;
+  for (int b = 0; b < 4; ++b) {
+    const int shift = 32 + 8 * b;
+    if (histogram[b][from[0] >> shift & 0xff] == count) continue;
+    int start[256];
+    for (int digit = 0, sum = 0; digit < 256; ++digit) {
+      start[digit] = sum;
+      sum += histogram[b][digit];
+    }
+    for (int i = 0; i < count; ++i) to[start[from[i] >> shift & 0xff]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != scratch.by_value) std::copy(from, from + count, scratch.by_value);
+}
+
+// The order in which the exchange sort leaves a run of m pairs of equal key
+// value v, given the input positions of its pairs, position[0] < ... <
+// position[m - 1], and smaller[i], the number of keys below v between
+// position[i] and the next one (after the last one for i = m - 1).
+//
+// Keys above v never decide where a pair of the run goes, so only the
+// pattern of run pairs and smaller keys counts. When the outer position
+// reaches a pair of the run, the exchanges of that step carry it to the first
+// smaller key after it, if there is one, and it waits there until the outer
+// position reaches it again; no other pair of the run moves meanwhile. The
+// pairs so carried form a queue, each holding one of the next smaller keys: a
+// smaller key that the outer position reaches passes its pair on to the back
+// of the queue. Once no free smaller key lies ahead, nothing moves any more:
+// the pairs stand as the positions and the queue then hold them.
+void order_equal_values(int m) {
+  int ahead = 0;  // smaller keys after the current position
+  for (int i = 0; i < m; ++i) ahead += scratch.smaller[i];
+  int* const queue = scratch.waiting;
+  int waiting = 0;
+  int i = 0;
+  bool stays = false;    // the run stops at pair i itself, not in its gap
+  int queue_in_gap = 0;  // smaller keys of gap i holding queued pairs at the stop
+  for (;; ++i) {
+    if (ahead == waiting) {
+      stays = true;
+      queue_in_gap = scratch.smaller[i];
+      break;
+    }
+    queue[waiting++] = scratch.position[i];
+    const int passes = ahead - waiting;  // smaller keys that can still pass a pair on
+    const int gap = scratch.smaller[i];
+    if (gap <= passes) {
+      std::rotate(queue, queue + gap % waiting, queue + waiting);
+      ahead -= gap;
+    } else {
+      std::rotate(queue, queue + passes % waiting, queue + waiting);
+      queue_in_gap = gap - passes;
+      break;
+    }
+  }
+  int out = 0;
+  int front = 0;
+  if (stays) scratch.order[out++] = scratch.position[i];
+  for (int s = 0; s < queue_in_gap; ++s) scratch.order[out++] = queue[front++];
+  for (int j = i + 1; j < m; ++j) {
+    scratch.order[out++] = scratch.position[j];
+    for (int s = 0; s < scratch.smaller[j]; ++s) scratch.order[out++] = queue[front++];
+  }
+}
+
+}  // namespace
 
 void sort_by_time(float* key, float* carried, int count) {
-  // Element i of either array, counting from 1.
-  auto key_at = [key](int i) -> float& { return key[i - 1]; };
-  auto carried_at = [carried](int i) -> float& { return carried[i - 1]; };
-
   // 1. Fewer than two pairs are already in order.
   if (count < 2) return;
 
-  // 2. Outer position I receives the smallest key of positions I..count. The
-  //    comparison reads the current key(I), which an earlier exchange of the
-  //    same outer step may have replaced.
-  for (int I = 1; I <= count - 1; ++I) {
-    for (int J = I + 1; J <= count; ++J) {
-      if (key_at(I) > key_at(J)) {
-        std::swap(key_at(I), key_at(J));
-        std::swap(carried_at(I), carried_at(J));
-      } else if (!(key_at(I) <= key_at(J))) {
-        // Neither greater nor less or equal: one of the keys is not a number.
-        report_arithmetic_fault(FAULT_INDEFINITE);
-      }
+  // 2. The exchange sort compares every key with the first one before it
+  //    moves any other: a key that is not a number is the indefinite fault.
+  for (int i = 0; i < count; ++i) {
+    if (std::isnan(key[i])) report_arithmetic_fault(FAULT_INDEFINITE);
+  }
+
+  // 3. Every value ends at its rank; only the order among equal values is the
+  //    exchange sort's own. The pairs by value, by input position within one.
+  const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(count);
+  std::memcpy(scratch.key, key, bytes);
+  std::memcpy(scratch.carried, carried, bytes);
+  for (int i = 0; i < count; ++i) {
+    scratch.by_value[i] = std::uint64_t{value_rank(key[i])} << 32 | static_cast<std::uint32_t>(i + 1);
+  }
+  sort_by_value_rank(count);
+
+  // 4. Each run of equal values, from the smallest, in the order that the
+  //    exchanges leave it. That order depends on where the smaller keys
+  //    stand, which the placed positions count once a run needs it; it
+  //    matters only when the pairs of the run differ.
+  bool counting = false;  // whether scratch.placed holds the pairs placed so far
+  int placed = 0;
+  for (int first = 0; first < count;) {
+    const std::uint64_t value = scratch.by_value[first] >> 32;
+    int m = 0;
+    bool alike = true;
+    while (first + m < count && scratch.by_value[first + m] >> 32 == value) {
+      const int p = static_cast<int>(scratch.by_value[first + m] & 0xffffffffu);
+      scratch.position[m] = p;
+      scratch.order[m] = p;
+      alike = alike && same_pair(p, scratch.position[0]);
+      ++m;
     }
+    if (!alike) {
+      if (!counting) {
+        scratch.placed.clear(count);
+        for (int k = 0; k < first; ++k)
+          scratch.placed.add(static_cast<int>(scratch.by_value[k] & 0xffffffffu));
+        counting = true;
+      }
+      for (int i = 0; i < m; ++i) {
+        const int next = i + 1 < m ? scratch.placed.at_or_before(scratch.position[i + 1]) : placed;
+        scratch.smaller[i] = next - scratch.placed.at_or_before(scratch.position[i]);
+      }
+      order_equal_values(m);
+    }
+    for (int i = 0; i < m; ++i) {
+      key[first + i] = scratch.key[scratch.order[i] - 1];
+      carried[first + i] = scratch.carried[scratch.order[i] - 1];
+      if (counting) scratch.placed.add(scratch.position[i]);
+    }
+    placed += m;
+    first += m;
   }
 }
 

@@ -14,6 +14,10 @@
 // carried (c, b, a): at I = 1 the key 1 at J = 3 is exchanged with the first
 // 2, which thereby moves behind the second one.
 //
+// The result is the exchange sort's, reached without its count * (count - 1)
+// / 2 comparisons: every value goes to its rank, and the order of each run of
+// equal values follows from where the smaller keys stand (sort_by_time.cpp).
+//
 // Values are moved as they are stored, bit for bit. A key that is not a
 // number cannot be ordered: comparing it is the indefinite arithmetic fault.
 #pragma once

@@ -1,0 +1,197 @@
+// The straightforward procedures of the stages that have a faster path in the
+// program: each one exactly as the algorithm is written, step by step, with
+// every comparison, every interval test and every stored value in the
+// algorithm's own order. The differential tests hold the program's stages to
+// them bit for bit, faults included.
+#pragma once
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "common/arithmetic.h"
+#include "common/fixed_array.h"
+#include "common/run_failure.h"
+
+namespace kav::reference {
+
+// Ordering by time: the exchange sort. Position I receives the smallest key
+// of positions I..count, comparing against the current key(I) at every J; a
+// key that is not a number faults when it is compared.
+inline void sort_by_time(float* key, float* carried, int count) {
+  auto key_at = [key](int i) -> float& { return key[i - 1]; };
+  auto carried_at = [carried](int i) -> float& { return carried[i - 1]; };
+  if (count < 2) return;
+  for (int I = 1; I <= count - 1; ++I) {
+    for (int J = I + 1; J <= count; ++J) {
+      if (key_at(I) > key_at(J)) {
+        std::swap(key_at(I), key_at(J));
+        std::swap(carried_at(I), carried_at(J));
+      } else if (!(key_at(I) <= key_at(J))) {
+        report_arithmetic_fault(FAULT_INDEFINITE);
+      }
+    }
+  }
+}
+
+// Uniform resampling: every grid abscissa tests every interval J = 1..n-1 in
+// ascending order; each interval that holds it writes the ordinate.
+inline void resample_uniform(const PointArray& t, const PointArray& x, std::int32_t n, std::int32_t m,
+                             PointArray& grid_y, PointArray& grid_s) {
+  const float grid_step =
+      store_single(divide(static_cast<extended>(t(n)) - t(1), static_cast<extended>(m - 1)));
+  grid_y(1) = t(1);
+  grid_s(1) = x(1);
+  grid_y(m) = t(n);
+  grid_s(m) = x(n);
+  for (std::int32_t I = 1; I <= m - 2; ++I) {
+    const float grid_abscissa = store_single(static_cast<extended>(I) * grid_step + t(1));
+    grid_y(I + 1) = grid_abscissa;
+    for (std::int32_t J = 1; J <= n - 1; ++J) {
+      if (t(J) <= grid_abscissa && grid_abscissa <= t(J + 1)) {
+        if (t(J) == t(J + 1)) {
+          grid_s(I + 1) = store_single(0.5L * x(J) + 0.5L * x(J + 1));
+        } else {
+          const float bracket_slope = store_single((static_cast<extended>(x(J + 1)) - x(J)) /
+                                                   (static_cast<extended>(t(J + 1)) - t(J)));
+          grid_s(I + 1) = store_single((static_cast<extended>(grid_abscissa) - t(J)) * bracket_slope + x(J));
+        }
+      }
+    }
+  }
+}
+
+struct LevelSetExtrema {
+  float y1;
+  float y2;
+};
+
+// The extrema of one level: every interval from the first, at most one
+// crossing each (flat at the level, through the level, or the last grid point
+// reached from off the level), classified at once into running means.
+inline LevelSetExtrema level_set_extrema(const PointArray& grid_y, const PointArray& grid_s, float level,
+                                         float minimum_y, std::int32_t point_count) {
+  float y1 = 0.0f;
+  float y2 = 0.0f;
+  std::int32_t left_count = 0;
+  std::int32_t right_count = 0;
+  auto classify = [&](float crossing) {
+    if (crossing <= minimum_y) y1 = running_mean_step(y1, crossing, ++left_count);
+    if (crossing >= minimum_y) y2 = running_mean_step(y2, crossing, ++right_count);
+  };
+  for (std::int32_t j = 1; j <= point_count - 1; ++j) {
+    const float a = grid_s(j);
+    const float b = grid_s(j + 1);
+    if (a == level && b == level) {
+      classify(store_single(0.5L * grid_y(j) + 0.5L * grid_y(j + 1)));
+    } else if ((a >= level && level > b) || (a <= level && level < b)) {
+      const float f = store_single((static_cast<extended>(level) - a) / (static_cast<extended>(b) - a));
+      classify(store_single((1.0L - f) * grid_y(j) + static_cast<extended>(f) * grid_y(j + 1)));
+    } else if (j == point_count - 1 && b == level) {
+      classify(grid_y(point_count));
+    }
+  }
+  return {y1, y2};
+}
+
+// Every interior grid value within both ends is a level, in grid order, and
+// each level scans the whole grid.
+inline void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::int32_t point_count,
+                            float minimum_y, PointArray& level_y1, PointArray& level_y2, PointArray& level_s,
+                            std::int32_t& level_count) {
+  level_count = 0;
+  if (point_count < 3) return;
+  const float level_bound = grid_s(point_count) <= grid_s(1) ? grid_s(point_count) : grid_s(1);
+  for (std::int32_t i = 2; i <= point_count - 1; ++i) {
+    if (grid_s(i) <= level_bound) {
+      const float level = grid_s(i);
+      const LevelSetExtrema extrema =
+          reference::level_set_extrema(grid_y, grid_s, level, minimum_y, point_count);
+      ++level_count;
+      level_y1(level_count) = extrema.y1;
+      level_y2(level_count) = extrema.y2;
+      level_s(level_count) = level;
+    }
+  }
+}
+
+// Signal restoration: both extrema of every level set at its level, then the
+// exchange sort by abscissa.
+inline void restore_signal(const PointArray& level_y1, const PointArray& level_y2, const PointArray& level_s,
+                           std::int32_t level_count, RestoredArray& restored_y, RestoredArray& restored_s,
+                           std::int32_t& restored_count) {
+  for (std::int32_t k = 1; k <= level_count; ++k) {
+    const std::int32_t j = 2 * k - 1;
+    restored_y(j) = level_y1(k);
+    restored_s(j) = level_s(k);
+    restored_y(j + 1) = level_y2(k);
+    restored_s(j + 1) = level_s(k);
+  }
+  restored_count = 2 * level_count;
+  reference::sort_by_time(restored_y.data(), restored_s.data(), restored_count);
+}
+
+// The field of a real: sixteen significant digits of the value widened to
+// double from the library's conversion, rounded on the eighth digit half away
+// from zero; fixed form for a rounded exponent 1..8, exponent form otherwise.
+// Returns the field length, 17 or 14.
+inline int format_real(float value, char* field) {
+  if (value == 0.0f) {
+    std::memcpy(field, "         .0000000", 17);
+    return 17;
+  }
+  const bool negative = value < 0.0f;
+  const float magnitude = negative ? -value : value;
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(magnitude),
+                                    std::chars_format::scientific, 15);
+  char digits[7];
+  digits[0] = text[0];
+  std::memcpy(digits + 1, text + 2, 6);
+  const char eighth = text[8];
+  int scientific_exponent = 0;
+  const char* exponent_text = text + 18;
+  std::from_chars(exponent_text[0] == '+' ? exponent_text + 1 : exponent_text, result.ptr,
+                  scientific_exponent);
+  int e = scientific_exponent + 1;
+  if (eighth >= '5') {
+    int i = 6;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0) {
+      ++digits[i];
+    } else {
+      digits[0] = '1';
+      ++e;
+    }
+  }
+  if (e >= 1 && e <= 8) {
+    char text_field[17];
+    int length = 0;
+    if (negative) text_field[length++] = '-';
+    for (int i = 0; i < e + 7; ++i) {
+      if (i == e) text_field[length++] = '.';
+      text_field[length++] = i < 7 ? digits[i] : '0';
+    }
+    const int blanks = 17 - length;
+    std::memset(field, ' ', static_cast<std::size_t>(blanks));
+    std::memcpy(field + blanks, text_field, static_cast<std::size_t>(length));
+    return 17;
+  }
+  char* p = field;
+  *p++ = negative ? '-' : ' ';
+  *p++ = digits[0];
+  *p++ = '.';
+  std::memcpy(p, digits + 1, 6);
+  p += 6;
+  *p++ = 'E';
+  int shown_exponent = e - 1;
+  *p++ = shown_exponent < 0 ? '-' : '+';
+  if (shown_exponent < 0) shown_exponent = -shown_exponent;
+  *p++ = static_cast<char>('0' + shown_exponent / 100);
+  *p++ = static_cast<char>('0' + shown_exponent / 10 % 10);
+  *p++ = static_cast<char>('0' + shown_exponent % 10);
+  return 14;
+}
+
+}  // namespace kav::reference

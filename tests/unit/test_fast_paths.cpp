@@ -1,0 +1,237 @@
+// The faster paths of the program against the straightforward procedures of
+// tests/reference, bit for bit and fault for fault, on seeded random inputs
+// full of the cases where a shortcut could go wrong: equal keys carrying
+// different values, +0 and -0, equal levels, plateaus and shared times.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "analysis/level_sets.h"
+#include "analysis/restore_signal.h"
+#include "common/fixed_array.h"
+#include "common/run_failure.h"
+#include "output/format_real.h"
+#include "reference/reference_stages.h"
+#include "series/resample_uniform.h"
+#include "series/sort_by_time.h"
+
+namespace kav {
+namespace {
+
+std::uint32_t bits(float value) {
+  return std::bit_cast<std::uint32_t>(value);
+}
+
+// A small seeded generator, the same sequence on every platform.
+class Seeded {
+ public:
+  explicit Seeded(std::uint32_t seed) : state_(seed) {}
+  std::uint32_t next() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return state_ >> 8;
+  }
+  int below(int bound) { return static_cast<int>(next() % static_cast<std::uint32_t>(bound)); }
+
+ private:
+  std::uint32_t state_;
+};
+
+// The fault code of an operation, or 0 when it completes.
+template <typename Operation>
+int fault_of(Operation&& operation) {
+  try {
+    operation();
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.kind(), RunFailure::Kind::arithmetic);
+    return failure.code();
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- ordering
+
+// Sorts copies with both procedures and compares every element of the arrays
+// (those beyond count too) and the fault.
+void expect_same_sort(const std::vector<float>& key, const std::vector<float>& carried, int count,
+                      const std::string& what) {
+  std::vector<float> fast_key = key, fast_carried = carried;
+  std::vector<float> reference_key = key, reference_carried = carried;
+  const int fast_fault = fault_of([&] { sort_by_time(fast_key.data(), fast_carried.data(), count); });
+  const int reference_fault =
+      fault_of([&] { reference::sort_by_time(reference_key.data(), reference_carried.data(), count); });
+  ASSERT_EQ(fast_fault, reference_fault) << what;
+  if (reference_fault != 0) return;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    ASSERT_EQ(bits(fast_key[i]), bits(reference_key[i])) << what << ", key " << i + 1;
+    ASSERT_EQ(bits(fast_carried[i]), bits(reference_carried[i])) << what << ", carried " << i + 1;
+  }
+}
+
+TEST(FastPaths, SortEveryPatternOfFewValues) {
+  // Every sequence of up to 8 keys drawn from {-0, +0, 1, 2} (as far as 4^8
+  // patterns go), each pair carrying its own label: every tie order that the
+  // exchanges can make among few pairs.
+  const float values[] = {-0.0f, 0.0f, 1.0f, 2.0f};
+  for (int length = 2; length <= 8; ++length) {
+    int patterns = 1;
+    for (int i = 0; i < length; ++i) patterns *= 4;
+    for (int pattern = 0; pattern < patterns; ++pattern) {
+      std::vector<float> key, carried;
+      for (int i = 0, rest = pattern; i < length; ++i, rest /= 4) {
+        key.push_back(values[rest % 4]);
+        carried.push_back(static_cast<float>(i + 1));
+      }
+      expect_same_sort(key, carried, length,
+                       "pattern " + std::to_string(pattern) + " of " + std::to_string(length));
+    }
+  }
+}
+
+TEST(FastPaths, SortSeededManyEqualKeys) {
+  // Long sequences over few key values (and -0 beside +0), carried values
+  // often equal too, up to the restored signal's capacity; some counts stop
+  // short of the arrays.
+  Seeded random(1);
+  for (int round = 0; round < 400; ++round) {
+    const int size = 2 + random.below(round < 300 ? 60 : RESTORED_CAPACITY - 1);
+    const int distinct = 1 + random.below(round % 2 == 0 ? 4 : size);
+    std::vector<float> key, carried;
+    for (int i = 0; i < size; ++i) {
+      const int draw = random.below(distinct);
+      key.push_back(draw == 0 && random.below(2) == 0 ? -0.0f : static_cast<float>(draw) * 0.5f);
+      carried.push_back(static_cast<float>(random.below(round % 3 == 0 ? 2 : 1000)));
+    }
+    const int count = round % 5 == 0 ? random.below(size + 1) : size;
+    expect_same_sort(key, carried, count, "round " + std::to_string(round));
+  }
+}
+
+TEST(FastPaths, SortShapesOfTheRun) {
+  // Already ascending, descending, ascending with repeats (a series with
+  // shared times), and the restored signal of a dip (left extrema rising,
+  // right ones falling, one abscissa shared).
+  std::vector<float> ascending, descending, repeats, dip, label;
+  for (int i = 0; i < RESTORED_CAPACITY - 4; ++i) {
+    ascending.push_back(static_cast<float>(i));
+    descending.push_back(static_cast<float>(-i));
+    repeats.push_back(static_cast<float>(i / 3));
+    dip.push_back(i % 2 == 0 ? static_cast<float>(i / 2) : static_cast<float>(2000 - i / 2));
+    label.push_back(static_cast<float>(i % 7));
+  }
+  dip[dip.size() / 2] = dip[dip.size() / 2 + 3];
+  const int count = static_cast<int>(label.size());
+  expect_same_sort(ascending, label, count, "ascending");
+  expect_same_sort(descending, label, count, "descending");
+  expect_same_sort(repeats, label, count, "ascending with repeats");
+  expect_same_sort(dip, label, count, "restored dip");
+}
+
+TEST(FastPaths, SortNotANumberFaultsLikeTheExchanges) {
+  // A not-a-number key anywhere among the counted pairs faults; beyond count
+  // it is never compared.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (int at = 0; at < 4; ++at) {
+    std::vector<float> key = {3.0f, 1.0f, 2.0f, 1.0f};
+    const std::vector<float> carried = {1, 2, 3, 4};
+    key[static_cast<std::size_t>(at)] = nan;
+    for (int count = 0; count <= 4; ++count) {
+      expect_same_sort(key, carried, count, "not a number at " + std::to_string(at + 1));
+    }
+  }
+}
+
+// ---------------------------------------------------------------- level sets
+
+// Fills an array's first count elements; the rest hold a marker that must
+// stay.
+constexpr float UNTOUCHED = -777.0f;
+
+void expect_same_level_sets(const PointArray& grid_y, const PointArray& grid_s, int point_count,
+                            float minimum_y, const std::string& what) {
+  PointArray fast_y1, fast_y2, fast_s, reference_y1, reference_y2, reference_s;
+  for (PointArray* array : {&fast_y1, &fast_y2, &fast_s, &reference_y1, &reference_y2, &reference_s}) {
+    array->fill(UNTOUCHED);
+  }
+  std::int32_t fast_count = -1, reference_count = -1;
+  find_level_sets(grid_y, grid_s, point_count, minimum_y, fast_y1, fast_y2, fast_s, fast_count);
+  reference::find_level_sets(grid_y, grid_s, point_count, minimum_y, reference_y1, reference_y2, reference_s,
+                             reference_count);
+  ASSERT_EQ(fast_count, reference_count) << what;
+  for (int k = 1; k <= MAX_POINTS; ++k) {
+    ASSERT_EQ(bits(fast_y1(k)), bits(reference_y1(k))) << what << ", y1 of level set " << k;
+    ASSERT_EQ(bits(fast_y2(k)), bits(reference_y2(k))) << what << ", y2 of level set " << k;
+    ASSERT_EQ(bits(fast_s(k)), bits(reference_s(k))) << what << ", level " << k;
+  }
+}
+
+TEST(FastPaths, LevelSetsSeededGrids) {
+  // Ordinates drawn from few values (equal levels, plateaus, grid points on
+  // levels, -0 beside +0) or from many; abscissae uniform, uneven, repeated
+  // or descending; the minimum as the search finds it, or any grid abscissa.
+  Seeded random(2);
+  for (int round = 0; round < 3000; ++round) {
+    const int point_count = 1 + random.below(round < 2500 ? 24 : MAX_POINTS);
+    const int distinct = 1 + random.below(round % 3 == 0 ? 4 : 1000);
+    PointArray grid_y, grid_s;
+    float abscissa = static_cast<float>(random.below(9)) - 4.0f;
+    for (int i = 1; i <= point_count; ++i) {
+      const int draw = random.below(distinct);
+      grid_s(i) = draw == 0 && random.below(2) == 0 ? -0.0f : static_cast<float>(draw - distinct / 3) * 0.75f;
+      switch (round % 4) {
+        case 0:
+          abscissa = static_cast<float>(i);
+          break;
+        case 1:
+          abscissa += static_cast<float>(random.below(3)) * 0.1f;
+          break;
+        case 2:
+          abscissa -= static_cast<float>(1 + random.below(100)) / 64.0f;
+          break;
+        default:
+          abscissa = static_cast<float>(random.below(1000)) / 7.0f;
+          break;
+      }
+      grid_y(i) = abscissa;
+    }
+    if (round % 7 == 0) grid_s(point_count) = grid_s(1 + random.below(point_count));
+    float minimum_y = grid_y(1);
+    if (round % 5 == 0) {
+      minimum_y = grid_y(1 + random.below(point_count));
+    } else {
+      float smallest = grid_s(1);
+      for (int i = 2; i <= point_count; ++i) {
+        if (grid_s(i) <= smallest) {
+          smallest = grid_s(i);
+          minimum_y = grid_y(i);
+        }
+      }
+    }
+    expect_same_level_sets(grid_y, grid_s, point_count, minimum_y, "round " + std::to_string(round));
+  }
+}
+
+TEST(FastPaths, LevelSetsOfFullDips) {
+  // Full grids whose every interior point lies below both ends: a smooth
+  // dip, a noisy one and one with a wide flat bottom.
+  Seeded random(3);
+  for (int shape = 0; shape < 3; ++shape) {
+    PointArray grid_y, grid_s;
+    for (int i = 1; i <= MAX_POINTS; ++i) {
+      const float offset = (static_cast<float>(i) - 256.5f) / 255.5f;
+      float value = 100.0f * offset * offset;
+      if (shape == 1) value += static_cast<float>(random.below(1000)) / 1000.0f;
+      if (shape == 2 && value < 20.0f) value = 20.0f;
+      grid_y(i) = static_cast<float>(i) * 0.01f;
+      grid_s(i) = (i == 1 || i == MAX_POINTS) ? 110.0f : value;
+    }
+    expect_same_level_sets(grid_y, grid_s, MAX_POINTS, grid_y(256), "dip shape " + std::to_string(shape));
+  }
+}
+
+}  // namespace
+}  // namespace kav
