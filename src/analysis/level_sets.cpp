@@ -1,5 +1,9 @@
 #include "analysis/level_sets.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
 #include "common/arithmetic.h"
 
 namespace kav {
@@ -43,6 +47,29 @@ LevelSetExtrema level_set_extrema(const PointArray& grid_y, const PointArray& gr
   return {y1, y2};
 }
 
+namespace {
+
+// Per level, in the order of the levels: its running means and their counts.
+struct LevelSweep {
+  float y1[MAX_POINTS];
+  float y2[MAX_POINTS];
+  std::int32_t left_count[MAX_POINTS];
+  std::int32_t right_count[MAX_POINTS];
+  // value_rank << 32 | level number, then the levels by value.
+  std::uint64_t by_value[MAX_POINTS];
+  float value[MAX_POINTS];
+  std::int32_t number[MAX_POINTS];
+};
+LevelSweep sweep;
+
+// An unsigned number that orders like the level's value.
+std::uint32_t value_rank(float level) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(level);
+  return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+}  // namespace
+
 void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::int32_t point_count,
                      float minimum_y, PointArray& level_y1, PointArray& level_y2, PointArray& level_s,
                      std::int32_t& level_count) {
@@ -57,13 +84,66 @@ void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::in
   //    equal values give level sets of their own.
   for (std::int32_t i = 2; i <= point_count - 1; ++i) {
     if (grid_s(i) <= level_bound) {
-      const float level = grid_s(i);
-      const LevelSetExtrema extrema = level_set_extrema(grid_y, grid_s, level, minimum_y, point_count);
       ++level_count;
-      level_y1(level_count) = extrema.y1;
-      level_y2(level_count) = extrema.y2;
-      level_s(level_count) = level;
+      level_s(level_count) = grid_s(i);
     }
+  }
+  if (level_count == 0) return;
+
+  // 4. The crossings of every level, found interval by interval instead of
+  //    level by level. An interval from a to b crosses exactly the levels
+  //    between its ends: a <= level < b rising, b < level <= a falling,
+  //    level = a = b flat; the last one also meets the levels equal to b
+  //    alone. Among the levels ordered by value these form one contiguous
+  //    range, and each level of it takes its crossing, computed with its own
+  //    value, in ascending interval order as its own scan would. (No crossing
+  //    can fault: f lies in [0, 1], so the order of levels does not matter.)
+  for (std::int32_t k = 1; k <= level_count; ++k) {
+    sweep.by_value[k - 1] = std::uint64_t{value_rank(level_s(k))} << 32 | static_cast<std::uint32_t>(k);
+    sweep.y1[k - 1] = 0.0f;
+    sweep.y2[k - 1] = 0.0f;
+    sweep.left_count[k - 1] = 0;
+    sweep.right_count[k - 1] = 0;
+  }
+  std::sort(sweep.by_value, sweep.by_value + level_count);
+  for (std::int32_t r = 0; r < level_count; ++r) {
+    sweep.number[r] = static_cast<std::int32_t>(sweep.by_value[r] & 0xffffffffu) - 1;
+    sweep.value[r] = level_s(sweep.number[r] + 1);
+  }
+  const float* const lowest = sweep.value;
+  const float* const beyond = sweep.value + level_count;
+  auto classify = [&](const float* level, float crossing) {
+    const std::int32_t k = sweep.number[level - lowest];
+    if (crossing <= minimum_y) sweep.y1[k] = running_mean_step(sweep.y1[k], crossing, ++sweep.left_count[k]);
+    if (crossing >= minimum_y) sweep.y2[k] = running_mean_step(sweep.y2[k], crossing, ++sweep.right_count[k]);
+  };
+  for (std::int32_t j = 1; j <= point_count - 1; ++j) {
+    const float a = grid_s(j);
+    const float b = grid_s(j + 1);
+    if (a == b) {
+      const auto [from, to] = std::equal_range(lowest, beyond, a);
+      if (from == to) continue;
+      const float midpoint = store_single(0.5L * grid_y(j) + 0.5L * grid_y(j + 1));
+      for (const float* level = from; level != to; ++level) classify(level, midpoint);
+      continue;
+    }
+    const float* const from =
+        a < b ? std::lower_bound(lowest, beyond, a) : std::upper_bound(lowest, beyond, b);
+    const float* const to = a < b ? std::lower_bound(lowest, beyond, b) : std::upper_bound(lowest, beyond, a);
+    for (const float* level = from; level != to; ++level) {
+      const float f = store_single((static_cast<extended>(*level) - a) / (static_cast<extended>(b) - a));
+      classify(level, store_single((1.0L - f) * grid_y(j) + static_cast<extended>(f) * grid_y(j + 1)));
+    }
+    if (j == point_count - 1) {
+      const auto [on_b, above_b] = std::equal_range(lowest, beyond, b);
+      for (const float* level = on_b; level != above_b; ++level) classify(level, grid_y(point_count));
+    }
+  }
+
+  // 5. The two means of every level; a side without crossings keeps 0.0.
+  for (std::int32_t k = 1; k <= level_count; ++k) {
+    level_y1(k) = sweep.y1[k - 1];
+    level_y2(k) = sweep.y2[k - 1];
   }
 }
 

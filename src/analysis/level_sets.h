@@ -16,7 +16,9 @@
 //     grid point, which no other interval could ever count.
 //
 // Means are running means rounded at every step; a side without crossings
-// keeps 0.0.
+// keeps 0.0. find_level_sets gives every level the crossings that
+// level_set_extrema would find, in the same order, from one pass over the
+// intervals.
 //
 // Example: grid_y = (1, 2, 3, 4, 5), grid_s = (5, 3, 1, 2, 3), minimum_y 3:
 // the levels 3, 1, 2 (in grid order, bounded by min(5, 3) = 3) give the level
