@@ -28,9 +28,10 @@ if(KAV_BUILD_TESTS)
   cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kav_plot_link_unit_tests)
 
   set(KAV_PLOT_TEST_SCRIPTS ${PROJECT_SOURCE_DIR}/tests/plot)
-  # Every example drawn and checked as XML.
+  # Every example drawn and checked as XML; the README's picture up to date.
   add_test(NAME plot.examples
-    COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/check_examples.sh $<TARGET_FILE:kav-plot> ${PROJECT_SOURCE_DIR}/examples)
+    COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/check_examples.sh $<TARGET_FILE:kav-plot> ${PROJECT_SOURCE_DIR}/examples
+      ${PROJECT_SOURCE_DIR}/docs/noisy_dip_512.svg)
   # The failures: each prints its block, exits 1 and leaves no file behind.
   add_test(NAME plot.failures
     COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/check_failures.sh $<TARGET_FILE:kav-plot> ${PROJECT_SOURCE_DIR}/examples)

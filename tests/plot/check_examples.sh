@@ -2,12 +2,15 @@
 # Draws every example series with kav-plot and checks each picture: exit
 # status 0, nothing on the console, the picture under its default name (and
 # under a name given), well-formed XML, and no temporary file left over.
-# Exits 77 (skipped) when xmllint is missing, after the other checks.
+# With DOCS-PICTURE, also checks that the picture shown in the README is the
+# one the program draws now. Exits 77 (skipped) when xmllint is missing,
+# after the other checks.
 #
-# Usage: check_examples.sh KAV-PLOT EXAMPLES-DIR
+# Usage: check_examples.sh KAV-PLOT EXAMPLES-DIR [DOCS-PICTURE]
 set -u
 kav_plot=$(realpath "$1")
 examples=$(cd "$2" && pwd)
+docs_picture=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -45,6 +48,13 @@ echo old > "$work/pictures/given.svg"
 first=$(ls "$examples"/*.dat | head -n 1)
 "$kav_plot" "$first" "$work/pictures/given.svg" || fail "exit status $? with a picture name given"
 check_picture "$work/pictures/given.svg"
+
+if [ -n "$docs_picture" ]; then
+  name=$(basename "$docs_picture" .svg)
+  (cd "$examples/.." && "$kav_plot" "examples/$name.dat" "$work/docs.svg")
+  cmp -s "$work/docs.svg" "$docs_picture" ||
+    fail "$docs_picture is out of date: kav-plot examples/$name.dat docs/$name.svg redraws it"
+fi
 
 leftovers=$(find "$work" -name '*.tmp*')
 [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
