@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Writes the seed corpus of fuzz_run into fuzz/corpus/fuzz_run/: whole runs taken
+# from the examples and from the golden cases, in the fuzzer's input format
+#   console bytes | command-line text | series file name | series file bytes
+# An example becomes a run that names it and a report. A golden case gives
+# its replies, its arguments joined by blanks, and its first input file as
+# the series (a case without one gives an empty series named s.dat).
+#
+# Usage: bash fuzz/make_run_corpus.sh      (replaces the folder's contents)
+set -euo pipefail
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+corpus="$repo/fuzz/corpus/fuzz_run"
+rm -rf "$corpus"
+mkdir -p "$corpus"
+
+# seed NAME CONSOLE-FILE COMMAND-LINE SERIES-NAME SERIES-FILE
+seed() {
+  {
+    cat "$2"
+    printf '|%s|%s|' "$3" "$4"
+    if [ -n "$5" ]; then cat "$5"; fi
+  } >"$corpus/$1"
+}
+
+scratch=$(mktemp)
+trap 'rm -f "$scratch"' EXIT
+
+for example in "$repo"/examples/*.dat; do
+  name=$(basename "$example" .dat)
+  printf '%s.dat\n%s.rep\n' "$name" "$name" >"$scratch"
+  seed "example_$name" "$scratch" "" "$name.dat" "$example"
+done
+
+for case_dir in "$repo"/tests/golden/cases/*/; do
+  name=$(basename "$case_dir")
+  command_line=""
+  if [ -f "$case_dir/args" ]; then command_line=$(paste -s -d ' ' "$case_dir/args"); fi
+  series=""
+  if [ -d "$case_dir/input" ]; then series=$(find "$case_dir/input" -maxdepth 1 -type f | sort | head -n 1); fi
+  if [ -n "$series" ]; then
+    seed "golden_$name" "$case_dir/replies" "$command_line" "$(basename "$series")" "$series"
+  else
+    seed "golden_$name" "$case_dir/replies" "$command_line" "s.dat" ""
+  fi
+done
+echo "$(ls "$corpus" | wc -l) seeds, $(du -sk "$corpus" | cut -f1) KB in $corpus"
