@@ -20,8 +20,10 @@ int main(int argc, char** argv) {
     command_line += argv[i];
   }
 
-  // A closed pipe must give a failure status, not kill the run silently.
+  // A closed pipe or a file-size limit must end the run with its failure
+  // block and status, not kill it silently: the write then fails instead.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 
   static kav::RunData data;
   kav::FdInput console_input(STDIN_FILENO, kav::CONSOLE_FILE_LABEL);

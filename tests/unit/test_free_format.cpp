@@ -2,7 +2,9 @@
 // console's consumed first column and pending line ends.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "common/memory_streams.h"
 #include "output/console_output.h"
@@ -10,6 +12,18 @@
 
 namespace kav {
 namespace {
+
+// The pieces of an expected line, joined (written out piece by piece so that
+// blank counts stay visible).
+std::string join(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (const std::string_view piece : pieces) text.append(piece);
+  return text;
+}
+
+std::string blanks(std::size_t count) {
+  return std::string(count, ' ');
+}
 
 struct FileCapture {
   MemoryOutput bytes;
@@ -25,9 +39,9 @@ TEST(FreeFormatRecord, IntegerAndRealsLayout) {
   write_real_item(line, 1.5f);
   end_output_record(line);
   const std::string expected =
-      " " + std::string(12, ' ') + "1" + " " + "         .0000000" + " " + "        1.5000000";
+      join({" ", blanks(12), "1", " ", "         .0000000", " ", "        1.5000000"});
   EXPECT_EQ(expected.size(), 50u);
-  EXPECT_EQ(file.bytes.text(), expected + "\r\n");
+  EXPECT_EQ(file.bytes.text(), join({expected, "\r\n"}));
 }
 
 TEST(FreeFormatRecord, LabelThenReal) {
@@ -38,7 +52,7 @@ TEST(FreeFormatRecord, LabelThenReal) {
   write_text_item(line, label.data(), static_cast<int>(label.size()));
   write_real_item(line, 12.5f);
   end_output_record(line);
-  EXPECT_EQ(file.bytes.text(), " " + label + " " + std::string(7, ' ') + "12.5000000\r\n");
+  EXPECT_EQ(file.bytes.text(), join({" ", label, " ", blanks(7), "12.5000000\r\n"}));
   EXPECT_EQ(file.bytes.text().size(), 53u + 2u);
 }
 
@@ -67,7 +81,7 @@ TEST(FreeFormatRecord, IntegerFields) {
     begin_output_record(line, file.records);
     write_integer_item(line, c.value);
     end_output_record(line);
-    EXPECT_EQ(file.bytes.text(), std::string("  ") + c.field + "\r\n") << c.value;
+    EXPECT_EQ(file.bytes.text(), join({"  ", c.field, "\r\n"})) << c.value;
   }
 }
 
@@ -78,7 +92,7 @@ TEST(FreeFormatRecord, FifthRealGoesOnAContinuationLine) {
   for (int i = 0; i < 5; ++i) write_real_item(line, 1.0f);
   end_output_record(line);
   const std::string item = "         1.0000000";
-  EXPECT_EQ(file.bytes.text(), " " + item + item + item + item + "\r\n" + " " + item + "\r\n");
+  EXPECT_EQ(file.bytes.text(), join({" ", item, item, item, item, "\r\n", " ", item, "\r\n"}));
 }
 
 TEST(FreeFormatRecord, TextSplitsExactlyAtColumn80) {
@@ -88,7 +102,7 @@ TEST(FreeFormatRecord, TextSplitsExactlyAtColumn80) {
   const std::string text(85, 'x');
   write_text_item(line, text.data(), static_cast<int>(text.size()));
   end_output_record(line);
-  EXPECT_EQ(file.bytes.text(), " " + std::string(79, 'x') + "\r\n" + " " + std::string(6, 'x') + "\r\n");
+  EXPECT_EQ(file.bytes.text(), join({" ", std::string(79, 'x'), "\r\n", " ", std::string(6, 'x'), "\r\n"}));
 }
 
 TEST(FreeFormatRecord, NumericItemNeedsMoreRoomThanItsField) {
@@ -100,7 +114,7 @@ TEST(FreeFormatRecord, NumericItemNeedsMoreRoomThanItsField) {
   write_text_item(line, text.data(), static_cast<int>(text.size()));
   write_real_item(line, 1.0f);
   end_output_record(line);
-  EXPECT_EQ(file.bytes.text(), " " + text + "         1.0000000\r\n");
+  EXPECT_EQ(file.bytes.text(), join({" ", text, "         1.0000000\r\n"}));
   // One more character leaves 17: the item moves to a new line.
   FileCapture second;
   begin_output_record(line, second.records);
@@ -108,7 +122,7 @@ TEST(FreeFormatRecord, NumericItemNeedsMoreRoomThanItsField) {
   write_text_item(line, longer.data(), static_cast<int>(longer.size()));
   write_real_item(line, 1.0f);
   end_output_record(line);
-  EXPECT_EQ(second.bytes.text(), " " + longer + "\r\n" + "          1.0000000\r\n");
+  EXPECT_EQ(second.bytes.text(), join({" ", longer, "\r\n", "          1.0000000\r\n"}));
 }
 
 TEST(ConsoleOutput, FirstColumnConsumedAndLineEndsPending) {
