@@ -17,16 +17,6 @@ endif()
 if(KAV_BUILD_TESTS)
   enable_testing()
 
-  # tests/unit/test_svg_plot.cpp joins kav_tests, which tests/CMakeLists.txt
-  # defines only after this file has been read: the picture library is linked
-  # into it once the whole project has been read.
-  function(kav_plot_link_unit_tests)
-    if(TARGET kav_tests)
-      target_link_libraries(kav_tests PRIVATE kav_plot_library)
-    endif()
-  endfunction()
-  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL kav_plot_link_unit_tests)
-
   set(KAV_PLOT_TEST_SCRIPTS ${PROJECT_SOURCE_DIR}/tests/plot)
   # Every example drawn and checked as XML; the README's picture up to date.
   add_test(NAME plot.examples
