@@ -274,8 +274,9 @@ case_report_is_series() {
 # the signal that the limit raises.
 case_file_size_limit() {
   new_row report_beyond_the_limit
-  (cd "$dir" && ulimit -f 1 && printf 'nine.dat\nnine.rep\n' | timeout 60 "$kav" >"$dir/.console" 2>"$dir/.stderr")
-  expect_status $? 1
+  # The console goes through a pipe: a file would meet the limit as well.
+  (cd "$dir" && ulimit -f 1 && printf 'nine.dat\nnine.rep\n' | timeout 60 "$kav" 2>/dev/null) | cat >"$dir/.console"
+  expect_status "${PIPESTATUS[0]}" 1
   expect_block "$dir/.console" "$BOTH_PROMPTS" "File system error in file nine.rep" 1030 0004
 }
 
