@@ -209,11 +209,6 @@ std::string absolute(const std::string& start, std::string_view path) {
   return start + "/" + std::string(path);
 }
 
-bool is_folder(const std::string& path) {
-  struct stat info;
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -227,16 +222,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static std::vector<char*> pointers;
   bool has_max_len = false;
   bool has_artifact_prefix = false;
-  bool fuzzes_a_corpus = false;
   constexpr std::string_view PATH_FLAGS[] = {
       "-artifact_prefix=", "-exact_artifact_path=", "-dict=", "-features_dir=", "-merge_control_file="};
   for (int i = 0; i < *argc; ++i) {
     std::string_view argument((*argv)[i]);
     std::string rewritten(argument);
-    if (i > 0 && !argument.starts_with("-")) {
-      rewritten = absolute(start, argument);
-      fuzzes_a_corpus = fuzzes_a_corpus || is_folder(rewritten);
-    }
+    if (i > 0 && !argument.starts_with("-")) rewritten = absolute(start, argument);
     for (const std::string_view flag : PATH_FLAGS) {
       if (argument.starts_with(flag)) {
         rewritten = std::string(flag) + absolute(start, argument.substr(flag.size()));
@@ -244,18 +235,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     }
     has_max_len = has_max_len || argument.starts_with("-max_len=");
     has_artifact_prefix = has_artifact_prefix || argument.starts_with("-artifact_prefix=");
-    fuzzes_a_corpus =
-        fuzzes_a_corpus && !argument.starts_with("-merge=") && !argument.starts_with("-minimize_crash=");
     arguments.push_back(rewritten);
   }
   if (!has_max_len) arguments.emplace_back(MAX_LEN_FLAG);
   if (!has_artifact_prefix) arguments.push_back(std::string("-artifact_prefix=") + start + "/");
-  // The committed seeds (fuzz/corpus/fuzz_run, next to this file) are read
-  // as a further corpus folder, which the fuzzer never writes; new inputs go
-  // to the folder given first.
-  const std::string source_file = __FILE__;
-  const std::string seeds = source_file.substr(0, source_file.rfind('/') + 1) + "corpus/fuzz_run";
-  if (fuzzes_a_corpus && source_file.front() == '/' && is_folder(seeds)) arguments.push_back(seeds);
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);
   *argc = static_cast<int>(arguments.size());

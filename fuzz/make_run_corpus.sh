@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes the seed corpus of fuzz_run into fuzz/corpus/fuzz_run/: whole runs taken
+# Writes the seed corpus of fuzz_run into fuzz/corpus/run/: whole runs taken
 # from the examples and from the golden cases, in the fuzzer's input format
 #   console bytes | command-line text | series file name | series file bytes
 # An example becomes a run that names it and a report. A golden case gives
@@ -9,7 +9,7 @@
 # Usage: bash fuzz/make_run_corpus.sh      (replaces the folder's contents)
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-corpus="$repo/fuzz/corpus/fuzz_run"
+corpus="$repo/fuzz/corpus/run"
 rm -rf "$corpus"
 mkdir -p "$corpus"
 
