@@ -47,9 +47,8 @@ class PlacedPositions {
 };
 
 struct SortScratch {
-  // value_rank << 32 | input position, and the room a radix pass writes to.
+  // value_rank << 32 | input position.
   std::uint64_t by_value[SORT_CAPACITY];
-  std::uint64_t spare[SORT_CAPACITY];
   // The input pairs, element 1 at [0].
   float key[SORT_CAPACITY];
   float carried[SORT_CAPACITY];
@@ -70,31 +69,6 @@ bool same_pair(int p, int q) {
              std::bit_cast<std::uint32_t>(scratch.key[q - 1]) &&
          std::bit_cast<std::uint32_t>(scratch.carried[p - 1]) ==
              std::bit_cast<std::uint32_t>(scratch.carried[q - 1]);
-}
-
-// Sorts by_value[0..count) on the rank in its upper half, a byte at a time
-// from the lowest (a stable radix sort), so that the input positions stay
-// ascending among equal values. A byte that all ranks share is skipped.
-void sort_by_value_rank(int count) {
-  int histogram[4][256] = {};
-  for (int i = 0; i < count; ++i) {
-    const std::uint64_t item = scratch.by_value[i];
-    for (int b = 0; b < 4; ++b) ++histogram[b][item >> (32 + 8 * b) & 0xff];
-  }
-  std::uint64_t* from = scratch.by_value;
-  std::uint64_t* to = scratch.spare;
-  for (int b = 0; b < 4; ++b) {
-    const int shift = 32 + 8 * b;
-    if (histogram[b][from[0] >> shift & 0xff] == count) continue;
-    int start[256];
-    for (int digit = 0, sum = 0; digit < 256; ++digit) {
-      start[digit] = sum;
-      sum += histogram[b][digit];
-    }
-    for (int i = 0; i < count; ++i) to[start[from[i] >> shift & 0xff]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != scratch.by_value) std::copy(from, from + count, scratch.by_value);
 }
 
 // The order in which the exchange sort leaves a run of m pairs of equal key
@@ -147,7 +121,33 @@ void order_equal_values(int m) {
   }
 }
 
+// The room a radix pass writes to.
+std::uint64_t radix_spare[SORT_CAPACITY];
+
 }  // namespace
+
+void sort_by_rank(std::uint64_t* items, int count) {
+  // A stable radix sort, a byte of the rank at a time from the lowest; a byte
+  // that all ranks share is skipped.
+  int histogram[4][256] = {};
+  for (int i = 0; i < count; ++i) {
+    for (int b = 0; b < 4; ++b) ++histogram[b][items[i] >> (32 + 8 * b) & 0xff];
+  }
+  std::uint64_t* from = items;
+  std::uint64_t* to = radix_spare;
+  for (int b = 0; b < 4; ++b) {
+    const int shift = 32 + 8 * b;
+    if (histogram[b][from[0] >> shift & 0xff] == count) continue;
+    int start[256];
+    for (int digit = 0, sum = 0; digit < 256; ++digit) {
+      start[digit] = sum;
+      sum += histogram[b][digit];
+    }
+    for (int i = 0; i < count; ++i) to[start[from[i] >> shift & 0xff]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != items) std::copy(from, from + count, items);
+}
 
 void sort_by_time(float* key, float* carried, int count) {
   // 1. Fewer than two pairs are already in order.
@@ -155,9 +155,13 @@ void sort_by_time(float* key, float* carried, int count) {
 
   // 2. The exchange sort compares every key with the first one before it
   //    moves any other: a key that is not a number is the indefinite fault.
+  //    Keys that never fall are never exchanged.
+  bool in_order = true;
   for (int i = 0; i < count; ++i) {
     if (std::isnan(key[i])) report_arithmetic_fault(FAULT_INDEFINITE);
+    if (i > 0 && key[i] < key[i - 1]) in_order = false;
   }
+  if (in_order) return;
 
   // 3. Every value ends at its rank; only the order among equal values is the
   //    exchange sort's own. The pairs by value, by input position within one.
@@ -167,7 +171,7 @@ void sort_by_time(float* key, float* carried, int count) {
   for (int i = 0; i < count; ++i) {
     scratch.by_value[i] = std::uint64_t{value_rank(key[i])} << 32 | static_cast<std::uint32_t>(i + 1);
   }
-  sort_by_value_rank(count);
+  sort_by_rank(scratch.by_value, count);
 
   // 4. Each run of equal values, from the smallest, in the order that the
   //    exchanges leave it. That order depends on where the smaller keys

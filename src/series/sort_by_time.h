@@ -22,6 +22,8 @@
 // number cannot be ordered: comparing it is the indefinite arithmetic fault.
 #pragma once
 
+#include <cstdint>
+
 #include "common/fixed_array.h"
 
 namespace kav {
@@ -29,6 +31,10 @@ namespace kav {
 // key[0] and carried[0] are element 1; count pairs are ordered. Fewer than two
 // pairs are left as they are.
 void sort_by_time(float* key, float* carried, int count);
+
+// Sorts items[0..count), count <= 2 * MAX_POINTS, ascending on their upper
+// 32 bits (a rank), keeping the order of items with equal ranks.
+void sort_by_rank(std::uint64_t* items, int count);
 
 template <int Capacity>
 void sort_by_time(FixedArray<float, Capacity>& key, FixedArray<float, Capacity>& carried, int count) {
