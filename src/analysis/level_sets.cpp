@@ -1,10 +1,10 @@
 #include "analysis/level_sets.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 
 #include "common/arithmetic.h"
+#include "series/sort_by_time.h"
 
 namespace kav {
 
@@ -105,39 +105,54 @@ void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::in
     sweep.left_count[k - 1] = 0;
     sweep.right_count[k - 1] = 0;
   }
-  std::sort(sweep.by_value, sweep.by_value + level_count);
+  sort_by_rank(sweep.by_value, level_count);
   for (std::int32_t r = 0; r < level_count; ++r) {
     sweep.number[r] = static_cast<std::int32_t>(sweep.by_value[r] & 0xffffffffu) - 1;
     sweep.value[r] = level_s(sweep.number[r] + 1);
   }
-  const float* const lowest = sweep.value;
-  const float* const beyond = sweep.value + level_count;
-  auto classify = [&](const float* level, float crossing) {
-    const std::int32_t k = sweep.number[level - lowest];
+  // Where a grid value falls among the levels: below it are the levels < v,
+  // at_or_below those <= v. Both follow the signal from point to point,
+  // stepping over exactly the levels that an interval crosses.
+  struct Cursor {
+    std::int32_t below = 0;
+    std::int32_t at_or_below = 0;
+    void move_to(float v, std::int32_t count) {
+      while (below > 0 && sweep.value[below - 1] >= v) --below;
+      while (below < count && sweep.value[below] < v) ++below;
+      while (at_or_below > 0 && sweep.value[at_or_below - 1] > v) --at_or_below;
+      while (at_or_below < count && sweep.value[at_or_below] <= v) ++at_or_below;
+    }
+  };
+  auto classify = [&](std::int32_t r, float crossing) {
+    const std::int32_t k = sweep.number[r];
     if (crossing <= minimum_y) sweep.y1[k] = running_mean_step(sweep.y1[k], crossing, ++sweep.left_count[k]);
     if (crossing >= minimum_y) sweep.y2[k] = running_mean_step(sweep.y2[k], crossing, ++sweep.right_count[k]);
   };
+  Cursor at_a;
+  at_a.move_to(grid_s(1), level_count);
   for (std::int32_t j = 1; j <= point_count - 1; ++j) {
     const float a = grid_s(j);
     const float b = grid_s(j + 1);
+    Cursor at_b = at_a;
+    at_b.move_to(b, level_count);
     if (a == b) {
-      const auto [from, to] = std::equal_range(lowest, beyond, a);
-      if (from == to) continue;
-      const float midpoint = store_single(0.5L * grid_y(j) + 0.5L * grid_y(j + 1));
-      for (const float* level = from; level != to; ++level) classify(level, midpoint);
-      continue;
+      if (at_a.below < at_a.at_or_below) {
+        const float midpoint = store_single(0.5L * grid_y(j) + 0.5L * grid_y(j + 1));
+        for (std::int32_t r = at_a.below; r < at_a.at_or_below; ++r) classify(r, midpoint);
+      }
+    } else {
+      const std::int32_t from = a < b ? at_a.below : at_b.at_or_below;
+      const std::int32_t to = a < b ? at_b.below : at_a.at_or_below;
+      for (std::int32_t r = from; r < to; ++r) {
+        const float f =
+            store_single((static_cast<extended>(sweep.value[r]) - a) / (static_cast<extended>(b) - a));
+        classify(r, store_single((1.0L - f) * grid_y(j) + static_cast<extended>(f) * grid_y(j + 1)));
+      }
+      if (j == point_count - 1) {
+        for (std::int32_t r = at_b.below; r < at_b.at_or_below; ++r) classify(r, grid_y(point_count));
+      }
     }
-    const float* const from =
-        a < b ? std::lower_bound(lowest, beyond, a) : std::upper_bound(lowest, beyond, b);
-    const float* const to = a < b ? std::lower_bound(lowest, beyond, b) : std::upper_bound(lowest, beyond, a);
-    for (const float* level = from; level != to; ++level) {
-      const float f = store_single((static_cast<extended>(*level) - a) / (static_cast<extended>(b) - a));
-      classify(level, store_single((1.0L - f) * grid_y(j) + static_cast<extended>(f) * grid_y(j + 1)));
-    }
-    if (j == point_count - 1) {
-      const auto [on_b, above_b] = std::equal_range(lowest, beyond, b);
-      for (const float* level = on_b; level != above_b; ++level) classify(level, grid_y(point_count));
-    }
+    at_a = at_b;
   }
 
   // 5. The two means of every level; a side without crossings keeps 0.0.
