@@ -173,42 +173,46 @@ void sort_by_time(float* key, float* carried, int count) {
   }
   sort_by_rank(scratch.by_value, count);
 
-  // 4. Each run of equal values, from the smallest, in the order that the
-  //    exchanges leave it. That order depends on where the smaller keys
-  //    stand, which the placed positions count once a run needs it; it
-  //    matters only when the pairs of the run differ.
-  bool counting = false;  // whether scratch.placed holds the pairs placed so far
-  int placed = 0;
-  for (int first = 0; first < count;) {
-    const std::uint64_t value = scratch.by_value[first] >> 32;
-    int m = 0;
-    bool alike = true;
-    while (first + m < count && scratch.by_value[first + m] >> 32 == value) {
-      const int p = static_cast<int>(scratch.by_value[first + m] & 0xffffffffu);
-      scratch.position[m] = p;
-      scratch.order[m] = p;
-      alike = alike && same_pair(p, scratch.position[0]);
-      ++m;
+  // 4. Each pair goes to its rank. Among pairs of equal value the order is
+  //    the exchanges' own, but it shows only where such pairs differ.
+  auto position_at = [](int rank) { return static_cast<int>(scratch.by_value[rank] & 0xffffffffu); };
+  auto same_value = [](int rank, int other) {
+    return scratch.by_value[rank] >> 32 == scratch.by_value[other] >> 32;
+  };
+  bool runs_differ = false;
+  for (int r = 1; r < count && !runs_differ; ++r) {
+    runs_differ = same_value(r, r - 1) && !same_pair(position_at(r), position_at(r - 1));
+  }
+  if (!runs_differ) {
+    for (int r = 0; r < count; ++r) {
+      key[r] = scratch.key[position_at(r) - 1];
+      carried[r] = scratch.carried[position_at(r) - 1];
     }
-    if (!alike) {
-      if (!counting) {
-        scratch.placed.clear(count);
-        for (int k = 0; k < first; ++k)
-          scratch.placed.add(static_cast<int>(scratch.by_value[k] & 0xffffffffu));
-        counting = true;
-      }
+    return;
+  }
+
+  // 5. Otherwise every run of equal values, from the smallest, in the order
+  //    that the exchanges leave it, which depends on where the smaller keys
+  //    (those already placed) stand.
+  scratch.placed.clear(count);
+  for (int first = 0; first < count;) {
+    int m = 1;
+    while (first + m < count && same_value(first + m, first)) ++m;
+    for (int i = 0; i < m; ++i) scratch.position[i] = position_at(first + i);
+    const int* order = scratch.position;
+    if (m > 1) {
       for (int i = 0; i < m; ++i) {
-        const int next = i + 1 < m ? scratch.placed.at_or_before(scratch.position[i + 1]) : placed;
+        const int next = i + 1 < m ? scratch.placed.at_or_before(scratch.position[i + 1]) : first;
         scratch.smaller[i] = next - scratch.placed.at_or_before(scratch.position[i]);
       }
       order_equal_values(m);
+      order = scratch.order;
     }
     for (int i = 0; i < m; ++i) {
-      key[first + i] = scratch.key[scratch.order[i] - 1];
-      carried[first + i] = scratch.carried[scratch.order[i] - 1];
-      if (counting) scratch.placed.add(scratch.position[i]);
+      key[first + i] = scratch.key[order[i] - 1];
+      carried[first + i] = scratch.carried[order[i] - 1];
+      scratch.placed.add(scratch.position[i]);
     }
-    placed += m;
     first += m;
   }
 }
