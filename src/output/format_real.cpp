@@ -1,96 +1,179 @@
 #include "output/format_real.h"
 
-#include <charconv>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace kav {
 namespace {
 
-// The value's seven leading decimal digits, rounded half away from zero on
-// the eighth, and its decimal exponent e: magnitude = 0.d1d2...d7 x 10^e.
-struct RoundedDigits {
-  char digits[7];
-  int exponent;
-};
+// Unsigned 128-bit integers, for exact products and quotients of a float's
+// significand with powers of five and ten.
+__extension__ typedef unsigned __int128 uint128;
 
-RoundedDigits round_to_seven_digits(float magnitude) {
-  // Sixteen significant digits of the value widened exactly to double decide
-  // the eighth digit exactly: a float never has a decimal tail that would
-  // change it beyond the sixteenth digit.
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(magnitude),
-                                    std::chars_format::scientific, 15);
-  // text: d.ddddddddddddddde[+-]XX
-  RoundedDigits rounded{};
-  char eight[8];
-  eight[0] = text[0];
-  std::memcpy(eight + 1, text + 2, 7);
-  const char* exponent_text = text + 18;  // after "d." and 15 digits and 'e'
-  int scientific_exponent = 0;
-  std::from_chars(exponent_text[0] == '+' ? exponent_text + 1 : exponent_text, result.ptr,
-                  scientific_exponent);
-  rounded.exponent = scientific_exponent + 1;
+// 5^k for k = 0..52 and 10^j for j = 0..31, exact: the scalings that bring
+// every finite float to eight digits before the point.
+constexpr int MAX_FIVE_POWER = 52;
+constexpr int MAX_TEN_POWER = 31;
+constexpr int MAX_NARROW_FIVE_POWER = 17;  // 5^17 < 2^40
+constexpr auto POWERS_OF_FIVE = [] {
+  std::array<uint128, MAX_FIVE_POWER + 1> powers{};
+  powers[0] = 1;
+  for (int k = 1; k <= MAX_FIVE_POWER; ++k) powers[k] = powers[k - 1] * 5;
+  return powers;
+}();
+constexpr auto NARROW_POWERS_OF_FIVE = [] {
+  std::array<std::uint64_t, MAX_NARROW_FIVE_POWER + 1> powers{};
+  for (int k = 0; k <= MAX_NARROW_FIVE_POWER; ++k) powers[k] = static_cast<std::uint64_t>(POWERS_OF_FIVE[k]);
+  return powers;
+}();
+constexpr auto POWERS_OF_TEN = [] {
+  std::array<uint128, MAX_TEN_POWER + 1> powers{};
+  powers[0] = 1;
+  for (int j = 1; j <= MAX_TEN_POWER; ++j) powers[j] = powers[j - 1] * 10;
+  return powers;
+}();
 
-  std::memcpy(rounded.digits, eight, 7);
-  if (eight[7] >= '5') {
-    int i = 6;
-    while (i >= 0 && rounded.digits[i] == '9') {
-      rounded.digits[i] = '0';
-      --i;
-    }
-    if (i >= 0) {
-      ++rounded.digits[i];
-    } else {
-      // A carry out of the first digit: 9999999.5 becomes 1000000 x 10.
-      rounded.digits[0] = '1';
-      ++rounded.exponent;
-    }
+// The sign and three digits of every exponent that the exponent form shows:
+// -045 (the smallest subnormal, 1.401298E-045) to +039 (below 10^39).
+constexpr int MIN_SHOWN_EXPONENT = -45;
+constexpr int MAX_SHOWN_EXPONENT = 39;
+constexpr auto EXPONENT_TEXTS = [] {
+  std::array<std::array<char, 4>, MAX_SHOWN_EXPONENT - MIN_SHOWN_EXPONENT + 1> texts{};
+  for (int shown = MIN_SHOWN_EXPONENT; shown <= MAX_SHOWN_EXPONENT; ++shown) {
+    const int magnitude = shown < 0 ? -shown : shown;
+    texts[shown - MIN_SHOWN_EXPONENT] = {shown < 0 ? '-' : '+', static_cast<char>('0' + magnitude / 100),
+                                         static_cast<char>('0' + magnitude / 10 % 10),
+                                         static_cast<char>('0' + magnitude % 10)};
   }
-  return rounded;
+  return texts;
+}();
+
+// floor(m x 2^q x 10^k) for a positive value m x 2^q, m < 2^24, whose result
+// is below 10^9, when k < 0 or 5^k needs more than 64 bits: values of nine
+// digits or more, or below 10^-9. (format_real scales the others itself.)
+std::uint64_t wide_scaled_floor(std::uint32_t m, int q, int k) {
+  if (k < 0) {
+    // The value is an integer (q >= 4 for any value of nine digits or more).
+    return static_cast<std::uint64_t>((uint128{m} << q) / POWERS_OF_TEN[-k]);
+  }
+  // m x 5^k as two 128-bit partial products (5^k < 2^121), divided by
+  // 2^shift.
+  const int shift = -q - k;
+  const uint128 five = POWERS_OF_FIVE[k];
+  const uint128 high = uint128{m} * static_cast<std::uint64_t>(five >> 64);
+  const uint128 low = uint128{m} * static_cast<std::uint64_t>(five);
+  if (shift >= 64) return static_cast<std::uint64_t>((high + (low >> 64)) >> (shift - 64));
+  // Below 64 the whole product is under 2^93, since the result is under 2^30.
+  const uint128 product = (high << 64) + low;
+  return static_cast<std::uint64_t>(shift >= 0 ? product >> shift : product << -shift);
+}
+
+static_assert(std::endian::native == std::endian::little, "digits are stored as little-endian words");
+
+std::uint64_t load_word(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+void store_word(char* bytes, std::uint64_t word) {
+  std::memcpy(bytes, &word, sizeof word);
+}
+
+// The field of a value of decimal exponent e or e + 1 (magnitude = 0.d1d2...
+// x 10^e) whose first eight digits, as an integer, are eight: below 10^8, or
+// below 10^9 when the exponent is e + 1.
+int write_field(std::uint64_t eight, int e, bool negative, char* field) {
+  if (eight >= 100000000u) {
+    eight /= 10;
+    ++e;
+  }
+
+  // Round on the eighth digit: the first seven digits of eight + 5, then a
+  // '0', as characters packed in the order they are written (d1 in the
+  // lowest byte). From 99999995 on the rounding carries into a new digit:
+  // 1000000 x 10.
+  std::uint64_t digits;
+  const std::uint64_t rounded = eight + 5;
+  if (rounded >= 100000000u) {
+    digits = load_word("10000000");
+    ++e;
+  } else {
+    // The eight digits in the lanes of one word: two halves of four digits,
+    // then four pairs, then eight digits; the eighth is replaced by '0'.
+    const std::uint64_t high = rounded / 10000;
+    std::uint64_t lanes = high | (rounded - high * 10000) << 32;
+    const std::uint64_t hundreds = (lanes * 10486) >> 20 & 0x0000007f0000007fu;  // v / 100 for v < 10^4
+    lanes = hundreds | (lanes - hundreds * 100) << 16;
+    const std::uint64_t tens = (lanes * 103) >> 10 & 0x000f000f000f000fu;  // v / 10 for v < 100
+    lanes = tens | (lanes - tens * 10) << 8;
+    digits = (lanes & 0x00ffffffffffffffu) | load_word("00000000");
+  }
+
+  if (e >= 1 && e <= 8) {
+    // Fixed form, right-aligned in 17 characters: a blank, the first e
+    // digits right-aligned in 8 places, the point, and the next seven digits
+    // (zeros beyond the seventh significant one). The digits after the point
+    // come from the digit word stored e places before them, over zeros; the
+    // places before the point are then written whole: the digit word moved
+    // up by 8 - e places, blank below (a blank's bits are set in every digit).
+    store_word(field + 9, load_word(".0000000"));
+    store_word(field + 10 - e, digits);
+    store_word(field + 1, digits << (64 - 8 * e) | load_word("        "));
+    field[0] = ' ';
+    field[9] = '.';
+    if (negative) field[8 - e] = '-';
+    return FIXED_FIELD_LENGTH;
+  }
+
+  // Exponent form: [sign or blank] d.ddddddE[+-]xxx with exponent e - 1.
+  field[0] = negative ? '-' : ' ';
+  field[1] = static_cast<char>(digits);
+  field[2] = '.';
+  store_word(field + 3, digits >> 8);
+  field[9] = 'E';
+  std::memcpy(field + 10, EXPONENT_TEXTS[e - 1 - MIN_SHOWN_EXPONENT].data(), 4);
+  return EXPONENT_FIELD_LENGTH;
+}
+
+// The field of a value that needs the wide scaling: kept apart, so that the
+// common values are formatted without a call.
+[[gnu::noinline]] int write_wide_field(std::uint32_t m, int q, int e, bool negative, char* field) {
+  return write_field(wide_scaled_floor(m, q, 8 - e), e, negative, field);
 }
 
 }  // namespace
 
 int format_real(float value, char* field) {
-  if (value == 0.0f) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t magnitude_bits = bits & 0x7fffffffu;
+  if (magnitude_bits == 0) {
     std::memcpy(field, "         .0000000", FIXED_FIELD_LENGTH);
     return FIXED_FIELD_LENGTH;
   }
-  const bool negative = value < 0.0f;
-  const RoundedDigits rounded = round_to_seven_digits(negative ? -value : value);
-  const int e = rounded.exponent;
+  const bool negative = bits != magnitude_bits;
 
-  if (e >= 1 && e <= 8) {
-    // Fixed form: e digits before the point, seven after, zeros beyond the
-    // seventh significant digit; right-aligned in 17 characters.
-    char text[FIXED_FIELD_LENGTH];
-    int length = 0;
-    if (negative) text[length++] = '-';
-    for (int i = 0; i < e + 7; ++i) {
-      if (i == e) text[length++] = '.';
-      text[length++] = i < 7 ? rounded.digits[i] : '0';
-    }
-    const int blanks = FIXED_FIELD_LENGTH - length;
-    std::memset(field, ' ', static_cast<std::size_t>(blanks));
-    std::memcpy(field + blanks, text, static_cast<std::size_t>(length));
-    return FIXED_FIELD_LENGTH;
-  }
+  // The exact value m x 2^q.
+  const std::uint32_t exponent_field = magnitude_bits >> 23;
+  const std::uint32_t m = exponent_field == 0 ? magnitude_bits : (magnitude_bits & 0x7fffffu) | 0x800000u;
+  const int q = exponent_field == 0 ? -149 : static_cast<int>(exponent_field) - 150;
 
-  // Exponent form: [sign or blank] d.ddddddE[+-]xxx with exponent e - 1.
-  char* p = field;
-  *p++ = negative ? '-' : ' ';
-  *p++ = rounded.digits[0];
-  *p++ = '.';
-  std::memcpy(p, rounded.digits + 1, 6);
-  p += 6;
-  *p++ = 'E';
-  int shown_exponent = e - 1;
-  *p++ = shown_exponent < 0 ? '-' : '+';
-  if (shown_exponent < 0) shown_exponent = -shown_exponent;
-  *p++ = static_cast<char>('0' + shown_exponent / 100);
-  *p++ = static_cast<char>('0' + shown_exponent / 10 % 10);
-  *p++ = static_cast<char>('0' + shown_exponent % 10);
-  return EXPONENT_FIELD_LENGTH;
+  // 2^b <= value < 2^(b + 1), and 10^(e - 1) <= 2^b with e = floor(b log10 2)
+  // + 1 (the multiplier gives that floor exactly for every float exponent).
+  // The value lies below 10^(e + 1), so e is its decimal exponent or one
+  // below it, and floor(value x 10^(8 - e)) gives its first eight digits.
+  const int b = q + std::bit_width(m) - 1;
+  const int e = ((b * 78913) >> 18) + 1;
+  const int k = 8 - e;
+  if (k < 0 || k > MAX_NARROW_FIVE_POWER) return write_wide_field(m, q, e, negative, field);
+
+  // m x 5^k x 2^(q + k) with m x 5^k < 2^64; a result below 2^30 keeps the
+  // shift -q - k within -30..63.
+  const std::uint64_t product = m * NARROW_POWERS_OF_FIVE[k];
+  const int shift = -q - k;
+  return write_field(shift >= 0 ? product >> shift : product << -shift, e, negative, field);
 }
 
 }  // namespace kav

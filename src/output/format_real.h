@@ -1,7 +1,10 @@
 // Rendering of a single-precision value in a free-format output field.
 //
 // The value is rounded to seven significant digits on its exact decimal
-// expansion; an exact half rounds away from zero. A rounded magnitude of at
+// expansion; an exact half rounds away from zero. The digits come from
+// integer arithmetic on the value's bits, exact for every float (the
+// kav_format_sweep tool checks all of them against the C library's
+// expansion). A rounded magnitude of at
 // least 1 and below 100000000 is written in fixed form (17 characters, seven
 // digits after the point), every other in exponent form (14 characters):
 //

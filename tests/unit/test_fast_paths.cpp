@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -230,6 +232,63 @@ TEST(FastPaths, LevelSetsOfFullDips) {
       grid_s(i) = (i == 1 || i == MAX_POINTS) ? 110.0f : value;
     }
     expect_same_level_sets(grid_y, grid_s, MAX_POINTS, grid_y(256), "dip shape " + std::to_string(shape));
+  }
+}
+
+// ---------------------------------------------------------------- formatting
+
+std::string fast_field(float value) {
+  char field[REAL_FIELD_CAPACITY];
+  return std::string(field, static_cast<std::size_t>(format_real(value, field)));
+}
+
+std::string reference_field(float value) {
+  char field[REAL_FIELD_CAPACITY];
+  return std::string(field, static_cast<std::size_t>(reference::format_real(value, field)));
+}
+
+TEST(FastPaths, FormatRealSeededPatterns) {
+  // Random finite bit patterns of either sign, and the 200 patterns around
+  // every power of ten (carries into a new exponent and the fixed/exponent
+  // boundaries), against the library's sixteen digits.
+  Seeded random(4);
+  for (int round = 0; round < 300000; ++round) {
+    const std::uint32_t pattern = random.next() << 8 ^ random.next();
+    const float value = std::bit_cast<float>(pattern);
+    if (!std::isfinite(value)) continue;
+    ASSERT_EQ(fast_field(value), reference_field(value)) << std::hex << pattern;
+  }
+  for (int power = -45; power <= 38; ++power) {
+    const float near = std::strtof(("1e" + std::to_string(power)).c_str(), nullptr);
+    for (int step = -100; step <= 100; ++step) {
+      const std::uint32_t pattern = bits(near) + static_cast<std::uint32_t>(step);
+      for (std::uint32_t sign : {0u, 0x80000000u}) {
+        const float value = std::bit_cast<float>(pattern | sign);
+        if (!std::isfinite(value)) continue;
+        ASSERT_EQ(fast_field(value), reference_field(value)) << std::hex << (pattern | sign);
+      }
+    }
+  }
+}
+
+TEST(FastPaths, FormatRealExactHalves) {
+  // Values whose eighth significant digit is a 5 with nothing after it, at
+  // every scale where a float holds such a value exactly: k + 0.5 for
+  // integers k of seven digits, and those halved and doubled down to the
+  // subnormals and up to the largest exponents.
+  Seeded random(5);
+  for (int round = 0; round < 2000; ++round) {
+    float value = static_cast<float>(1000000 + random.below(8388608 - 1000000)) + 0.5f;
+    while (value > 1e-44f) {
+      ASSERT_EQ(fast_field(value), reference_field(value)) << value;
+      ASSERT_EQ(fast_field(-value), reference_field(-value)) << value;
+      value *= 0.5f;
+    }
+    value = static_cast<float>(1000000 + random.below(8388608 - 1000000)) + 0.5f;
+    while (std::isfinite(value)) {
+      ASSERT_EQ(fast_field(value), reference_field(value)) << value;
+      value *= 2.0f;
+    }
   }
 }
 
