@@ -10,20 +10,25 @@
 namespace kav {
 
 int FdInput::read_byte() {
-  if (position_ == filled_) {
-    if (at_end_) return END;
-    ssize_t got;
-    do {
-      got = ::read(fd_, buffer_, sizeof buffer_);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) report_host_error(errno, label_.view());
-    if (got == 0) {
-      at_end_ = true;
-      return END;
-    }
-    filled_ = static_cast<int>(got);
-    position_ = 0;
+  if (position_ < filled_) return buffer_[position_++];
+  return refill_and_read();
+}
+
+// Kept out of read_byte, so that taking a byte from the buffer stays a few
+// instructions.
+[[gnu::noinline]] int FdInput::refill_and_read() {
+  if (at_end_) return END;
+  ssize_t got;
+  do {
+    got = ::read(fd_, buffer_, sizeof buffer_);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) report_host_error(errno, label_.view());
+  if (got == 0) {
+    at_end_ = true;
+    return END;
   }
+  filled_ = static_cast<int>(got);
+  position_ = 0;
   return buffer_[position_++];
 }
 
@@ -57,6 +62,16 @@ void FdOutput::write_through(const char* bytes, std::size_t count) {
 }
 
 void FdOutput::write(const char* bytes, std::size_t count) {
+  // The common case: the bytes fit with room to spare.
+  if (buffering_ == Buffering::buffered && count < sizeof buffer_ - filled_) {
+    std::memcpy(buffer_ + filled_, bytes, count);
+    filled_ += count;
+    return;
+  }
+  write_beyond_room(bytes, count);
+}
+
+[[gnu::noinline]] void FdOutput::write_beyond_room(const char* bytes, std::size_t count) {
   if (buffering_ == Buffering::unbuffered) {
     write_through(bytes, count);
     return;

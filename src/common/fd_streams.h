@@ -17,6 +17,9 @@ class FdInput final : public ByteInput {
   int read_byte() override;
 
  private:
+  // Refills the buffer when it is used up; the next byte or END.
+  int refill_and_read();
+
   int fd_;
   FileLabel label_;
   unsigned char buffer_[FILE_BUFFER_SIZE] = {};
@@ -47,6 +50,8 @@ class FdOutput final : public ByteOutput {
   void close_file();
 
  private:
+  // Writes that do not fit in the buffer's free room, and unbuffered ones.
+  void write_beyond_room(const char* bytes, std::size_t count);
   void write_through(const char* bytes, std::size_t count);
 
   int fd_;

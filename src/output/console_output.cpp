@@ -1,10 +1,27 @@
 #include "output/console_output.h"
 
+#include <cstring>
+
+#include "common/capacity.h"
+
 namespace kav {
 
 void ConsoleOutput::write_line(const char* line, int length) {
-  finish_line();
-  if (length > 1) output_.write(line + 1, static_cast<std::size_t>(length - 1));
+  // The CR LF that ends the previous line, if any, and this line's text (its
+  // first character consumed) in one write.
+  char bytes[2 + LINE_CAPACITY];
+  std::size_t count = 0;
+  if (line_end_pending_ || prompt_unfinished_) {
+    bytes[count++] = '\r';
+    bytes[count++] = '\n';
+  }
+  line_end_pending_ = false;
+  prompt_unfinished_ = false;
+  if (length > 1) {
+    std::memcpy(bytes + count, line + 1, static_cast<std::size_t>(length - 1));
+    count += static_cast<std::size_t>(length - 1);
+  }
+  if (count > 0) output_.write(bytes, count);
   line_end_pending_ = true;
 }
 

@@ -12,7 +12,9 @@ void start_line(OutputLine& line) {
   line.length = 1;
 }
 
-void continue_on_new_line(OutputLine& line) {
+// Rarely needed (no record of the program is longer than a line), and kept
+// out of the item functions so that they stay short.
+[[gnu::noinline]] void continue_on_new_line(OutputLine& line) {
   line.destination->write_line(line.chars, line.length);
   start_line(line);
 }
@@ -23,11 +25,26 @@ void make_room_for_field(OutputLine& line, int field_length) {
   if (LINE_CAPACITY - line.length <= field_length) continue_on_new_line(line);
 }
 
+// A real item near the end of a line: rendered first, since the room it
+// needs depends on its form.
+[[gnu::noinline]] void write_real_item_after_room_check(OutputLine& line, float value) {
+  char field[REAL_FIELD_CAPACITY];
+  const int field_length = format_real(value, field);
+  make_room_for_field(line, field_length);
+  line.chars[line.length] = ' ';
+  std::memcpy(line.chars + line.length + 1, field, static_cast<std::size_t>(field_length));
+  line.length += 1 + field_length;
+}
+
 }  // namespace
 
 void FileRecords::write_line(const char* line, int length) {
-  output_.write(line, static_cast<std::size_t>(length));
-  output_.write("\r\n", 2);
+  // The line and its CR LF in one write.
+  char bytes[LINE_CAPACITY + 2];
+  std::memcpy(bytes, line, static_cast<std::size_t>(length));
+  bytes[length] = '\r';
+  bytes[length + 1] = '\n';
+  output_.write(bytes, static_cast<std::size_t>(length) + 2);
 }
 
 void begin_output_record(OutputLine& line, RecordDestination& destination) {
@@ -36,37 +53,46 @@ void begin_output_record(OutputLine& line, RecordDestination& destination) {
 }
 
 void write_text_item(OutputLine& line, const char* text, int length) {
-  for (int i = 0; i < length; ++i) {
+  // As many characters as the line has room for at a time; a full line with
+  // characters left goes out, and the rest continues on a new one.
+  while (length > 0) {
     if (line.length == LINE_CAPACITY) continue_on_new_line(line);
-    line.chars[line.length++] = text[i];
+    const int room = LINE_CAPACITY - line.length;
+    const int take = length < room ? length : room;
+    std::memcpy(line.chars + line.length, text, static_cast<std::size_t>(take));
+    line.length += take;
+    text += take;
+    length -= take;
   }
 }
 
 void write_integer_item(OutputLine& line, std::int32_t value) {
   make_room_for_field(line, INTEGER_FIELD_LENGTH);
-  char digits[INTEGER_FIELD_LENGTH];
-  int count = 0;
-  // Digits from the lowest, on the magnitude as unsigned so that the most
-  // negative value needs no special case.
+  // A blank and 12 characters, the digits written from the right, on the
+  // magnitude as unsigned so that the most negative value needs no special
+  // case.
+  char* const item = line.chars + line.length;
+  std::memset(item, ' ', INTEGER_FIELD_LENGTH + 1);
+  char* digit = item + INTEGER_FIELD_LENGTH + 1;
   std::uint32_t magnitude =
       value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    *--digit = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  if (value < 0) digits[count++] = '-';
-  line.chars[line.length++] = ' ';
-  for (int i = count; i < INTEGER_FIELD_LENGTH; ++i) line.chars[line.length++] = ' ';
-  while (count > 0) line.chars[line.length++] = digits[--count];
+  if (value < 0) *--digit = '-';
+  line.length += INTEGER_FIELD_LENGTH + 1;
 }
 
 void write_real_item(OutputLine& line, float value) {
-  char field[REAL_FIELD_CAPACITY];
-  const int field_length = format_real(value, field);
-  make_room_for_field(line, field_length);
-  line.chars[line.length++] = ' ';
-  std::memcpy(line.chars + line.length, field, static_cast<std::size_t>(field_length));
-  line.length += field_length;
+  // With room for the longer field, the field is rendered in place.
+  if (LINE_CAPACITY - line.length > FIXED_FIELD_LENGTH) {
+    char* const item = line.chars + line.length;
+    item[0] = ' ';
+    line.length += 1 + format_real(value, item + 1);
+    return;
+  }
+  write_real_item_after_room_check(line, value);
 }
 
 void end_output_record(OutputLine& line) {
