@@ -4,6 +4,7 @@
 // different values, +0 and -0, equal levels, plateaus and shared times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -232,6 +233,80 @@ TEST(FastPaths, LevelSetsOfFullDips) {
       grid_s(i) = (i == 1 || i == MAX_POINTS) ? 110.0f : value;
     }
     expect_same_level_sets(grid_y, grid_s, MAX_POINTS, grid_y(256), "dip shape " + std::to_string(shape));
+  }
+}
+
+// ---------------------------------------------------------------- resampling
+
+TEST(FastPaths, ResampleSeededSeries) {
+  // Sorted series with shared times (+0 beside -0 among them), grids finer
+  // and coarser than the series, all times equal, and steep brackets whose
+  // slopes overflow; the grids, every element beyond them and the fault
+  // (the first failing interval decides it) must agree.
+  Seeded random(6);
+  for (int round = 0; round < 3000; ++round) {
+    const int n = 1 + random.below(round < 2500 ? 40 : MAX_POINTS);
+    const int m = round % 50 == 0 ? 1 : 2 + random.below(round < 2500 ? 60 : MAX_POINTS - 1);
+    std::vector<float> t, x;
+    float time = static_cast<float>(random.below(5)) - 2.0f;
+    for (int i = 0; i < n; ++i) {
+      if (random.below(3) == 0)
+        time += static_cast<float>(random.below(4)) * (round % 7 == 0 ? 1e-7f : 0.25f);
+      t.push_back(time == 0.0f && random.below(2) == 0 ? -0.0f : time);
+      x.push_back(round % 9 == 0 && random.below(8) == 0
+                      ? 3e38f
+                      : static_cast<float>(random.below(2001) - 1000) / 7.0f);
+    }
+    if (round % 11 == 0) std::fill(t.begin(), t.end(), t[0]);
+    PointArray series_t, series_x;
+    for (int i = 1; i <= n; ++i) {
+      series_t(i) = t[static_cast<std::size_t>(i - 1)];
+      series_x(i) = x[static_cast<std::size_t>(i - 1)];
+    }
+    PointArray fast_y, fast_s, reference_y, reference_s;
+    for (PointArray* array : {&fast_y, &fast_s, &reference_y, &reference_s}) array->fill(UNTOUCHED);
+    const int fast_fault = fault_of([&] { resample_uniform(series_t, series_x, n, m, fast_y, fast_s); });
+    const int reference_fault =
+        fault_of([&] { reference::resample_uniform(series_t, series_x, n, m, reference_y, reference_s); });
+    ASSERT_EQ(fast_fault, reference_fault) << "round " << round;
+    for (int i = 1; i <= MAX_POINTS; ++i) {
+      ASSERT_EQ(bits(fast_y(i)), bits(reference_y(i))) << "round " << round << ", grid_y " << i;
+      ASSERT_EQ(bits(fast_s(i)), bits(reference_s(i))) << "round " << round << ", grid_s " << i;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- restoration
+
+TEST(FastPaths, RestoreSeededLevelSets) {
+  // Level sets whose extrema repeat across levels (shared abscissae with
+  // different levels), empty sides at 0.0 (and -0.0), equal levels, up to
+  // the full 510 level sets.
+  Seeded random(7);
+  for (int round = 0; round < 400; ++round) {
+    const int level_count = random.below(round < 300 ? 30 : MAX_POINTS - 1);
+    const int abscissae = 1 + random.below(round % 2 == 0 ? 6 : 2000);
+    PointArray level_y1, level_y2, level_s;
+    for (int k = 1; k <= level_count; ++k) {
+      auto abscissa = [&] {
+        const int draw = random.below(abscissae);
+        return draw == 0 ? (random.below(2) == 0 ? -0.0f : 0.0f) : static_cast<float>(draw) * 0.125f;
+      };
+      level_y1(k) = abscissa();
+      level_y2(k) = abscissa();
+      level_s(k) = static_cast<float>(random.below(round % 3 == 0 ? 3 : 1000));
+    }
+    RestoredArray fast_y, fast_s, reference_y, reference_s;
+    for (RestoredArray* array : {&fast_y, &fast_s, &reference_y, &reference_s}) array->fill(UNTOUCHED);
+    std::int32_t fast_count = -1, reference_count = -1;
+    restore_signal(level_y1, level_y2, level_s, level_count, fast_y, fast_s, fast_count);
+    reference::restore_signal(level_y1, level_y2, level_s, level_count, reference_y, reference_s,
+                              reference_count);
+    ASSERT_EQ(fast_count, reference_count) << "round " << round;
+    for (int j = 1; j <= RESTORED_CAPACITY; ++j) {
+      ASSERT_EQ(bits(fast_y(j)), bits(reference_y(j))) << "round " << round << ", point " << j;
+      ASSERT_EQ(bits(fast_s(j)), bits(reference_s(j))) << "round " << round << ", point " << j;
+    }
   }
 }
 
