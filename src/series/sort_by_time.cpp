@@ -95,22 +95,28 @@ void order_equal_values(int m) {
   int queue_in_gap = 0;  // smaller keys of gap i holding queued pairs at the stop
   for (;; ++i) {
     if (ahead == waiting) {
+      // No free smaller key ahead of pair i: it stays, and so does the rest.
       stays = true;
       queue_in_gap = scratch.smaller[i];
       break;
     }
-    queue[waiting++] = scratch.position[i];
-    const int passes = ahead - waiting;  // smaller keys that can still pass a pair on
+    queue[waiting++] = scratch.position[i];  // pair i moves on to a smaller key
+    const int free_ahead = ahead - waiting;  // smaller keys ahead holding no queued pair
     const int gap = scratch.smaller[i];
-    if (gap <= passes) {
+    if (gap <= free_ahead) {
+      // Every smaller key of the gap passes its pair on to the back.
       std::rotate(queue, queue + gap % waiting, queue + waiting);
       ahead -= gap;
     } else {
-      std::rotate(queue, queue + passes % waiting, queue + waiting);
-      queue_in_gap = gap - passes;
+      // Only free_ahead of them do; at the next one the front pair has no
+      // free smaller key left, and nothing moves any more.
+      std::rotate(queue, queue + free_ahead % waiting, queue + waiting);
+      queue_in_gap = gap - free_ahead;
       break;
     }
   }
+  // The final order: the pairs that stayed at their positions, and at each
+  // smaller key from the stop on, the queue's pairs from its front.
   int out = 0;
   int front = 0;
   if (stays) scratch.order[out++] = scratch.position[i];
@@ -153,9 +159,9 @@ void sort_by_time(float* key, float* carried, int count) {
   // 1. Fewer than two pairs are already in order.
   if (count < 2) return;
 
-  // 2. The exchange sort compares every key with the first one before it
-  //    moves any other: a key that is not a number is the indefinite fault.
-  //    Keys that never fall are never exchanged.
+  // 2. The first outer step of the exchange sort compares position 1 with
+  //    every other key, so a key that is not a number anywhere ends the run
+  //    with the indefinite fault. Keys that never fall are never exchanged.
   bool in_order = true;
   for (int i = 0; i < count; ++i) {
     if (std::isnan(key[i])) report_arithmetic_fault(FAULT_INDEFINITE);
@@ -193,7 +199,7 @@ void sort_by_time(float* key, float* carried, int count) {
 
   // 5. Otherwise every run of equal values, from the smallest, in the order
   //    that the exchanges leave it, which depends on where the smaller keys
-  //    (those already placed) stand.
+  //    stand: the first `first` pairs by value, already placed.
   scratch.placed.clear(count);
   for (int first = 0; first < count;) {
     int m = 1;
