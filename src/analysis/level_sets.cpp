@@ -62,7 +62,7 @@ struct LevelSweep {
 };
 LevelSweep sweep;
 
-// An unsigned number that orders like the level's value.
+// An unsigned number that orders like the level's value (-0 just below +0).
 std::uint32_t value_rank(float level) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(level);
   return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
@@ -96,8 +96,10 @@ void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::in
   //    level = a = b flat; the last one also meets the levels equal to b
   //    alone. Among the levels ordered by value these form one contiguous
   //    range, and each level of it takes its crossing, computed with its own
-  //    value, in ascending interval order as its own scan would. (No crossing
-  //    can fault: f lies in [0, 1], so the order of levels does not matter.)
+  //    value, in ascending interval order as its own scan would. Nothing
+  //    here can fault (the grid values are finite, f lies in [0, 1], a
+  //    crossing between its interval's abscissae, a mean between its
+  //    crossings), so taking the levels together changes no outcome.
   for (std::int32_t k = 1; k <= level_count; ++k) {
     sweep.by_value[k - 1] = std::uint64_t{value_rank(level_s(k))} << 32 | static_cast<std::uint32_t>(k);
     sweep.y1[k - 1] = 0.0f;
