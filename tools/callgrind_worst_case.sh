@@ -6,13 +6,15 @@
 # folder, configured once), then prints the total, the cost of each stage
 # (inclusive) and the functions that cost most (exclusive).
 #
-# Usage: tools/callgrind_worst_case.sh [BUILD_DIR] [TOP]
+# Usage: tools/callgrind_worst_case.sh [BUILD_DIR] [TOP] [BUDGET]
 #          BUILD_DIR  default build-callgrind (configured as Release if new)
 #          TOP        number of functions listed, default 25
+#          BUDGET     if given, exit status 1 when the total exceeds it
 set -u
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${1:-$repo/build-callgrind}")
 top=${2:-25}
+budget=${3:-}
 series=$repo/examples/worst_case_512.dat
 for tool in valgrind callgrind_annotate cmake; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
@@ -67,3 +69,10 @@ echo
 echo "top $top functions (exclusive):"
 callgrind_annotate "$work/callgrind.out" 2>/dev/null |
   grep -E '^ *[0-9,]+ +\(' | grep -v 'PROGRAM TOTALS' | head -n "$top" | cut -c1-160
+
+total_count=${total//,/}
+if [ -n "$budget" ] && [ "$total_count" -gt "$budget" ]; then
+  echo
+  echo "FAIL: $total instructions, above the budget of $budget"
+  exit 1
+fi
