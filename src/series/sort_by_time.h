@@ -15,8 +15,9 @@
 // 2, which thereby moves behind the second one.
 //
 // The result is the exchange sort's, reached without its count * (count - 1)
-// / 2 comparisons: every value goes to its rank, and the order of each run of
-// equal values follows from where the smaller keys stand (sort_by_time.cpp).
+// / 2 comparisons whenever that changes nothing: when no two pairs of equal
+// key value differ, every correct ordering is the exchange sort's, so each
+// pair goes straight to its rank; otherwise the exchanges run.
 //
 // Values are moved as they are stored, bit for bit. A key that is not a
 // number cannot be ordered: comparing it is the indefinite arithmetic fault.
