@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace kav {
@@ -21,12 +22,39 @@ std::int64_t saturated(std::int64_t exponent) {
   return exponent;
 }
 
+}  // namespace
+
 // Text that strtold reads as the exact decimal: the kept digits and the
 // exponent, "123456789012345678e-19". Built from the kept digits rather than
 // the field, so that digits beyond the limit cannot take part.
 constexpr int DECIMAL_TEXT_CAPACITY = MAX_SIGNIFICANT_DIGITS + 24;
 
+// 10^n for n = 0..27, each exact in extended precision: 10^27 = 2^27 * 5^27
+// and 5^27 < 2^64 fits the 64-bit significand.
+constexpr int EXACT_POWER_LIMIT = 27;
+struct PowersOfTen {
+  long double value[EXACT_POWER_LIMIT + 1];
+  constexpr PowersOfTen() : value{} {
+    value[0] = 1.0L;
+    for (int n = 1; n <= EXACT_POWER_LIMIT; ++n) value[n] = value[n - 1] * 10.0L;
+  }
+};
+constexpr PowersOfTen POWERS_OF_TEN;
+
 long double nearest_long_double(const DecimalNumber& number) {
+  // The common case in one operation: at most 18 digits are an integer below
+  // 2^60, exact in extended precision, and so is the power of ten; the one
+  // product or quotient of two exact values is rounded once, to nearest,
+  // which is the nearest extended value of the decimal.
+  if (number.exponent >= -EXACT_POWER_LIMIT && number.exponent <= EXACT_POWER_LIMIT) {
+    std::uint64_t digits = 0;
+    for (int k = 0; k < number.digit_count; ++k)
+      digits = digits * 10 + static_cast<unsigned>(number.digits[k] - '0');
+    const long double mantissa = static_cast<long double>(digits);
+    const int n = static_cast<int>(number.exponent);
+    return n >= 0 ? mantissa * POWERS_OF_TEN.value[n] : mantissa / POWERS_OF_TEN.value[-n];
+  }
+
   char text[DECIMAL_TEXT_CAPACITY];
   char* end = text;
   for (int k = 0; k < number.digit_count; ++k) *end++ = number.digits[k];
@@ -37,8 +65,6 @@ long double nearest_long_double(const DecimalNumber& number) {
   // underflow a subnormal or zero, which the later steps handle.
   return std::strtold(text, nullptr);
 }
-
-}  // namespace
 
 bool parse_decimal_field(std::string_view field, DecimalNumber& number) {
   number = DecimalNumber{};

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -207,6 +208,29 @@ TEST(DecimalConversion, SampledFloatsReadBackExactly) {
     }
   }
   EXPECT_GT(checked, 400000);
+}
+
+// Decimals whose digits and power of ten are exact in extended precision
+// are converted by one multiplication or division; that must be the value
+// strtold rounds the same text to, ties and all.
+TEST(DecimalConversion, ExactPowerPathMatchesStrtold) {
+  std::mt19937_64 random(20261222);
+  int checked = 0;
+  for (int round = 0; round < 200000; ++round) {
+    DecimalNumber number;
+    number.digit_count = 1 + static_cast<int>(random() % MAX_SIGNIFICANT_DIGITS);
+    number.digits[0] = static_cast<char>('1' + random() % 9);
+    for (int k = 1; k < number.digit_count; ++k) number.digits[k] = static_cast<char>('0' + random() % 10);
+    // Mostly the exact-power range, sometimes just beyond it.
+    number.exponent = static_cast<std::int64_t>(random() % 61) - 30;
+    std::string text(number.digit_text());
+    text += 'e';
+    text += std::to_string(number.exponent);
+    const long double expected = std::strtold(text.c_str(), nullptr);
+    ASSERT_EQ(nearest_long_double(number), expected) << text;
+    ++checked;
+  }
+  EXPECT_EQ(checked, 200000);
 }
 
 }  // namespace
