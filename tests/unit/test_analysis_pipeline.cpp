@@ -9,14 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/find_minimum.h"
-#include "analysis/level_sets.h"
 #include "analysis/optimise_centroids.h"
 #include "analysis/restore_signal.h"
 #include "run/run_data.h"
-#include "series/resample_uniform.h"
-#include "series/smooth_series.h"
-#include "series/sort_by_time.h"
+#include "run/run_sequence.h"
 
 namespace kav {
 namespace {
@@ -66,14 +62,7 @@ void analyse(const std::vector<std::pair<float, float>>& pairs) {
     run.series_t(i) = pairs[static_cast<std::size_t>(i - 1)].first;
     run.series_x(i) = pairs[static_cast<std::size_t>(i - 1)].second;
   }
-  sort_by_time(run.series_t, run.series_x, run.point_count);
-  resample_uniform(run.series_t, run.series_x, run.point_count, run.point_count, run.grid_y, run.grid_s);
-  smooth_series(run.grid_y, run.grid_s, run.point_count, run.smoothing_passes, run.snr);
-  run.minimum_y = find_minimum(run.grid_y, run.grid_s, run.point_count);
-  find_level_sets(run.grid_y, run.grid_s, run.point_count, run.minimum_y, run.level_y1, run.level_y2,
-                  run.level_s, run.level_count);
-  optimise_centroids(run.level_y1, run.level_y2, run.level_count, run.smoothing_passes, run.gap_deviation,
-                     run.y2_deviation, run.centroids);
+  run_analysis_stages(run);
   restore_signal(run.level_y1, run.level_y2, run.level_s, run.level_count, run.restored_y, run.restored_s,
                  run.restored_count);
 }

@@ -8,19 +8,12 @@
 #include <limits>
 
 #include "common/arithmetic.h"
+#include "unit/test_support.h"
 
 namespace kav {
 namespace {
 
-int fault_of(auto&& operation) {
-  try {
-    operation();
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.kind(), RunFailure::Kind::arithmetic);
-    return failure.code();
-  }
-  return 0;
-}
+using namespace unit;
 
 TEST(StoreSingle, RoundsOnceToNearestEven) {
   // 1 + 2^-24 is halfway between 1 and the next float: ties to even give 1.

@@ -22,13 +22,12 @@
 #include "reference/reference_stages.h"
 #include "series/resample_uniform.h"
 #include "series/sort_by_time.h"
+#include "unit/test_support.h"
 
 namespace kav {
 namespace {
 
-std::uint32_t bits(float value) {
-  return std::bit_cast<std::uint32_t>(value);
-}
+using namespace unit;
 
 // A small seeded generator, the same sequence on every platform.
 class Seeded {
@@ -43,18 +42,6 @@ class Seeded {
  private:
   std::uint32_t state_;
 };
-
-// The fault code of an operation, or 0 when it completes.
-template <typename Operation>
-int fault_of(Operation&& operation) {
-  try {
-    operation();
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.kind(), RunFailure::Kind::arithmetic);
-    return failure.code();
-  }
-  return 0;
-}
 
 // ---------------------------------------------------------------- ordering
 
@@ -152,7 +139,6 @@ TEST(FastPaths, SortNotANumberFaultsLikeTheExchanges) {
 
 // Fills an array's first count elements; the rest hold a marker that must
 // stay.
-constexpr float UNTOUCHED = -777.0f;
 
 void expect_same_level_sets(const PointArray& grid_y, const PointArray& grid_s, int point_count,
                             float minimum_y, const std::string& what) {

@@ -7,19 +7,12 @@
 
 #include "analysis/find_minimum.h"
 #include "common/fixed_array.h"
+#include "unit/test_support.h"
 
 namespace kav {
 namespace {
 
-std::uint32_t bits(float value) {
-  return std::bit_cast<std::uint32_t>(value);
-}
-
-PointArray points(const std::vector<float>& values) {
-  PointArray array;
-  for (std::size_t i = 0; i < values.size(); ++i) array(static_cast<int>(i) + 1) = values[i];
-  return array;
-}
+using namespace unit;
 
 TEST(FindMinimum, TiesAndMonotoneSignals) {
   const struct {

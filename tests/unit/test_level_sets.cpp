@@ -9,23 +9,14 @@
 #include "analysis/find_minimum.h"
 #include "analysis/level_sets.h"
 #include "common/fixed_array.h"
+#include "unit/test_support.h"
 
 namespace kav {
 namespace {
 
-constexpr float UNTOUCHED = -777.0f;
+using namespace unit;
+
 constexpr float STORED_FRACTION_CROSSING = std::bit_cast<float>(0x3FEAAAAAu);
-
-std::uint32_t bits(float value) {
-  return std::bit_cast<std::uint32_t>(value);
-}
-
-PointArray points(const std::vector<float>& values) {
-  PointArray array;
-  array.fill(UNTOUCHED);
-  for (std::size_t i = 0; i < values.size(); ++i) array(static_cast<int>(i) + 1) = values[i];
-  return array;
-}
 
 // Grid abscissae 1, 2, 3, ...
 PointArray unit_grid() {

@@ -11,15 +11,12 @@
 #include "analysis/optimise_centroids.h"
 #include "common/fixed_array.h"
 #include "common/run_failure.h"
+#include "unit/test_support.h"
 
 namespace kav {
 namespace {
 
-constexpr float UNTOUCHED = -777.0f;
-
-std::uint32_t bits(float value) {
-  return std::bit_cast<std::uint32_t>(value);
-}
+using namespace unit;
 
 struct Optimised {
   PointArray gap_deviation;

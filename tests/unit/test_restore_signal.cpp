@@ -7,15 +7,12 @@
 
 #include "analysis/restore_signal.h"
 #include "common/fixed_array.h"
+#include "unit/test_support.h"
 
 namespace kav {
 namespace {
 
-constexpr float UNTOUCHED = -777.0f;
-
-std::uint32_t bits(float value) {
-  return std::bit_cast<std::uint32_t>(value);
-}
+using namespace unit;
 
 struct Point {
   float y, s;

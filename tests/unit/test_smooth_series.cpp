@@ -10,34 +10,12 @@
 #include "common/fixed_array.h"
 #include "common/run_failure.h"
 #include "series/smooth_series.h"
+#include "unit/test_support.h"
 
 namespace kav {
 namespace {
 
-constexpr float UNTOUCHED = -777.0f;
-
-std::uint32_t bits(float value) {
-  return std::bit_cast<std::uint32_t>(value);
-}
-
-PointArray points(const std::vector<float>& values) {
-  PointArray array;
-  array.fill(UNTOUCHED);
-  for (std::size_t i = 0; i < values.size(); ++i) array(static_cast<int>(i) + 1) = values[i];
-  return array;
-}
-
-std::vector<std::uint32_t> bits_of(const PointArray& array, int count) {
-  std::vector<std::uint32_t> result;
-  for (int i = 1; i <= count; ++i) result.push_back(bits(array(i)));
-  return result;
-}
-
-std::vector<std::uint32_t> bits_of(const std::vector<float>& values) {
-  std::vector<std::uint32_t> result;
-  for (float value : values) result.push_back(bits(value));
-  return result;
-}
+using namespace unit;
 
 struct Smoothed {
   PointArray grid_s;

@@ -9,19 +9,12 @@
 #include "common/fixed_array.h"
 #include "common/run_failure.h"
 #include "series/sort_by_time.h"
+#include "unit/test_support.h"
 
 namespace kav {
 namespace {
 
-std::uint32_t bits(float value) {
-  return std::bit_cast<std::uint32_t>(value);
-}
-
-std::vector<std::uint32_t> bits_of(const std::vector<float>& values) {
-  std::vector<std::uint32_t> result;
-  for (float value : values) result.push_back(bits(value));
-  return result;
-}
+using namespace unit;
 
 struct SortCase {
   const char* edge;
