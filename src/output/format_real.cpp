@@ -101,15 +101,14 @@ int write_field(std::uint64_t eight, int e, bool negative, char* field) {
     digits = load_word("10000000");
     ++e;
   } else {
-    // The eight digits in the lanes of one word: two halves of four digits,
-    // then four pairs, then eight digits; the eighth is replaced by '0'.
-    const std::uint64_t high = rounded / 10000;
-    std::uint64_t lanes = high | (rounded - high * 10000) << 32;
-    const std::uint64_t hundreds = (lanes * 10486) >> 20 & 0x0000007f0000007fu;  // v / 100 for v < 10^4
-    lanes = hundreds | (lanes - hundreds * 100) << 16;
-    const std::uint64_t tens = (lanes * 103) >> 10 & 0x000f000f000f000fu;  // v / 10 for v < 100
-    lanes = tens | (lanes - tens * 10) << 8;
-    digits = (lanes & 0x00ffffffffffffffu) | load_word("00000000");
+    char text[8];
+    std::uint64_t seven = rounded / 10;
+    for (int i = 6; i >= 0; --i) {
+      text[i] = static_cast<char>('0' + seven % 10);
+      seven /= 10;
+    }
+    text[7] = '0';
+    digits = load_word(text);
   }
 
   if (e >= 1 && e <= 8) {
