@@ -39,7 +39,9 @@ bool is_reader_failure(const kav::RunFailure& failure) {
 
 // Finite, and a zero is +0: the arrays start at +0 and the reader never
 // makes a -0.
-bool is_plain_value(float value) { return std::isfinite(value) && !(value == 0.0f && std::signbit(value)); }
+bool is_plain_value(float value) {
+  return std::isfinite(value) && !(value == 0.0f && std::signbit(value));
+}
 
 }  // namespace
 
