@@ -24,68 +24,14 @@
 #include <vector>
 
 #include "output/format_real.h"
+#include "reference/exact_format.h"
 
 namespace {
 
+using kav::reference::Field;
+
 constexpr std::uint32_t SIGN_BIT = 0x80000000u;
 constexpr std::uint32_t LARGEST_FINITE = 0x7f7fffffu;
-constexpr int FIXED = 17;
-constexpr int EXPONENT = 14;
-
-struct Field {
-  char text[FIXED];
-  int length;
-};
-
-// The expected fields of +magnitude and -magnitude.
-void expected_fields(std::uint32_t magnitude_bits, Field& positive, Field& negative) {
-  float magnitude;
-  std::memcpy(&magnitude, &magnitude_bits, sizeof magnitude);
-  if (magnitude == 0.0f) {
-    for (Field* field : {&positive, &negative}) {
-      std::memcpy(field->text, "         .0000000", FIXED);
-      field->length = FIXED;
-    }
-    return;
-  }
-  char expansion[160];
-  std::snprintf(expansion, sizeof expansion, "%.120e", static_cast<double>(magnitude));
-  // expansion: d.ddd...de[+-]xx; the value is 0.d1d2... x 10^(xx + 1).
-  char digits[8];
-  digits[0] = expansion[0];
-  std::memcpy(digits + 1, expansion + 2, 7);
-  int exponent = std::atoi(std::strchr(expansion, 'e') + 1) + 1;
-  if (digits[7] >= '5') {
-    int i = 6;
-    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-    if (i >= 0) {
-      ++digits[i];
-    } else {
-      digits[0] = '1';
-      ++exponent;
-    }
-  }
-  for (int sign = 0; sign < 2; ++sign) {
-    Field& field = sign == 0 ? positive : negative;
-    char body[32];
-    int length = 0;
-    if (exponent >= 1 && exponent <= 8) {
-      if (sign == 1) body[length++] = '-';
-      for (int i = 0; i < exponent; ++i) body[length++] = i < 7 ? digits[i] : '0';
-      body[length++] = '.';
-      for (int i = exponent; i < exponent + 7; ++i) body[length++] = i < 7 ? digits[i] : '0';
-      std::memset(field.text, ' ', static_cast<std::size_t>(FIXED - length));
-      std::memcpy(field.text + FIXED - length, body, static_cast<std::size_t>(length));
-      field.length = FIXED;
-    } else {
-      std::snprintf(body, sizeof body, "%c%c.%.6sE%c%03d", sign == 1 ? '-' : ' ', digits[0], digits + 1,
-                    exponent - 1 < 0 ? '-' : '+', std::abs(exponent - 1));
-      std::memcpy(field.text, body, EXPONENT);
-      field.length = EXPONENT;
-    }
-  }
-}
-
 struct Tally {
   std::atomic<std::uint64_t> checked{0};
   std::atomic<std::uint64_t> mismatches{0};
@@ -115,7 +61,7 @@ void check_magnitudes(Source next, Tally& tally) {
   std::uint32_t magnitude_bits;
   while (next(magnitude_bits)) {
     Field positive, negative;
-    expected_fields(magnitude_bits, positive, negative);
+    kav::reference::exact_real_fields(magnitude_bits, positive, negative);
     check_pattern(magnitude_bits, positive, tally);
     check_pattern(magnitude_bits | SIGN_BIT, negative, tally);
     checked += 2;

@@ -5,12 +5,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "output/format_real.h"
+#include "reference/exact_format.h"
 
 namespace kav {
 namespace {
@@ -78,44 +76,14 @@ TEST(FormatReal, EdgeClasses) {
   for (const FieldCase& c : EDGE_CASES) EXPECT_EQ(field_of(c.value), c.field) << c.name;
 }
 
-// Every 10007th bit pattern against an exact rendering made another way: the
-// full decimal expansion from printf, rounded by hand on the eighth digit.
+// Every 10007th bit pattern against the field made from its exact decimal
+// expansion.
 std::string reference_field(float value) {
-  if (value == 0.0f) return "         .0000000";
-  char digits[160];
-  std::snprintf(digits, sizeof digits, "%.120e", static_cast<double>(value < 0 ? -value : value));
-  // digits: d.ddd...e[+-]XX
-  std::string significant;
-  significant += digits[0];
-  significant.append(digits + 2, 7);
-  int exponent = std::atoi(std::strchr(digits, 'e') + 1) + 1;
-  std::string seven = significant.substr(0, 7);
-  if (significant[7] >= '5') {
-    int i = 6;
-    while (i >= 0 && seven[static_cast<std::size_t>(i)] == '9') seven[static_cast<std::size_t>(i--)] = '0';
-    if (i < 0) {
-      seven[0] = '1';
-      ++exponent;
-    } else {
-      ++seven[static_cast<std::size_t>(i)];
-    }
-  }
-  std::string out;
-  if (exponent >= 1 && exponent <= 8) {
-    // The seven digits padded with zeros to e + 7 digits, the point after e.
-    std::string all = seven + std::string(static_cast<std::size_t>(exponent), '0');
-    std::string body(value < 0 ? "-" : "");
-    body.append(all, 0, static_cast<std::size_t>(exponent));
-    body.push_back('.');
-    body.append(all, static_cast<std::size_t>(exponent), 7);
-    out.assign(17 - body.size(), ' ');
-    out.append(body);
-  } else {
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "E%c%03d", exponent - 1 < 0 ? '-' : '+', std::abs(exponent - 1));
-    out = std::string(value < 0 ? "-" : " ") + seven[0] + "." + seven.substr(1) + tail;
-  }
-  return out;
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  reference::Field positive, negative;
+  reference::exact_real_fields(bits & 0x7fffffffu, positive, negative);
+  const reference::Field& field = (bits & 0x80000000u) != 0 ? negative : positive;
+  return std::string(field.text, static_cast<std::size_t>(field.length));
 }
 
 TEST(FormatReal, PrimeStrideSampleMatchesExactDigits) {
