@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cassert>
+#include <cstddef>
 
 #include "common/capacity.h"
 
@@ -31,7 +32,7 @@ class FixedArray {
   void fill(const T& value) { items_.fill(value); }
 
  private:
-  std::array<T, Capacity> items_{};
+  std::array<T, static_cast<std::size_t>(Capacity)> items_{};
 };
 
 // Single-precision arrays of the series, the grid and the level sets.

@@ -20,18 +20,19 @@ constexpr int MAX_NARROW_FIVE_POWER = 17;  // 5^17 < 2^40
 constexpr auto POWERS_OF_FIVE = [] {
   std::array<uint128, MAX_FIVE_POWER + 1> powers{};
   powers[0] = 1;
-  for (int k = 1; k <= MAX_FIVE_POWER; ++k) powers[k] = powers[k - 1] * 5;
+  for (std::size_t k = 1; k <= MAX_FIVE_POWER; ++k) powers[k] = powers[k - 1] * 5;
   return powers;
 }();
 constexpr auto NARROW_POWERS_OF_FIVE = [] {
   std::array<std::uint64_t, MAX_NARROW_FIVE_POWER + 1> powers{};
-  for (int k = 0; k <= MAX_NARROW_FIVE_POWER; ++k) powers[k] = static_cast<std::uint64_t>(POWERS_OF_FIVE[k]);
+  for (std::size_t k = 0; k <= MAX_NARROW_FIVE_POWER; ++k)
+    powers[k] = static_cast<std::uint64_t>(POWERS_OF_FIVE[k]);
   return powers;
 }();
 constexpr auto POWERS_OF_TEN = [] {
   std::array<uint128, MAX_TEN_POWER + 1> powers{};
   powers[0] = 1;
-  for (int j = 1; j <= MAX_TEN_POWER; ++j) powers[j] = powers[j - 1] * 10;
+  for (std::size_t j = 1; j <= MAX_TEN_POWER; ++j) powers[j] = powers[j - 1] * 10;
   return powers;
 }();
 
@@ -43,9 +44,9 @@ constexpr auto EXPONENT_TEXTS = [] {
   std::array<std::array<char, 4>, MAX_SHOWN_EXPONENT - MIN_SHOWN_EXPONENT + 1> texts{};
   for (int shown = MIN_SHOWN_EXPONENT; shown <= MAX_SHOWN_EXPONENT; ++shown) {
     const int magnitude = shown < 0 ? -shown : shown;
-    texts[shown - MIN_SHOWN_EXPONENT] = {shown < 0 ? '-' : '+', static_cast<char>('0' + magnitude / 100),
-                                         static_cast<char>('0' + magnitude / 10 % 10),
-                                         static_cast<char>('0' + magnitude % 10)};
+    texts[static_cast<std::size_t>(shown - MIN_SHOWN_EXPONENT)] = {
+        shown < 0 ? '-' : '+', static_cast<char>('0' + magnitude / 100),
+        static_cast<char>('0' + magnitude / 10 % 10), static_cast<char>('0' + magnitude % 10)};
   }
   return texts;
 }();
@@ -56,12 +57,12 @@ constexpr auto EXPONENT_TEXTS = [] {
 std::uint64_t wide_scaled_floor(std::uint32_t m, int q, int k) {
   if (k < 0) {
     // The value is an integer (q >= 4 for any value of nine digits or more).
-    return static_cast<std::uint64_t>((uint128{m} << q) / POWERS_OF_TEN[-k]);
+    return static_cast<std::uint64_t>((uint128{m} << q) / POWERS_OF_TEN[static_cast<std::size_t>(-k)]);
   }
   // m x 5^k as two 128-bit partial products (5^k < 2^121), divided by
   // 2^shift.
   const int shift = -q - k;
-  const uint128 five = POWERS_OF_FIVE[k];
+  const uint128 five = POWERS_OF_FIVE[static_cast<std::size_t>(k)];
   const uint128 high = uint128{m} * static_cast<std::uint64_t>(five >> 64);
   const uint128 low = uint128{m} * static_cast<std::uint64_t>(five);
   if (shift >= 64) return static_cast<std::uint64_t>((high + (low >> 64)) >> (shift - 64));
@@ -133,7 +134,7 @@ int write_field(std::uint64_t eight, int e, bool negative, char* field) {
   field[2] = '.';
   store_word(field + 3, digits >> 8);
   field[9] = 'E';
-  std::memcpy(field + 10, EXPONENT_TEXTS[e - 1 - MIN_SHOWN_EXPONENT].data(), 4);
+  std::memcpy(field + 10, EXPONENT_TEXTS[static_cast<std::size_t>(e - 1 - MIN_SHOWN_EXPONENT)].data(), 4);
   return EXPONENT_FIELD_LENGTH;
 }
 
@@ -163,14 +164,14 @@ int format_real(float value, char* field) {
   // + 1 (the multiplier gives that floor exactly for every float exponent).
   // The value lies below 10^(e + 1), so e is its decimal exponent or one
   // below it, and floor(value x 10^(8 - e)) gives its first eight digits.
-  const int b = q + std::bit_width(m) - 1;
+  const int b = q + static_cast<int>(std::bit_width(m)) - 1;
   const int e = ((b * 78913) >> 18) + 1;
   const int k = 8 - e;
   if (k < 0 || k > MAX_NARROW_FIVE_POWER) return write_wide_field(m, q, e, negative, field);
 
   // m x 5^k x 2^(q + k) with m x 5^k < 2^64; a result below 2^30 keeps the
   // shift -q - k within -30..63.
-  const std::uint64_t product = m * NARROW_POWERS_OF_FIVE[k];
+  const std::uint64_t product = m * NARROW_POWERS_OF_FIVE[static_cast<std::size_t>(k)];
   const int shift = -q - k;
   return write_field(shift >= 0 ? product >> shift : product << -shift, e, negative, field);
 }

@@ -36,7 +36,8 @@ AxisTicks horizontal_axis_ticks(const AxisRange& range, double length, int prefe
     for (const std::string& label : ticks.labels) widest = std::max(widest, label.size());
     const double spacing =
         ticks.values.size() > 1 ? length / range.span() * (ticks.values[1] - ticks.values[0]) : length;
-    if (count == 2 || widest * LABEL_CHARACTER_WIDTH + LABEL_GAP <= spacing) return ticks;
+    if (count == 2 || static_cast<double>(widest) * LABEL_CHARACTER_WIDTH + LABEL_GAP <= spacing)
+      return ticks;
   }
 }
 

@@ -85,7 +85,8 @@ void write_centroids(SvgStream& svg, const PlotLayout& layout, const RunData& da
   const double radius = is_dense(data.level_count) ? 1.2 : 2.2;
   svg.raw("<g class=\"centroids\">\n");
   for (int k = 1; k <= data.level_count; ++k) {
-    const double centroid = (static_cast<double>(data.level_y1(k)) + data.level_y2(k)) / 2.0;
+    const double centroid =
+        (static_cast<double>(data.level_y1(k)) + static_cast<double>(data.level_y2(k))) / 2.0;
     svg.format("<circle class=\"centroid\" cx=\"%.2f\" cy=\"%.2f\" r=\"%.1f\"/>\n",
                layout.t_scale.to_pixel(centroid), layout.x_scale.to_pixel(data.level_s(k)), radius);
   }

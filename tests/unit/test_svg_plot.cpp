@@ -193,7 +193,7 @@ TEST_F(SvgPlotNinePairs, EachLevelSetIsAHorizontalLineWithItsCentroid) {
     EXPECT_NEAR(line.number("x2"), t_pixel(data_.level_y2(k)), COORDINATE_TOLERANCE) << "level set " << k;
     EXPECT_NEAR(line.number("y1"), level, COORDINATE_TOLERANCE) << "level set " << k;
     EXPECT_NEAR(line.number("y2"), level, COORDINATE_TOLERANCE) << "level set " << k;
-    EXPECT_NEAR(centroid.number("cx"), t_pixel((data_.level_y1(k) + double{data_.level_y2(k)}) / 2.0),
+    EXPECT_NEAR(centroid.number("cx"), t_pixel((double{data_.level_y1(k)} + double{data_.level_y2(k)}) / 2.0),
                 COORDINATE_TOLERANCE)
         << "level set " << k;
     EXPECT_NEAR(centroid.number("cy"), level, COORDINATE_TOLERANCE) << "level set " << k;
