@@ -16,12 +16,19 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "common/run_failure.h"
 
 namespace kav {
 
 using extended = long double;
+
+// Every figure the program prints depends on this: with a 53-bit long double
+// (as on hosts without x87) every rounding of an expression differs, and so
+// do the last digits of the results.
+static_assert(std::numeric_limits<extended>::digits == 64,
+              "the analysis needs long double with a 64-bit significand (x87 extended precision)");
 
 // Rounds an extended value to the nearest float (ties to even) when it is
 // stored. 3.4028235677973366E+38 and above round to infinity: that is the

@@ -5,12 +5,20 @@
 #include <cstdint>
 #include <cstring>
 
+#include "output/decimal_exponent.h"
+
+#ifndef __SIZEOF_INT128__
+#error "format_real needs unsigned __int128 for the exact digits of values beyond 2^64 and below 10^-9"
+#endif
+
 namespace kav {
 namespace {
 
 // Unsigned 128-bit integers, for exact products and quotients of a float's
 // significand with powers of five and ten.
 __extension__ typedef unsigned __int128 uint128;
+static_assert(sizeof(uint128) == 16 && static_cast<uint128>(-1) >> 127 == 1,
+              "format_real needs a 128-bit unsigned integer type");
 
 // 5^k for k = 0..52 and 10^j for j = 0..31, exact: the scalings that bring
 // every finite float to eight digits before the point.
@@ -161,11 +169,13 @@ int format_real(float value, char* field) {
   const int q = exponent_field == 0 ? -149 : static_cast<int>(exponent_field) - 150;
 
   // 2^b <= value < 2^(b + 1), and 10^(e - 1) <= 2^b with e = floor(b log10 2)
-  // + 1 (the multiplier gives that floor exactly for every float exponent).
-  // The value lies below 10^(e + 1), so e is its decimal exponent or one
+  // + 1. The value lies below 10^(e + 1), so e is its decimal exponent or one
   // below it, and floor(value x 10^(8 - e)) gives its first eight digits.
   const int b = q + static_cast<int>(std::bit_width(m)) - 1;
-  const int e = ((b * 78913) >> 18) + 1;
+  static_assert(MIN_FLOAT_BINARY_EXPONENT >= -FLOOR_LOG10_POW2_EXACT_LIMIT &&
+                    MAX_FLOAT_BINARY_EXPONENT <= FLOOR_LOG10_POW2_EXACT_LIMIT,
+                "floor_log10_pow2 must be exact for every float exponent");
+  const int e = floor_log10_pow2(b) + 1;
   const int k = 8 - e;
   if (k < 0 || k > MAX_NARROW_FIVE_POWER) return write_wide_field(m, q, e, negative, field);
 

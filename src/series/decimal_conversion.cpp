@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace kav {
 namespace {
@@ -32,6 +33,8 @@ constexpr int DECIMAL_TEXT_CAPACITY = MAX_SIGNIFICANT_DIGITS + 24;
 // 10^n for n = 0..27, each exact in extended precision: 10^27 = 2^27 * 5^27
 // and 5^27 < 2^64 fits the 64-bit significand.
 constexpr int EXACT_POWER_LIMIT = 27;
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the single-operation conversion needs 10^27 and 18-digit integers exact in long double");
 struct PowersOfTen {
   long double value[EXACT_POWER_LIMIT + 1];
   constexpr PowersOfTen() : value{} {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "output/decimal_exponent.h"
 #include "output/format_real.h"
 #include "reference/exact_format.h"
 
@@ -97,6 +98,20 @@ TEST(FormatReal, PrimeStrideSampleMatchesExactDigits) {
     }
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+// floor(b log10 2) from the multiplier, against the floor of b log10 2 in
+// extended precision: b log10 2 stays at least 4.5e-4 from every integer for
+// |b| < 1700, far beyond the error of that product.
+TEST(FormatReal, DecimalExponentOfPowerOfTwoExactOverItsRange) {
+  const long double log10_of_two = std::log10(2.0L);
+  const auto exact = [&](int b) { return static_cast<int>(std::floor(b * log10_of_two)); };
+  for (int b = -FLOOR_LOG10_POW2_EXACT_LIMIT; b <= FLOOR_LOG10_POW2_EXACT_LIMIT; ++b) {
+    ASSERT_EQ(floor_log10_pow2(b), exact(b)) << "b = " << b;
+  }
+  // The limit is where the multiplier first fails.
+  EXPECT_NE(floor_log10_pow2(FLOOR_LOG10_POW2_EXACT_LIMIT + 1), exact(FLOOR_LOG10_POW2_EXACT_LIMIT + 1));
+  EXPECT_NE(floor_log10_pow2(-FLOOR_LOG10_POW2_EXACT_LIMIT - 1), exact(-FLOOR_LOG10_POW2_EXACT_LIMIT - 1));
 }
 
 }  // namespace
