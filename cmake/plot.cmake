@@ -17,18 +17,29 @@ endif()
 if(KAV_BUILD_TESTS)
   enable_testing()
 
+  include(${CMAKE_CURRENT_LIST_DIR}/skipped_test.cmake)
   set(KAV_PLOT_TEST_SCRIPTS ${PROJECT_SOURCE_DIR}/tests/plot)
   # Every example drawn and checked as XML; the README's picture up to date.
-  add_test(NAME plot.examples
-    COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/check_examples.sh $<TARGET_FILE:kav-plot> ${PROJECT_SOURCE_DIR}/examples
-      ${PROJECT_SOURCE_DIR}/docs/noisy_dip_512.svg)
+  find_program(KAV_XMLLINT xmllint)
+  if(KAV_XMLLINT)
+    add_test(NAME plot.examples
+      COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/check_examples.sh $<TARGET_FILE:kav-plot> ${PROJECT_SOURCE_DIR}/examples
+        ${PROJECT_SOURCE_DIR}/docs/noisy_dip_512.svg)
+    set_tests_properties(plot.examples PROPERTIES SKIP_RETURN_CODE 77)
+  else()
+    kav_skipped_test(plot.examples "xmllint is not installed, Debian package libxml2-utils")
+  endif()
   # The failures: each prints its block, exits 1 and leaves no file behind.
   add_test(NAME plot.failures
     COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/check_failures.sh $<TARGET_FILE:kav-plot> ${PROJECT_SOURCE_DIR}/examples)
   # A picture rendered by a browser.
-  add_test(NAME plot.render_png
-    COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/render_png.sh $<TARGET_FILE:kav-plot>
-      ${PROJECT_SOURCE_DIR}/examples/nine_pairs.dat)
-  # Skipped, not passed, where xmllint or Chromium is missing.
-  set_tests_properties(plot.examples plot.render_png PROPERTIES SKIP_RETURN_CODE 77)
+  find_program(KAV_CHROMIUM NAMES chromium chromium-browser)
+  if(KAV_CHROMIUM)
+    add_test(NAME plot.render_png
+      COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/render_png.sh $<TARGET_FILE:kav-plot>
+        ${PROJECT_SOURCE_DIR}/examples/nine_pairs.dat)
+    set_tests_properties(plot.render_png PROPERTIES SKIP_RETURN_CODE 77)
+  else()
+    kav_skipped_test(plot.render_png "Chromium is not installed, Debian package chromium")
+  endif()
 endif()

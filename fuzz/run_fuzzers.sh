@@ -56,9 +56,9 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   exit 2
 fi
 
-cmake -S "${repo_root}" -B "${build_dir}" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKAV_FUZZ=ON \
+cmake -S "${repo_root}" -B "${build_dir}" -DCMAKE_CXX_COMPILER=clang++ -DKAV_FUZZ=ON \
   -DKAV_BUILD_TESTS=OFF -DKAV_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 2
-cmake --build "${build_dir}" --target "${targets[@]}" || exit 2
+cmake --build "${build_dir}" --target "${targets[@]}" -j "$(nproc)" || exit 2
 
 scratch_root="$(mktemp -d)"
 trap 'rm -rf "${scratch_root}"' EXIT

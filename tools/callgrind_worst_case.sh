@@ -21,12 +21,12 @@ for tool in valgrind callgrind_annotate cmake; do
 done
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAV_BUILD_TESTS=OFF \
+  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKAV_BUILD_TESTS=OFF \
     -DKAV_BUILD_BENCHMARKS=OFF >/dev/null || exit 2
 fi
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ "$build_type" = Release ] || echo "note: $build is configured as '$build_type', not Release" >&2
-cmake --build "$build" --target kav >/dev/null || exit 2
+cmake --build "$build" --target kav -j "$(nproc)" >/dev/null || exit 2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -8,10 +8,13 @@
 //   kav_format_sweep                               every finite pattern
 //   kav_format_sweep --sample 4000000 --seed 1     a seeded sample
 //   kav_format_sweep --threads 8                   threads for either run
+//                                                  (default: the cores it may use)
 //
 // Each magnitude is checked with both signs. Prints the patterns checked,
 // the mismatches (the first few in full) and the time taken; the exit status
 // is 1 when any field differs.
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -77,6 +80,18 @@ std::uint64_t split_mix(std::uint64_t& state) {
   return z ^ (z >> 31);
 }
 
+// The cores this process may run on (a container or taskset may allow fewer
+// than the machine has), so that no two threads share one.
+unsigned usable_cores() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return static_cast<unsigned>(count);
+  }
+  return std::thread::hardware_concurrency();
+}
+
 int usage() {
   std::fprintf(stderr, "usage: kav_format_sweep [--sample COUNT] [--seed SEED] [--threads N]\n");
   return 2;
@@ -87,7 +102,7 @@ int usage() {
 int main(int argc, char** argv) {
   std::uint64_t sample = 0;  // 0: every pattern
   std::uint64_t seed = 1;
-  unsigned threads = std::thread::hardware_concurrency();
+  unsigned threads = usable_cores();
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
     if (i + 1 >= argc) return usage();

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing or the CI of KAV need,
+# and only those that are missing. It says what it installs and why.
+#
+# Usage: tools/install_prerequisites.sh [run|test|ci]
+#   run   what building and running kav needs (the default)
+#   test  run, and what the test suite needs
+#   ci    test, and the tools that .ci/run uses (clang, libFuzzer, valgrind)
+#
+# Runs apt-get as root, or through sudo for another user. Exits 0 when
+# everything is there afterwards, 1 when something could not be installed,
+# 2 on a usage error.
+set -euo pipefail
+
+mode=${1:-run}
+case "$mode" in
+  run) level=1 ;;
+  test) level=2 ;;
+  ci) level=3 ;;
+  -h | --help) sed -n '5,9p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  *) echo "install_prerequisites: unknown mode '$mode' (run, test or ci)" >&2; exit 2 ;;
+esac
+
+# How a prerequisite is recognised as present.
+has_command() { command -v "$1" >/dev/null 2>&1; }
+has_package() { [ "$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null)" = installed ]; }
+# clang's libFuzzer runtime, wherever this clang keeps it: a fuzz target must link.
+has_fuzzer_runtime() {
+  has_command clang++ || return 1
+  local probe
+  probe=$(mktemp -d)
+  printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
+    > "$probe/probe.cpp"
+  clang++ -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1
+  local status=$?
+  rm -rf "$probe"
+  return $status
+}
+
+# The prerequisites: the least mode that needs it, the Debian package, why,
+# and the check that finds it already there.
+missing=()
+need() {
+  local least=$1 package=$2 why=$3
+  shift 3
+  [ "$level" -ge "$least" ] || return 0
+  "$@" && return 0
+  missing+=("$package")
+  echo "install_prerequisites: $package: $why"
+}
+need 1 cmake "configures the build (3.20 or later)" has_command cmake
+need 1 g++ "the C++20 compiler" has_command g++
+need 1 make "runs the build that CMake generates" has_command make
+need 2 libgtest-dev "GoogleTest, for the unit tables and the allocation test" has_package libgtest-dev
+need 2 libxml2-utils "xmllint, which checks kav-plot's pictures" has_command xmllint
+need 3 clang "the compiler of the fuzz targets" has_command clang++
+need 3 libclang-rt-dev "clang's libFuzzer runtime" has_fuzzer_runtime
+need 3 valgrind "runs whole runs of the program under valgrind" has_command valgrind
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install_prerequisites: everything for '$mode' is installed"
+  exit 0
+fi
+
+if ! has_command apt-get; then
+  echo "install_prerequisites: no apt-get here: install ${missing[*]} (Debian names) by hand" >&2
+  exit 1
+fi
+as_root=()
+if [ "$(id -u)" != 0 ]; then
+  if ! has_command sudo; then
+    echo "install_prerequisites: run as root, or install sudo, to install ${missing[*]}" >&2
+    exit 1
+  fi
+  as_root=(sudo)
+fi
+
+echo "install_prerequisites: installing ${missing[*]}"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "install_prerequisites: apt-get could not install ${missing[*]}" >&2
+  exit 1
+fi
+echo "install_prerequisites: installed ${missing[*]}"
