@@ -20,4 +20,32 @@ inline constexpr int NAME_BUFFER_LENGTH = 80;
 // Bytes of every file buffer, for reading and for writing.
 inline constexpr int FILE_BUFFER_SIZE = 512;
 
+// Characters of a file's name kept as typed (for failure blocks) and as
+// handed to the file system.
+inline constexpr int FILE_LABEL_CAPACITY = 96;
+// Characters of the text a failure carries: a file name or a message.
+inline constexpr int FAILURE_TEXT_CAPACITY = 160;
+// Characters of the message of a failure block's "? Error: " line; the rest
+// is cut.
+inline constexpr int FAILURE_MESSAGE_LIMIT = 78;
+// Characters of a failure block's message while it is composed: class text,
+// " error in file " and the failure's text.
+inline constexpr int FAILURE_LINE_CAPACITY = 256;
+// Characters of a failure block's formatted code line, or of a refusal's
+// formatted message.
+inline constexpr int FAILURE_FIELD_CAPACITY = 64;
+
+// Every name that a reply or the name buffer yields is kept whole.
+static_assert(FILE_LABEL_CAPACITY >= FILE_NAME_LENGTH && FILE_LABEL_CAPACITY >= NAME_BUFFER_LENGTH,
+              "a file's name must fit its label");
+// A file's name reaches its failure block whole.
+static_assert(FAILURE_TEXT_CAPACITY >= FILE_LABEL_CAPACITY, "a file label must fit the failure's text");
+// A refusal's formatted message reaches its failure block whole.
+static_assert(FAILURE_TEXT_CAPACITY >= FAILURE_FIELD_CAPACITY,
+              "a formatted message must fit the failure's text");
+// The message is cut at its limit, never by the buffer that composes it
+// (failure_block.cpp checks that the whole composed message fits).
+static_assert(FAILURE_LINE_CAPACITY >= FAILURE_MESSAGE_LIMIT,
+              "the composing buffer must hold the shown message");
+
 }  // namespace kav

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/capacity.h"
+
 namespace kav {
 
 class FileLabel {
  public:
-  static constexpr std::size_t CAPACITY = 96;
+  static constexpr std::size_t CAPACITY = FILE_LABEL_CAPACITY;
 
   FileLabel() = default;
   explicit FileLabel(std::string_view name) { assign(name); }

@@ -17,22 +17,21 @@ void report_io_failure(int failure_class, int code, std::string_view file_name) 
 
 void report_host_error(int errno_value, std::string_view file_name) {
   // The host's error conditions, mapped onto the error numbers that the
-  // failure classes know: 2 a missing file, 3 a missing directory, 4 too many
-  // open files, 5 access refused; a full disk has a class of its own.
+  // failure classes know; a full disk has a class of its own.
   switch (errno_value) {
     case ENOENT:
-      report_io_failure(CLASS_FILE_NOT_FOUND, CODE_HOST_ERROR_BASE + 2, file_name);
+      report_io_failure(CLASS_FILE_NOT_FOUND, CODE_MISSING_FILE, file_name);
     case ENOTDIR:
-      report_io_failure(CLASS_FILE_NOT_FOUND, CODE_HOST_ERROR_BASE + 3, file_name);
+      report_io_failure(CLASS_FILE_NOT_FOUND, CODE_MISSING_DIRECTORY, file_name);
     case EMFILE:
     case ENFILE:
-      report_io_failure(CLASS_FILE_SYSTEM, CODE_HOST_ERROR_BASE + 4, file_name);
+      report_io_failure(CLASS_FILE_SYSTEM, CODE_TOO_MANY_OPEN_FILES, file_name);
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-      report_io_failure(CLASS_PROTECTED_FILE, CODE_HOST_ERROR_BASE + 5, file_name);
+      report_io_failure(CLASS_PROTECTED_FILE, CODE_ACCESS_REFUSED, file_name);
     case ENOSPC:
     case EDQUOT:
       report_io_failure(CLASS_DEVICE_FULL, CODE_DEVICE_FULL, file_name);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/capacity.h"
+
 namespace kav {
 
 // Indexes of the failure classes; the index is shown as the Status.
@@ -45,7 +47,13 @@ enum ArithmeticFault : int {
 enum FailureCode : int {
   CODE_FILE_NAME = 1027,
   CODE_DEVICE_FULL = 1028,
-  CODE_HOST_ERROR_BASE = 1030,  // plus the host error number
+  // A host error: the base plus the error number that the failure classes
+  // know (the base alone for any other).
+  CODE_HOST_ERROR_BASE = 1030,
+  CODE_MISSING_FILE = CODE_HOST_ERROR_BASE + 2,
+  CODE_MISSING_DIRECTORY = CODE_HOST_ERROR_BASE + 3,
+  CODE_TOO_MANY_OPEN_FILES = CODE_HOST_ERROR_BASE + 4,
+  CODE_ACCESS_REFUSED = CODE_HOST_ERROR_BASE + 5,
   CODE_UNKNOWN_DEVICE = 1045,
   CODE_DATA_FORMAT = 1236,
   CODE_REPLY_TOO_LONG = 1273,
@@ -54,6 +62,10 @@ enum FailureCode : int {
   CODE_BAD_REPEAT_OR_TEXT = 1283,
   CODE_CONSOLE_END = 1298,
 };
+
+static_assert(CODE_FILE_NAME < CODE_DEVICE_FULL && CODE_DEVICE_FULL < CODE_HOST_ERROR_BASE &&
+                  CODE_ACCESS_REFUSED < CODE_UNKNOWN_DEVICE,
+              "the host error codes must stay apart from the program's own codes");
 
 // The name under which the console appears in failure blocks.
 inline constexpr std::string_view CONSOLE_FILE_LABEL = "USER";
@@ -66,7 +78,7 @@ class RunFailure {
     refusal,     // the program refuses the series: message text
   };
 
-  static constexpr std::size_t TEXT_CAPACITY = 160;
+  static constexpr std::size_t TEXT_CAPACITY = FAILURE_TEXT_CAPACITY;
 
   RunFailure(Kind kind, int failure_class, int code, std::string_view text);
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/capacity.h"
+
 namespace kav {
 namespace {
 
@@ -13,7 +15,14 @@ constexpr std::string_view CLASS_TEXTS[] = {
     "Line too long",   "Locking",        "List directed", "Blocking",
 };
 
-constexpr std::size_t MESSAGE_LIMIT = 78;
+// The longest message a block composes: the longest class text, " error in
+// file " and the failure's whole text.
+constexpr std::size_t longest_composed_message() {
+  std::size_t longest = 0;
+  for (const std::string_view text : CLASS_TEXTS) longest = text.size() > longest ? text.size() : longest;
+  return longest + CLASS_TEXTS[0].size() + RunFailure::TEXT_CAPACITY;
+}
+static_assert(longest_composed_message() <= FAILURE_LINE_CAPACITY, "a composed message must fit its line");
 
 // A small fixed buffer for composing one line of a block.
 class BlockLine {
@@ -30,7 +39,7 @@ class BlockLine {
   std::string_view view() const { return {text_, length_}; }
 
  private:
-  char text_[256] = {};
+  char text_[FAILURE_LINE_CAPACITY] = {};
   std::size_t length_ = 0;
 };
 
@@ -70,14 +79,14 @@ void stop_run(ConsoleOutput& console, std::string_view message) {
 
 void write_failure_block(ConsoleOutput& console, const RunFailure& failure) {
   console.open_block();
-  char field[64];
+  char field[FAILURE_FIELD_CAPACITY];
   switch (failure.kind()) {
     case RunFailure::Kind::io: {
       BlockLine message;
       message.append(failure_class_text(failure.failure_class()));
       message.append(CLASS_TEXTS[0]);
       message.append(failure.text());
-      message.truncate(MESSAGE_LIMIT);
+      message.truncate(FAILURE_MESSAGE_LIMIT);
       write_error_line(console, message.view());
       std::snprintf(field, sizeof field, "  Error Code%5d, Status  %04X\r\n", failure.code(),
                     static_cast<unsigned>(failure.failure_class()) & 0xFFFFu);

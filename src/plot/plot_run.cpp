@@ -46,7 +46,7 @@ void read_series_file(const std::string& series, RunData& data, FileIdentity& id
 void refuse_replacing_series(const std::string& picture, const FileIdentity& series) {
   struct stat info;
   if (::stat(picture.c_str(), &info) == 0 && info.st_dev == series.device && info.st_ino == series.inode) {
-    report_io_failure(CLASS_PROTECTED_FILE, CODE_HOST_ERROR_BASE + 5, picture);
+    report_io_failure(CLASS_PROTECTED_FILE, CODE_ACCESS_REFUSED, picture);
   }
 }
 

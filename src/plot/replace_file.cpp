@@ -62,7 +62,7 @@ void replace_file(const std::string& path, std::string_view label,
   if (!temporary.created()) {
     // Creating a file in a directory that exists cannot meet ENOENT: it is a
     // directory on the way that is missing.
-    if (errno == ENOENT) report_io_failure(CLASS_FILE_NOT_FOUND, CODE_HOST_ERROR_BASE + 3, label);
+    if (errno == ENOENT) report_io_failure(CLASS_FILE_NOT_FOUND, CODE_MISSING_DIRECTORY, label);
     report_host_error(errno, label);
   }
   if (::fchmod(temporary.fd(), usual_file_mode()) != 0) report_host_error(errno, label);

@@ -24,7 +24,7 @@ namespace {
     struct stat info;
     directory_exists = ::stat(directory, &info) == 0 && S_ISDIR(info.st_mode);
   }
-  report_io_failure(CLASS_FILE_NOT_FOUND, CODE_HOST_ERROR_BASE + (directory_exists ? 2 : 3),
+  report_io_failure(CLASS_FILE_NOT_FOUND, directory_exists ? CODE_MISSING_FILE : CODE_MISSING_DIRECTORY,
                     name.typed.view());
 }
 
@@ -73,7 +73,7 @@ int create_report_file(const ResolvedName& name, const FileIdentity& series) {
   struct stat info;
   if (series.known && ::stat(path.text, &info) == 0 && info.st_dev == series.device &&
       info.st_ino == series.inode) {
-    report_io_failure(CLASS_PROTECTED_FILE, CODE_HOST_ERROR_BASE + 5, name.typed.view());
+    report_io_failure(CLASS_PROTECTED_FILE, CODE_ACCESS_REFUSED, name.typed.view());
   }
   int fd;
   do {

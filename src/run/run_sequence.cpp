@@ -9,6 +9,7 @@
 #include "analysis/find_minimum.h"
 #include "analysis/level_sets.h"
 #include "analysis/optimise_centroids.h"
+#include "common/capacity.h"
 #include "common/fd_streams.h"
 #include "common/run_failure.h"
 #include "output/console_banner.h"
@@ -120,7 +121,7 @@ void write_report_file(const ResolvedName& name, const FileIdentity& series, Con
 
 void refuse_too_few_points(const RunData& data) {
   if (data.point_count >= 3) return;
-  char message[64];
+  char message[FAILURE_FIELD_CAPACITY];
   std::snprintf(message, sizeof message, "Too few data points: N=%d, at least 3 are needed",
                 data.point_count);
   refuse_series(message);
