@@ -43,6 +43,12 @@ LevelSetExtrema level_set_extrema(const PointArray& grid_y, const PointArray& gr
     }
   }
 
+  // A flat end: the signal ends on the level and no crossing lies at or
+  // right of the minimum (which is then the last grid point, reached along a
+  // flat last interval, so that every midpoint lies left of it). The last
+  // grid point is one more crossing, after those already found.
+  if (right_count == 0 && point_count >= 1 && grid_s(point_count) == level) classify(grid_y(point_count));
+
   // 4. The two means; a side without crossings keeps 0.0.
   return {y1, y2};
 }
@@ -155,6 +161,11 @@ void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::in
       }
     }
     at_a = at_b;
+  }
+  // The levels equal to the last grid value whose right side found nothing
+  // take the last grid point as their last crossing.
+  for (std::int32_t r = at_a.below; r < at_a.at_or_below; ++r) {
+    if (sweep.right_count[sweep.number[r]] == 0) classify(r, grid_y(point_count));
   }
 
   // 5. The two means of every level; a side without crossings keeps 0.0.

@@ -15,6 +15,12 @@
 //   - the last interval, when only its right end lies on the level: that last
 //     grid point, which no other interval could ever count.
 //
+// After the intervals, a level equal to the last grid value whose right side
+// has no crossing (a flat end: the signal falls to its floor and stays there,
+// or is constant, so the minimum is the last grid point and every midpoint
+// lies left of it) takes the last grid point as one more crossing, on both
+// sides since it lies at the minimum.
+//
 // Means are running means rounded at every step; a side without crossings
 // keeps 0.0. find_level_sets gives every level the crossings that
 // level_set_extrema would find, in the same order, from one pass over the

@@ -69,7 +69,9 @@ struct LevelSetExtrema {
 
 // The extrema of one level: every interval from the first, at most one
 // crossing each (flat at the level, through the level, or the last grid point
-// reached from off the level), classified at once into running means.
+// reached from off the level), classified at once into running means; then,
+// when the right side has none and the last grid value is the level, the last
+// grid point.
 inline LevelSetExtrema level_set_extrema(const PointArray& grid_y, const PointArray& grid_s, float level,
                                          float minimum_y, std::int32_t point_count) {
   float y1 = 0.0f;
@@ -92,6 +94,7 @@ inline LevelSetExtrema level_set_extrema(const PointArray& grid_y, const PointAr
       classify(grid_y(point_count));
     }
   }
+  if (right_count == 0 && point_count >= 1 && grid_s(point_count) == level) classify(grid_y(point_count));
   return {y1, y2};
 }
 

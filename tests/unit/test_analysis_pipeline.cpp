@@ -122,5 +122,32 @@ TEST(AnalysisPipeline, NinePairDip) {
   }
 }
 
+TEST(AnalysisPipeline, SeriesEndingOnItsFloor) {
+  // Six pairs whose smoothed signal rises off 2 and falls back to 2 for its
+  // last three points: the minimum is the last grid point, and both levels 2
+  // (at t = 13 and 14) have the crossings 10, 13.5, 14.5 left of it and the
+  // last point 15 on both sides.
+  analyse({{10, 2}, {11, 6}, {12, 0}, {13, 0}, {14, 5}, {15, 2}});
+  ASSERT_EQ(run.level_count, 2);
+  for (int k = 1; k <= 2; ++k) {
+    EXPECT_EQ(run.level_y1(k), 13.25f) << "level set " << k;
+    EXPECT_EQ(run.level_y2(k), 15.0f) << "level set " << k;
+    EXPECT_EQ(run.level_s(k), 2.0f) << "level set " << k;
+  }
+  EXPECT_EQ(run.centroids.extremum_sym, 14.125f);
+  EXPECT_EQ(run.centroids.extremum_opt, 14.125f);
+
+  // A constant series: every level set is (mean of 1.5 ... 8.5 and 9, 9),
+  // and the extremum lies inside the series.
+  analyse({{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {7, 3}, {8, 3}, {9, 3}});
+  ASSERT_EQ(run.level_count, 7);
+  for (int k = 1; k <= 7; ++k) {
+    EXPECT_EQ(seven_digits(run.level_y1(k)), "5.444445e+00") << "level set " << k;
+    EXPECT_EQ(run.level_y2(k), 9.0f) << "level set " << k;
+  }
+  EXPECT_GE(run.centroids.extremum_opt, 1.0f);
+  EXPECT_LE(run.centroids.extremum_opt, 9.0f);
+}
+
 }  // namespace
 }  // namespace kav

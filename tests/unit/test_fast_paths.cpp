@@ -222,6 +222,39 @@ TEST(FastPaths, LevelSetsOfFullDips) {
   }
 }
 
+TEST(FastPaths, LevelSetsOfFlatEnds) {
+  // Grids that end on a floor they never leave, so that the minimum is the
+  // last grid point and the levels on the floor find no crossing right of
+  // it: a fall to a floor (+0 beside -0 on it, the floor's value met before
+  // it too), a constant grid, and the same at full capacity.
+  Seeded random(8);
+  for (int round = 0; round < 2000; ++round) {
+    const int point_count = 2 + random.below(round < 1800 ? 24 : MAX_POINTS - 1);
+    const int distinct = 1 + random.below(round % 3 == 0 ? 4 : 100);
+    const int floor_length = round % 10 == 0 ? point_count : 1 + random.below(std::min(point_count, 6));
+    PointArray grid_y, grid_s;
+    float abscissa = static_cast<float>(random.below(9)) - 4.0f;
+    for (int i = 1; i <= point_count; ++i) {
+      abscissa += round % 2 == 0 ? 1.0f : static_cast<float>(random.below(3)) * 0.1f;
+      grid_y(i) = abscissa;
+      if (i > point_count - floor_length) {
+        grid_s(i) = random.below(2) == 0 ? -0.0f : 0.0f;
+      } else {
+        grid_s(i) = static_cast<float>(random.below(distinct)) * 0.5f;
+      }
+    }
+    float minimum_y = grid_y(1);
+    float smallest = grid_s(1);
+    for (int i = 2; i <= point_count; ++i) {
+      if (grid_s(i) <= smallest) {
+        smallest = grid_s(i);
+        minimum_y = grid_y(i);
+      }
+    }
+    expect_same_level_sets(grid_y, grid_s, point_count, minimum_y, "round " + std::to_string(round));
+  }
+}
+
 // ---------------------------------------------------------------- resampling
 
 TEST(FastPaths, ResampleSeededSeries) {

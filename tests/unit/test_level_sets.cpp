@@ -85,12 +85,29 @@ TEST(LevelSets, GridPointsOnTheLevel) {
       // The flat intervals (2, 3) and (3, 4) at level 2 give their
       // midpoints; the level set repeats for the second point on the level.
       {"plateau at the level", {5, 2, 2, 0, 5}, {{2.75f, 4.4f, 2}, {2.75f, 4.4f, 2}, {4, 4, 0}}},
-      // A flat last interval gives its midpoint only; the last point is not
-      // counted again.
+      // A flat last interval right of the minimum gives its midpoint only;
+      // the last point is not counted again.
       {"flat last interval", {3, 1, 3, 3}, {{2, 2, 1}, {1, 3.5f, 3}}},
       // Smallest value at 2 and 4: the minimum is the last grid point, so
       // the last point on the level counts on both sides.
       {"last point is the minimum", {3, 1, 2, 1}, {{3, 4, 1}}},
+  };
+  for (const LevelSetCase& test : cases) expect_level_sets(test);
+}
+
+TEST(LevelSets, FlatEndAtTheMinimum) {
+  // The signal ends on a floor it never leaves: the minimum is the last grid
+  // point, the midpoints of the flat intervals lie left of it, and no
+  // interval gives a crossing at or right of it. The last grid point is then
+  // one more crossing, last in order, on both sides.
+  const LevelSetCase cases[] = {
+      // Midpoints 1.5, 2.5, 3.5, 4.5, then 5.
+      {"constant signal", {3, 3, 3, 3, 3}, {{3.4f, 5, 3}, {3.4f, 5, 3}, {3.4f, 5, 3}}},
+      // Midpoints 3.5, 4.5, then 5.
+      {"fall to a floor up to the end", {5, 3, 1, 1, 1}, {{13.0f / 3.0f, 5, 1}, {13.0f / 3.0f, 5, 1}}},
+      // The rise at 2 off the floor, the midpoint 4.5, then 5; -0 lies on the
+      // floor like +0.
+      {"floor met before the end", {4, -0.0f, 2, 0, 0}, {{23.0f / 6.0f, 5, -0.0f}, {23.0f / 6.0f, 5, 0}}},
   };
   for (const LevelSetCase& test : cases) expect_level_sets(test);
 }
