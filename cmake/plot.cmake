@@ -9,15 +9,10 @@ target_link_libraries(kav_plot_library PUBLIC kav_dialog)
 
 add_executable(kav-plot ${PROJECT_SOURCE_DIR}/src/plot/main.cpp)
 target_link_libraries(kav-plot PRIVATE kav_plot_library)
-if(KAV_FUZZ)
-  # The fuzz build instruments kav_library and kav_dialog.
-  target_link_options(kav-plot PRIVATE -fsanitize=address,undefined)
-endif()
 
 if(KAV_BUILD_TESTS)
   enable_testing()
 
-  include(${CMAKE_CURRENT_LIST_DIR}/skipped_test.cmake)
   set(KAV_PLOT_TEST_SCRIPTS ${PROJECT_SOURCE_DIR}/tests/plot)
   # Every example drawn and checked as XML; the README's picture up to date.
   find_program(KAV_XMLLINT xmllint)

@@ -1,13 +1,14 @@
 // A fixed array numbered from 1, so that code reads like the algorithm:
 // grid_s(i) is element i of the grid ordinates. Storage lives inside the
-// object; nothing is ever allocated.
+// object; nothing is ever allocated. Every index is checked in builds with
+// checks (common/checks.h).
 #pragma once
 
 #include <array>
-#include <cassert>
 #include <cstddef>
 
 #include "common/capacity.h"
+#include "common/checks.h"
 
 namespace kav {
 
@@ -17,11 +18,11 @@ class FixedArray {
   static constexpr int capacity = Capacity;
 
   T& operator()(int i) {
-    assert(i >= 1 && i <= Capacity);
+    KAV_CHECK(i >= 1 && i <= Capacity);
     return items_[static_cast<unsigned>(i - 1)];
   }
   const T& operator()(int i) const {
-    assert(i >= 1 && i <= Capacity);
+    KAV_CHECK(i >= 1 && i <= Capacity);
     return items_[static_cast<unsigned>(i - 1)];
   }
 
