@@ -8,6 +8,7 @@
 #include "output/failure_block.h"
 #include "plot/replace_file.h"
 #include "plot/svg_plot.h"
+#include "plot/svg_stream.h"
 #include "run/file_access.h"
 #include "run/file_names.h"
 #include "run/run_sequence.h"
@@ -60,7 +61,13 @@ int plot_series(const std::string& series, const std::string& picture, ConsoleOu
     read_series_file(series, data, identity);
     run_analysis_stages(data);
     refuse_replacing_series(picture, identity);
-    replace_file(picture, picture, [&](ByteOutput& output) { write_svg_plot(output, data, series); });
+    replace_file(picture, picture, [&](ByteOutput& output) {
+      try {
+        write_svg_plot(output, data, series);
+      } catch (const SvgFormatError& error) {
+        report_host_error(error.error_number, picture);
+      }
+    });
     return 0;
   } catch (const RunFailure& failure) {
     try {

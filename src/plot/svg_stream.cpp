@@ -1,5 +1,6 @@
 #include "plot/svg_stream.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -14,7 +15,7 @@ void SvgStream::format(const char* pattern, ...) {
   va_start(arguments, pattern);
   const int length = std::vsnprintf(line, sizeof line, pattern, arguments);
   va_end(arguments);
-  if (length < 0) return;
+  if (length < 0) throw SvgFormatError{errno};
   if (static_cast<std::size_t>(length) < sizeof line) {
     output_.write(line, static_cast<std::size_t>(length));
     return;
@@ -23,8 +24,9 @@ void SvgStream::format(const char* pattern, ...) {
   // a buffer of the size needed.
   std::vector<char> long_line(static_cast<std::size_t>(length) + 1);
   va_start(arguments, pattern);
-  std::vsnprintf(long_line.data(), long_line.size(), pattern, arguments);
+  const int long_length = std::vsnprintf(long_line.data(), long_line.size(), pattern, arguments);
   va_end(arguments);
+  if (long_length != length) throw SvgFormatError{long_length < 0 ? errno : EIO};
   output_.write(long_line.data(), static_cast<std::size_t>(length));
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -24,6 +25,7 @@
 #include "plot/plot_layout.h"
 #include "plot/plot_run.h"
 #include "plot/replace_file.h"
+#include "plot/svg_stream.h"
 #include "plot/xml_text.h"
 #include "run/run_data.h"
 
@@ -374,6 +376,25 @@ TEST(SvgPlotXmlText, EscapesMarkupAndReplacesWhatXmlCannotHold) {
       {"surrogate \xED\xA0\x80", "surrogate " + replacement + replacement + replacement},
   };
   for (const Case& c : cases) EXPECT_EQ(xml_escaped(c.text), c.escaped) << c.text;
+}
+
+// ---------------------------------------------------------------------------
+// Formatting.
+
+// An element that vsnprintf cannot format (a wide character the C locale
+// cannot encode) is an error, not markup silently left out.
+TEST(SvgPlotStream, ElementThatCannotBeFormattedIsAnError) {
+  MemoryOutput output;
+  SvgStream svg(output);
+  svg.format("<g id=\"%s\">", "a");
+  const wchar_t unencodable[] = {static_cast<wchar_t>(0x20AC), 0};
+  try {
+    svg.format("<text>%ls</text>", unencodable);
+    ADD_FAILURE() << "no error";
+  } catch (const SvgFormatError& error) {
+    EXPECT_EQ(error.error_number, EILSEQ);
+  }
+  EXPECT_EQ(output.text(), "<g id=\"a\">");
 }
 
 // ---------------------------------------------------------------------------
