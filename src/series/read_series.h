@@ -13,8 +13,8 @@
 //   values;
 // - the 2 * MAX_POINTS-th value is read: point_count = MAX_POINTS.
 // Nothing after the end of the statement is read, except that on the console
-// the rest of the current line is consumed, so that the next reply starts on
-// the next line.
+// the rest of the current line is consumed (after a slash, the last value or
+// a byte 26 alike), so that the next reply starts on the next line.
 //
 // Example: "1.0 2.0\r\n3.0 4.0\r\n5.0" stores t = 1, 3, 5 and x = 2, 4 and
 // gives point_count 2; "1.0 2.0 / 3.0 4.0" stores (1, 2) and gives 1.

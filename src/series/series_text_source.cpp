@@ -11,13 +11,24 @@ int SeriesTextSource::read_byte() {
   return input_.read_byte();
 }
 
+void SeriesTextSource::end_data(int byte) {
+  data_ended_ = true;
+  line_ended_ = true;
+  if (byte == DATA_END_BYTE && line_ending_ == LineEnding::lf) {
+    // On the console a byte 26 ends the rest of its line too, as a slash
+    // does there: the next reply starts on the next line.
+    int rest = read_byte();
+    while (rest != ByteInput::END && rest != LF) rest = read_byte();
+  }
+}
+
 int SeriesTextSource::next_character() {
   if (line_ended_) {
     // Starting a new line: the end of the data is met only here.
     if (data_ended_) return END_OF_DATA;
     const int first = read_byte();
     if (first == ByteInput::END || first == DATA_END_BYTE) {
-      data_ended_ = true;
+      end_data(first);
       return END_OF_DATA;
     }
     held_byte_ = first;
@@ -27,8 +38,7 @@ int SeriesTextSource::next_character() {
   const int byte = read_byte();
   if (byte == ByteInput::END || byte == DATA_END_BYTE) {
     // The data ends inside a line: that line ends first.
-    data_ended_ = true;
-    line_ended_ = true;
+    end_data(byte);
     return LINE_END;
   }
   if (byte == CR) {
@@ -51,8 +61,7 @@ void SeriesTextSource::skip_rest_of_line() {
   while (!line_ended_) {
     const int byte = read_byte();
     if (byte == ByteInput::END || byte == DATA_END_BYTE) {
-      data_ended_ = true;
-      line_ended_ = true;
+      end_data(byte);
     } else if (byte == LF) {
       line_ended_ = true;
     }

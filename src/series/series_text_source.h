@@ -12,9 +12,13 @@
 // Example: the crlf bytes "1 2\r\n3\x1a4" give '1', ' ', '2', LINE_END, '3',
 // LINE_END, END_OF_DATA; the '4' is never read.
 //
-// Nothing is read beyond what the scanner asks for, apart from the one byte
-// after a CR that tells whether the CR ends the line; that byte belongs to the
-// same line, so a console reader never takes a byte of the next reply.
+// On the console a byte 26 also ends the rest of its line, its LF included,
+// as a slash does there, so that the next reply starts on the next line; in a
+// file nothing after it is read.
+//
+// Nothing else is read beyond what the scanner asks for, apart from the one
+// byte after a CR that tells whether the CR ends the line; that byte belongs
+// to the same line, so a console reader never takes a byte of the next reply.
 #pragma once
 
 #include "common/byte_stream.h"
@@ -46,6 +50,8 @@ class SeriesTextSource {
   static constexpr int LF = 10;
 
   int read_byte();
+  // The input has ended or a byte 26 has been read (byte is which).
+  void end_data(int byte);
 
   ByteInput& input_;
   LineEnding line_ending_;

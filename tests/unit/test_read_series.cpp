@@ -434,5 +434,30 @@ TEST(ReadSeriesConsole, RestOfTheLineIsConsumedAfterANormalEnd) {
   }
 }
 
+// A byte 26 on the console ends the data and the rest of its line, its line
+// end included, like a slash: on a line of its own, after a value, or in the
+// rest of a line that a slash has ended.
+TEST(ReadSeriesConsole, ByteTwentySixEndsTheRestOfItsLine) {
+  const std::string_view cases[] = {
+      "1 2\n\x1a\nN",
+      "1 2\n\x1a\r\nN",
+      "1 2\n\x1a"
+      "skipped\nN",
+      "1 2 \x1a 3 4\nN",
+      "1 2 3\x1a"
+      "4\nN",
+      "1 2 / 3 \x1a 4\nN",
+  };
+  for (const std::string_view text : cases) {
+    SCOPED_TRACE(visible(text));
+    CountingInput input(text);
+    Outcome outcome;
+    read_into(input, LineEnding::lf, outcome);
+    ASSERT_FALSE(outcome.fault.has_value());
+    EXPECT_EQ(outcome.read.point_count, 1);
+    EXPECT_EQ(input.read_byte(), 'N');
+  }
+}
+
 }  // namespace
 }  // namespace kav
