@@ -1,6 +1,8 @@
 // Fixed capacities of a run. Nothing in the program grows beyond these.
 #pragma once
 
+#include <cstddef>
+
 namespace kav {
 
 // Pairs of the series, points of the grid, level sets.
@@ -19,6 +21,9 @@ inline constexpr int REPLY_LIMIT = 132;
 inline constexpr int NAME_BUFFER_LENGTH = 80;
 // Bytes of every file buffer, for reading and for writing.
 inline constexpr int FILE_BUFFER_SIZE = 512;
+// Bytes of a report or picture gathered before they are written out: the
+// largest (512 pairs, some 110 KB) in one write.
+inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 128 * 1024;
 
 // Characters of a file's name kept as typed (for failure blocks) and as
 // handed to the file system.
@@ -29,8 +34,8 @@ inline constexpr int FAILURE_TEXT_CAPACITY = 160;
 // is cut.
 inline constexpr int FAILURE_MESSAGE_LIMIT = 78;
 // Characters of a failure block's message while it is composed: class text,
-// " error in file " and the failure's text.
-inline constexpr int FAILURE_LINE_CAPACITY = 256;
+// " error in file " and the failure's text, control characters escaped.
+inline constexpr int FAILURE_LINE_CAPACITY = 512;
 // Characters of a failure block's formatted code line, or of a refusal's
 // formatted message.
 inline constexpr int FAILURE_FIELD_CAPACITY = 64;

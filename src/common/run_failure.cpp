@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/capacity.h"
+
 namespace kav {
 
 RunFailure::RunFailure(Kind kind, int failure_class, int code, std::string_view text)
@@ -11,8 +13,19 @@ RunFailure::RunFailure(Kind kind, int failure_class, int code, std::string_view 
   if (text_length_ > 0) std::memcpy(text_, text.data(), text_length_);
 }
 
+RunFailure RunFailure::name_cut(int failure_class, int code, std::string_view beginning) {
+  RunFailure failure(Kind::io, failure_class, code, beginning);
+  failure.text_is_cut_ = true;
+  return failure;
+}
+
 void report_io_failure(int failure_class, int code, std::string_view file_name) {
   throw RunFailure(RunFailure::Kind::io, failure_class, code, file_name);
+}
+
+void refuse_long_name(std::string_view name) {
+  const std::size_t shown = name.size() < FILE_NAME_LENGTH ? name.size() : FILE_NAME_LENGTH;
+  throw RunFailure::name_cut(CLASS_FILE_NAME, CODE_FILE_NAME, name.substr(0, shown));
 }
 
 void report_host_error(int errno_value, std::string_view file_name) {

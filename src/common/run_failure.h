@@ -81,12 +81,16 @@ class RunFailure {
   static constexpr std::size_t TEXT_CAPACITY = FAILURE_TEXT_CAPACITY;
 
   RunFailure(Kind kind, int failure_class, int code, std::string_view text);
+  // A file failure whose name is longer than the failure shows: the text is
+  // its beginning, which the block follows with "...".
+  static RunFailure name_cut(int failure_class, int code, std::string_view beginning);
 
   Kind kind() const { return kind_; }
   int failure_class() const { return failure_class_; }
   int code() const { return code_; }
   // The file name (io) or the message (refusal); empty for arithmetic faults.
   std::string_view text() const { return {text_, text_length_}; }
+  bool text_is_cut() const { return text_is_cut_; }
 
  private:
   Kind kind_;
@@ -94,11 +98,16 @@ class RunFailure {
   int code_;
   char text_[TEXT_CAPACITY];
   std::size_t text_length_;
+  bool text_is_cut_ = false;
 };
 
 // A file or console failure for the named file (its name as typed, trailing
 // blanks cut, or "USER" for the console).
 [[noreturn]] void report_io_failure(int failure_class, int code, std::string_view file_name);
+
+// A name too long to be used whole, refused as a "File name" failure that
+// shows its first 64 characters and "...".
+[[noreturn]] void refuse_long_name(std::string_view name);
 
 // A failure reported by the host system with error number errno_value,
 // mapped onto the failure classes (a full disk is "Device full").

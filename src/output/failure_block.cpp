@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/capacity.h"
+#include "common/shown_name.h"
 
 namespace kav {
 namespace {
@@ -15,12 +16,16 @@ constexpr std::string_view CLASS_TEXTS[] = {
     "Line too long",   "Locking",        "List directed", "Blocking",
 };
 
+constexpr std::string_view NAME_CUT_MARK = "...";
+
 // The longest message a block composes: the longest class text, " error in
-// file " and the failure's whole text.
+// file " and a name refused for its length, its first 64 characters each
+// shown as up to four, and the mark of the cut. (Any other name is shown up
+// to the message limit only.)
 constexpr std::size_t longest_composed_message() {
   std::size_t longest = 0;
   for (const std::string_view text : CLASS_TEXTS) longest = text.size() > longest ? text.size() : longest;
-  return longest + CLASS_TEXTS[0].size() + RunFailure::TEXT_CAPACITY;
+  return longest + CLASS_TEXTS[0].size() + FILE_NAME_LENGTH * SHOWN_BYTES_PER_BYTE + NAME_CUT_MARK.size();
 }
 static_assert(longest_composed_message() <= FAILURE_LINE_CAPACITY, "a composed message must fit its line");
 
@@ -33,8 +38,9 @@ class BlockLine {
     std::memcpy(text_ + length_, text.data(), take);
     length_ += take;
   }
-  void truncate(std::size_t limit) {
-    if (length_ > limit) length_ = limit;
+  // A name shown safely, the whole message no longer than `limit`.
+  void append_name(std::string_view name, std::size_t limit) {
+    if (length_ < limit) length_ += show_name(name, text_ + length_, limit - length_);
   }
   std::string_view view() const { return {text_, length_}; }
 
@@ -85,8 +91,13 @@ void write_failure_block(ConsoleOutput& console, const RunFailure& failure) {
       BlockLine message;
       message.append(failure_class_text(failure.failure_class()));
       message.append(CLASS_TEXTS[0]);
-      message.append(failure.text());
-      message.truncate(FAILURE_MESSAGE_LIMIT);
+      if (failure.text_is_cut()) {
+        // The beginning of a name refused for its length, marked as cut.
+        message.append_name(failure.text(), FAILURE_LINE_CAPACITY);
+        message.append(NAME_CUT_MARK);
+      } else {
+        message.append_name(failure.text(), FAILURE_MESSAGE_LIMIT);
+      }
       write_error_line(console, message.view());
       std::snprintf(field, sizeof field, "  Error Code%5d, Status  %04X\r\n", failure.code(),
                     static_cast<unsigned>(failure.failure_class()) & 0xFFFFu);

@@ -1,12 +1,12 @@
 #include "plot/plot_run.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/capacity.h"
 #include "common/fd_streams.h"
 #include "common/run_failure.h"
+#include "common/whole_file_output.h"
 #include "output/failure_block.h"
-#include "plot/replace_file.h"
 #include "plot/svg_plot.h"
 #include "plot/svg_stream.h"
 #include "run/file_access.h"
@@ -43,12 +43,14 @@ void read_series_file(const std::string& series, RunData& data, FileIdentity& id
   data.point_count = read_series(input, LineEnding::crlf, series, data.series_t, data.series_x);
 }
 
-// The rename would put the picture in the place of the series file.
-void refuse_replacing_series(const std::string& picture, const FileIdentity& series) {
-  struct stat info;
-  if (::stat(picture.c_str(), &info) == 0 && info.st_dev == series.device && info.st_ino == series.inode) {
-    report_io_failure(CLASS_PROTECTED_FILE, CODE_ACCESS_REFUSED, picture);
-  }
+// The picture, whole or not at all, never in the place of the series.
+void write_picture(const std::string& picture, const std::string& series, const FileIdentity& series_file,
+                   const RunData& data) {
+  static char buffer[OUTPUT_BUFFER_SIZE];
+  WholeFileOutput output(buffer);
+  output.open(picture, picture, series_file);
+  write_svg_plot(output, data, series);
+  output.commit();
 }
 
 }  // namespace

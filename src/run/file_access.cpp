@@ -62,24 +62,7 @@ int open_series_file(const ResolvedName& name, FileIdentity& identity) {
     ::close(fd);
     report_host_error(EISDIR, name.typed.view());
   }
-  identity.known = true;
-  identity.device = info.st_dev;
-  identity.inode = info.st_ino;
-  return fd;
-}
-
-int create_report_file(const ResolvedName& name, const FileIdentity& series) {
-  const PathText path(name);
-  struct stat info;
-  if (series.known && ::stat(path.text, &info) == 0 && info.st_dev == series.device &&
-      info.st_ino == series.inode) {
-    report_io_failure(CLASS_PROTECTED_FILE, CODE_ACCESS_REFUSED, name.typed.view());
-  }
-  int fd;
-  do {
-    fd = ::open(path.text, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) report_open_error(errno, name);
+  identity = FileIdentity::of(info);
   return fd;
 }
 

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <optional>
 
 #include "analysis/find_minimum.h"
 #include "analysis/level_sets.h"
@@ -12,6 +11,7 @@
 #include "common/capacity.h"
 #include "common/fd_streams.h"
 #include "common/run_failure.h"
+#include "common/whole_file_output.h"
 #include "output/console_banner.h"
 #include "output/failure_block.h"
 #include "output/report_layout.h"
@@ -91,7 +91,7 @@ ReportData report_data(RunData& data) {
 }
 
 void write_report_file(const ResolvedName& name, const FileIdentity& series, ConsoleOutput& console,
-                       ByteOutput& error_output, std::optional<FdOutput>& report_stream, RunData& data) {
+                       ByteOutput& error_output, RunData& data) {
   ReportData report = report_data(data);
   switch (name.target) {
     case FileTarget::console:
@@ -106,12 +106,14 @@ void write_report_file(const ResolvedName& name, const FileIdentity& series, Con
       return;
     }
     case FileTarget::path: {
-      report_stream.emplace(create_report_file(name, series), name.typed.view(),
-                            FdOutput::Buffering::buffered, true);
-      FileRecords records(*report_stream);
+      // The report replaces an existing file whole or not at all: a failure
+      // on the way leaves the old one as it was.
+      static char buffer[OUTPUT_BUFFER_SIZE];
+      WholeFileOutput output(buffer);
+      output.open(name.path.view(), name.typed.view(), series);
+      FileRecords records(output);
       write_report(records, report);
-      report_stream->close_file();
-      report_stream.reset();
+      output.commit();
       return;
     }
   }
@@ -146,9 +148,6 @@ int run_sequence(RunEnvironment& environment, RunData& data) {
   ConsoleOutput console(environment.console_output);
   NameBuffer names(environment.command_line);
   NameDialog dialog{console, environment.console_input, names};
-  // Declared outside the try block: when a failure unwinds, the report file
-  // is written out and closed before the failure block appears.
-  std::optional<FdOutput> report_stream;
   try {
     write_console_banner(console);
 
@@ -165,13 +164,12 @@ int run_sequence(RunEnvironment& environment, RunData& data) {
     // The report file is created only now: a run that ends during the
     // analysis leaves an existing file of that name as it was.
     const ResolvedName report_name = resolve_file_name(report_reply.view(), REPORT_FILE_NUMBER, dialog);
-    write_report_file(report_name, series_identity, console, environment.error_output, report_stream, data);
+    write_report_file(report_name, series_identity, console, environment.error_output, data);
 
     write_summary(console, data.point_count, data.centroids, data.snr);
     stop_run(console, CLOSING_MESSAGE);
     return 0;
   } catch (const RunFailure& failure) {
-    report_stream.reset();
     try {
       write_failure_block(console, failure);
     } catch (const RunFailure&) {

@@ -24,7 +24,6 @@
 #include "plot/plot_arguments.h"
 #include "plot/plot_layout.h"
 #include "plot/plot_run.h"
-#include "plot/replace_file.h"
 #include "plot/svg_stream.h"
 #include "plot/xml_text.h"
 #include "run/run_data.h"
@@ -435,53 +434,6 @@ TEST(SvgPlotArguments, ActionsAndNames) {
       EXPECT_EQ(parsed.picture, c.picture);
     }
   }
-}
-
-// ---------------------------------------------------------------------------
-// Writing the picture whole or not at all.
-
-void write_pattern(ByteOutput& output, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) output.write("0123456789", 10);
-}
-
-TEST(SvgPlotReplaceFile, ReplacesTheFileWithTheUsualPermissions) {
-  ScratchDirectory scratch;
-  write_text(scratch / "out.svg", "old");
-  replace_file(scratch / "out.svg", "out.svg", [](ByteOutput& output) { write_pattern(output, 200); });
-  EXPECT_EQ(file_text(scratch / "out.svg").size(), 2000u);
-  EXPECT_EQ(scratch.names(), std::vector<std::string>{"out.svg"});
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  struct stat info;
-  ASSERT_EQ(::stat((scratch / "out.svg").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
-}
-
-TEST(SvgPlotReplaceFile, AFailureHalfWayLeavesTheOldFileAndNoTemporary) {
-  ScratchDirectory scratch;
-  write_text(scratch / "out.svg", "old");
-  // Enough bytes that some have reached the temporary file.
-  EXPECT_THROW(replace_file(scratch / "out.svg", "out.svg",
-                            [](ByteOutput& output) {
-                              write_pattern(output, 200);
-                              report_arithmetic_fault(FAULT_OVERFLOW);
-                            }),
-               RunFailure);
-  EXPECT_EQ(file_text(scratch / "out.svg"), "old");
-  EXPECT_EQ(scratch.names(), std::vector<std::string>{"out.svg"});
-}
-
-TEST(SvgPlotReplaceFile, AMissingDirectoryIsTheMissingDirectoryFailure) {
-  ScratchDirectory scratch;
-  try {
-    replace_file(scratch / "no/out.svg", "no/out.svg", [](ByteOutput& output) { write_pattern(output, 1); });
-    FAIL() << "no failure";
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.kind(), RunFailure::Kind::io);
-    EXPECT_EQ(failure.code(), 1033);
-    EXPECT_EQ(failure.text(), "no/out.svg");
-  }
-  EXPECT_TRUE(scratch.names().empty());
 }
 
 }  // namespace

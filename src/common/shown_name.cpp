@@ -1,0 +1,107 @@
+#include "common/shown_name.h"
+
+namespace kav {
+namespace {
+
+bool is_continuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
+
+// The length of the valid UTF-8 character starting at `at` (2 to 4 bytes),
+// or 0 when the bytes there form none: no overlong forms, no surrogates,
+// nothing beyond U+10FFFF.
+std::size_t utf8_length(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // the range of the second byte
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (!is_continuation(byte(i))) return 0;
+  }
+  return length;
+}
+
+constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+
+class ShownText {
+ public:
+  ShownText(char* out, std::size_t capacity) : out_(out), capacity_(capacity) {}
+
+  // Appends one unit whole, or nothing and stops for good.
+  bool append(const char* bytes, std::size_t count) {
+    if (full_ || capacity_ - length_ < count) {
+      full_ = true;
+      return false;
+    }
+    for (std::size_t i = 0; i < count; ++i) out_[length_ + i] = bytes[i];
+    length_ += count;
+    return true;
+  }
+  bool append_hex_escapes(std::string_view bytes) {
+    char escapes[4 * SHOWN_BYTES_PER_BYTE];
+    std::size_t count = 0;
+    for (const char c : bytes) {
+      const auto byte = static_cast<unsigned char>(c);
+      escapes[count++] = '\\';
+      escapes[count++] = 'x';
+      escapes[count++] = HEX_DIGITS[byte >> 4];
+      escapes[count++] = HEX_DIGITS[byte & 0xF];
+    }
+    return append(escapes, count);
+  }
+  std::size_t length() const { return length_; }
+
+ private:
+  char* out_;
+  std::size_t capacity_;
+  std::size_t length_ = 0;
+  bool full_ = false;
+};
+
+}  // namespace
+
+std::size_t show_name(std::string_view name, char* out, std::size_t capacity) {
+  ShownText shown(out, capacity);
+  std::size_t at = 0;
+  while (at < name.size()) {
+    const auto byte = static_cast<unsigned char>(name[at]);
+    bool fitted;
+    std::size_t taken = 1;
+    if (byte < 0x20 || byte == 0x7F) {
+      const char caret[2] = {'^', static_cast<char>(byte == 0x7F ? '?' : byte + 0x40)};
+      fitted = shown.append(caret, 2);
+    } else if (byte < 0x80) {
+      fitted = shown.append(name.data() + at, 1);
+    } else if (const std::size_t length = utf8_length(name, at); length > 0) {
+      taken = length;
+      // U+0080-U+009F are encoded as C2 80 to C2 9F.
+      const bool c1 = byte == 0xC2 && static_cast<unsigned char>(name[at + 1]) <= 0x9F;
+      fitted = c1 ? shown.append_hex_escapes(name.substr(at, 2)) : shown.append(name.data() + at, length);
+    } else if (byte <= 0x9F) {
+      fitted = shown.append_hex_escapes(name.substr(at, 1));
+    } else {
+      fitted = shown.append(name.data() + at, 1);
+    }
+    if (!fitted) break;
+    at += taken;
+  }
+  return shown.length();
+}
+
+}  // namespace kav

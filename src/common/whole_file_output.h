@@ -1,0 +1,87 @@
+// Writing an output file so that a failure never damages what its name held
+// before: the new content appears whole, or the old file stays as it was.
+//
+// Where the name leads:
+//   no file yet, or a regular file
+//       The bytes go into a new temporary file in the same directory
+//       (".NAME.tmpXXXXXX", created exclusively, never through a link). On
+//       commit() it is flushed to disk, given the old file's permission bits
+//       (and owner, where the user may) or the usual creation mode under the
+//       umask, closed, checked once more against the protected file, and
+//       renamed over the name. Two writers racing on one name leave one whole
+//       file, the last one renamed.
+//   a symbolic link
+//       The file it leads to is replaced as above and the link is kept, unless
+//       a link on the way lies in a world-writable sticky directory (such as
+//       /tmp) and belongs neither to that directory's owner nor to the user
+//       running the program, or the link leads nowhere: both are refused as
+//       "Protected file".
+//   a directory
+//       Refused as "Protected file".
+//   anything else (a character device such as /dev/null, a FIFO, a terminal)
+//       Written in place: there is no file to keep.
+//
+// A failure before the rename (a write error, a full disk, a file-size limit,
+// the caller's own failure unwinding) removes the temporary file, and so do
+// SIGINT, SIGTERM and SIGHUP (see temporary_files.h). Failures end the run
+// with the failure block of the host's error, naming the file by its label.
+#pragma once
+
+#include <limits.h>
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "common/byte_stream.h"
+#include "common/file_identity.h"
+#include "common/file_label.h"
+
+namespace kav {
+
+class WholeFileOutput final : public ByteOutput {
+ public:
+  // The bytes are gathered in `buffer` (the caller's, for the whole write)
+  // and written out when it is full and at commit().
+  explicit WholeFileOutput(std::span<char> buffer) : buffer_(buffer) {}
+  // Without commit(): the temporary file is closed and removed.
+  ~WholeFileOutput();
+  WholeFileOutput(const WholeFileOutput&) = delete;
+  WholeFileOutput& operator=(const WholeFileOutput&) = delete;
+
+  // Prepares writing `path`, which must not lead to `protected_file` (the
+  // file an input was read from) by any name. `label` names the file in
+  // failure blocks.
+  void open(std::string_view path, std::string_view label, const FileIdentity& protected_file);
+
+  void write(const char* bytes, std::size_t count) override;
+  // Keeps the bytes gathered: they reach the file at commit().
+  void flush() override {}
+
+  // Writes out the rest and puts the file in place.
+  void commit();
+
+ private:
+  // Where the name leads, following links.
+  enum class Destination { new_file, regular_file, in_place };
+  Destination resolve();
+  void create_temporary(const struct stat* existing);
+  void open_in_place();
+  void write_out();
+  void remove_temporary();
+
+  std::span<char> buffer_;
+  std::size_t filled_ = 0;
+  FileLabel label_;
+  FileIdentity protected_;
+  char path_[PATH_MAX] = {};    // the name as given
+  char target_[PATH_MAX] = {};  // the file it leads to
+  char temporary_[PATH_MAX] = {};
+  int fd_ = -1;  // the descriptor written: the temporary file or the file itself
+  int temporary_record_ = -1;
+  bool temporary_exists_ = false;
+  bool has_mode_ = false;  // the old file's permission bits are kept
+  struct stat existing_ {};
+};
+
+}  // namespace kav
