@@ -49,7 +49,11 @@ void write_picture(const std::string& picture, const std::string& series, const 
   static char buffer[OUTPUT_BUFFER_SIZE];
   WholeFileOutput output(buffer);
   output.open(picture, picture, series_file);
-  write_svg_plot(output, data, series);
+  try {
+    write_svg_plot(output, data, series);
+  } catch (const SvgFormatError& error) {
+    report_host_error(error.error_number, picture);
+  }
   output.commit();
 }
 
@@ -62,14 +66,7 @@ int plot_series(const std::string& series, const std::string& picture, ConsoleOu
     FileIdentity identity;
     read_series_file(series, data, identity);
     run_analysis_stages(data);
-    refuse_replacing_series(picture, identity);
-    replace_file(picture, picture, [&](ByteOutput& output) {
-      try {
-        write_svg_plot(output, data, series);
-      } catch (const SvgFormatError& error) {
-        report_host_error(error.error_number, picture);
-      }
-    });
+    write_picture(picture, series, identity, data);
     return 0;
   } catch (const RunFailure& failure) {
     try {
