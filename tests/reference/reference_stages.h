@@ -5,7 +5,6 @@
 // them bit for bit, faults included.
 #pragma once
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -133,68 +132,6 @@ inline void restore_signal(const PointArray& level_y1, const PointArray& level_y
   }
   restored_count = 2 * level_count;
   reference::sort_by_time(restored_y.data(), restored_s.data(), restored_count);
-}
-
-// The field of a real: sixteen significant digits of the value widened to
-// double from the library's conversion, rounded on the eighth digit half away
-// from zero; fixed form for a rounded exponent 1..8, exponent form otherwise.
-// Returns the field length, 17 or 14.
-inline int format_real(float value, char* field) {
-  if (value == 0.0f) {
-    std::memcpy(field, "         .0000000", 17);
-    return 17;
-  }
-  const bool negative = value < 0.0f;
-  const float magnitude = negative ? -value : value;
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(magnitude),
-                                    std::chars_format::scientific, 15);
-  char digits[7];
-  digits[0] = text[0];
-  std::memcpy(digits + 1, text + 2, 6);
-  const char eighth = text[8];
-  int scientific_exponent = 0;
-  const char* exponent_text = text + 18;
-  std::from_chars(exponent_text[0] == '+' ? exponent_text + 1 : exponent_text, result.ptr,
-                  scientific_exponent);
-  int e = scientific_exponent + 1;
-  if (eighth >= '5') {
-    int i = 6;
-    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-    if (i >= 0) {
-      ++digits[i];
-    } else {
-      digits[0] = '1';
-      ++e;
-    }
-  }
-  if (e >= 1 && e <= 8) {
-    char text_field[17];
-    int length = 0;
-    if (negative) text_field[length++] = '-';
-    for (int i = 0; i < e + 7; ++i) {
-      if (i == e) text_field[length++] = '.';
-      text_field[length++] = i < 7 ? digits[i] : '0';
-    }
-    const int blanks = 17 - length;
-    std::memset(field, ' ', static_cast<std::size_t>(blanks));
-    std::memcpy(field + blanks, text_field, static_cast<std::size_t>(length));
-    return 17;
-  }
-  char* p = field;
-  *p++ = negative ? '-' : ' ';
-  *p++ = digits[0];
-  *p++ = '.';
-  std::memcpy(p, digits + 1, 6);
-  p += 6;
-  *p++ = 'E';
-  int shown_exponent = e - 1;
-  *p++ = shown_exponent < 0 ? '-' : '+';
-  if (shown_exponent < 0) shown_exponent = -shown_exponent;
-  *p++ = static_cast<char>('0' + shown_exponent / 100);
-  *p++ = static_cast<char>('0' + shown_exponent / 10 % 10);
-  *p++ = static_cast<char>('0' + shown_exponent % 10);
-  return 14;
 }
 
 }  // namespace kav::reference

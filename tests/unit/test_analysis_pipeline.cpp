@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -11,6 +11,7 @@
 
 #include "analysis/optimise_centroids.h"
 #include "analysis/restore_signal.h"
+#include "reference/exact_format.h"
 #include "run/run_data.h"
 #include "run/run_sequence.h"
 
@@ -18,31 +19,14 @@ namespace kav {
 namespace {
 
 // A float to seven significant digits, halves rounded away from zero, as
-// "d.dddddde+XX". Sixteen exact digits of the widened value decide.
+// "d.dddddde+XX", from its exact decimal expansion.
 std::string seven_digits(float value) {
-  char exact[32];
-  const char* const end = std::to_chars(exact, exact + sizeof exact, static_cast<double>(value),
-                                        std::chars_format::scientific, 15)
-                              .ptr;
-  const char* p = exact;
-  const bool negative = *p == '-';
-  if (negative) ++p;
-  // Eight leading digits: "d.ddddddd..." gives p[0] and p[2..8].
-  char kept[8] = {p[0], p[2], p[3], p[4], p[5], p[6], p[7], '\0'};
-  int exponent = 0;
-  std::from_chars(std::find(p, end, 'e') + 1 + (*(std::find(p, end, 'e') + 1) == '+'), end, exponent);
-  if (p[8] >= '5') {
-    int i = 6;
-    while (i >= 0 && kept[i] == '9') kept[i--] = '0';
-    if (i < 0) {
-      kept[0] = '1';
-      ++exponent;
-    } else {
-      ++kept[i];
-    }
-  }
+  if (value == 0.0f) return std::signbit(value) ? "-0.000000e+00" : "0.000000e+00";
+  char digits[7];
+  const int exponent = reference::exact_seven_digits(std::fabs(value), digits);
   char text[32];
-  std::snprintf(text, sizeof text, "%s%c.%.6se%+03d", negative ? "-" : "", kept[0], kept + 1, exponent);
+  std::snprintf(text, sizeof text, "%s%c.%.6se%+03d", value < 0.0f ? "-" : "", digits[0], digits + 1,
+                exponent - 1);
   return text;
 }
 

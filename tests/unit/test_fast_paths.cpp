@@ -19,6 +19,7 @@
 #include "common/fixed_array.h"
 #include "common/run_failure.h"
 #include "output/format_real.h"
+#include "reference/exact_format.h"
 #include "reference/reference_stages.h"
 #include "series/resample_uniform.h"
 #include "series/sort_by_time.h"
@@ -337,14 +338,14 @@ std::string fast_field(float value) {
 }
 
 std::string reference_field(float value) {
-  char field[REAL_FIELD_CAPACITY];
-  return std::string(field, static_cast<std::size_t>(reference::format_real(value, field)));
+  const reference::Field field = reference::exact_real_field(value);
+  return std::string(field.text, static_cast<std::size_t>(field.length));
 }
 
 TEST(FastPaths, FormatRealSeededPatterns) {
   // Random finite bit patterns of either sign, and the 200 patterns around
   // every power of ten (carries into a new exponent and the fixed/exponent
-  // boundaries), against the library's sixteen digits.
+  // boundaries), against the exact expansion.
   Seeded random(4);
   for (int round = 0; round < 300000; ++round) {
     const std::uint32_t pattern = random.next() << 8 ^ random.next();

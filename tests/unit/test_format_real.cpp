@@ -80,10 +80,7 @@ TEST(FormatReal, EdgeClasses) {
 // Every 10007th bit pattern against the field made from its exact decimal
 // expansion.
 std::string reference_field(float value) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  reference::Field positive, negative;
-  reference::exact_real_fields(bits & 0x7fffffffu, positive, negative);
-  const reference::Field& field = (bits & 0x80000000u) != 0 ? negative : positive;
+  const reference::Field field = reference::exact_real_field(value);
   return std::string(field.text, static_cast<std::size_t>(field.length));
 }
 
