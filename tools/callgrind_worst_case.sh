@@ -1,21 +1,36 @@
 #!/usr/bin/env bash
-# Counts the instructions of the whole worst-case run under callgrind: the
-# 512-point series whose every interior point lies below both ends (510 level
-# sets, 1,020 restored points), from the banner to the closing message with
-# the report written. Builds the program in Release first (in its own build
-# folder, configured once), then prints the total, the cost of each stage
-# (inclusive) and the functions that cost most (exclusive).
+# Counts the instructions of whole runs under callgrind, from the banner to the
+# closing message with the report written, for a small set of the inputs that
+# cost most:
+#   worst_case_512     every interior point below both ends: 510 level sets,
+#                      1,020 restored points
+#   noisy_dip_ties_512 a generated noisy dip whose restored signal holds equal
+#                      abscissae with differing values
+#   sixteen_points     a short series
+#   nine_pairs         the nine-pair example
+# Builds the program in Release first (in its own build folder, configured
+# once), then prints each run's total, a table of the stages (inclusive of
+# what they call) with one column per file, and the functions that cost most
+# (exclusive) in the first file's run.
 #
-# Usage: tools/callgrind_worst_case.sh [BUILD_DIR] [TOP] [BUDGET]
+# Usage: tools/callgrind_worst_case.sh [BUILD_DIR] [TOP] [BUDGET] [SERIES...]
 #          BUILD_DIR  default build-callgrind (configured as Release if new)
 #          TOP        number of functions listed, default 25
-#          BUDGET     if given, exit status 1 when the total exceeds it
+#          BUDGET     if given (and not empty), exit status 1 when a run of a
+#                     512-point series exceeds it
+#          SERIES     series files to count instead of the set above
 set -u
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${1:-$repo/build-callgrind}")
 top=${2:-25}
 budget=${3:-}
-series=$repo/examples/worst_case_512.dat
+shift $(($# < 3 ? $# : 3))
+if [ $# -gt 0 ]; then
+  series=("$@")
+else
+  series=("$repo/examples/worst_case_512.dat" "$repo/examples/noisy_dip_ties_512.dat"
+    "$repo/examples/sixteen_points.dat" "$repo/examples/nine_pairs.dat")
+fi
 for tool in valgrind callgrind_annotate cmake; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
 done
@@ -30,49 +45,74 @@ cmake --build "$build" --target kav -j "$(nproc)" >/dev/null || exit 2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && printf '%s\nworst.rep\n' "$series" |
-  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" "$build/kav" \
-    >"$work/console" 2>"$work/valgrind.log")
-status=$?
-if [ "$status" != 0 ] || ! tail -c 40 "$work/console" | grep -q 'Program KAV executed' || [ ! -s "$work/worst.rep" ]; then
-  echo "the run did not complete (exit status $status):" >&2
-  tail -5 "$work/console" >&2
-  exit 1
-fi
 
-total=$(sed -n 's/^==[0-9]*== Collected : //p' "$work/valgrind.log")
-printf 'worst-case run: %s instructions (callgrind, %s)\n\n' "$total" "$build/kav"
+# The stages: a label and the function whose inclusive cost is the stage's.
+# The dynamic loader runs before main.
+labels=("start-up (dynamic loader)" "reading the series" "ordering by time" "uniform resampling"
+  "smoothing" "level sets" "centroid optimisation" "report (all of it)" "  of which: restoration"
+  "  of which: format_real" "console summary")
+patterns=(':_dl_start ' 'kav::read_series\(' 'kav::sort_by_time\(float' 'kav::resample_uniform\('
+  'kav::smooth_series\(' 'kav::find_level_sets\(' 'kav::optimise_centroids\(' 'kav::write_report\('
+  'kav::restore_signal\(' 'kav::format_real\(' 'kav::write_summary\(')
 
-# Stages, inclusive of what they call. The dynamic loader runs before main.
+names=()
+totals=()
+over=0
+for index in "${!series[@]}"; do
+  file=$(realpath "${series[$index]}")
+  name=$(basename "$file" .dat)
+  run=$work/$index
+  mkdir "$run"
+  (cd "$run" && printf '%s\nrun.rep\n' "$file" |
+    valgrind --tool=callgrind --callgrind-out-file="$run/callgrind.out" "$build/kav" \
+      >"$run/console" 2>"$run/valgrind.log")
+  status=$?
+  if [ "$status" != 0 ] || ! tail -c 40 "$run/console" | grep -q 'Program KAV executed' ||
+    [ ! -s "$run/run.rep" ]; then
+    echo "the run of $name did not complete (exit status $status):" >&2
+    tail -5 "$run/console" >&2
+    exit 1
+  fi
+  total=$(sed -n 's/^==[0-9]*== Collected : //p' "$run/valgrind.log")
+  callgrind_annotate --inclusive=yes --threshold=100 "$run/callgrind.out" 2>/dev/null >"$run/inclusive"
+  names+=("$name")
+  totals+=("$total")
+  points=$(sed -n 's/^ Number of Data Points: *N= *\([0-9]*\).*/\1/p' "$run/run.rep")
+  if [ -n "$budget" ] && [ "$points" -ge 512 ] && [ "$total" -gt "$budget" ]; then over=1; fi
+done
+
+group() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+
+echo "whole runs (callgrind, $build/kav):"
+for index in "${!names[@]}"; do
+  printf '  %-24s %12s instructions\n' "${names[$index]}" "$(group "${totals[$index]}")"
+done
+echo
+
 echo "by stage (inclusive):"
-callgrind_annotate --inclusive=yes --threshold=100 "$work/callgrind.out" 2>/dev/null >"$work/inclusive"
-stage() {
-  local label=$1 pattern=$2
-  local cost
-  cost=$(grep -m1 -E "$pattern" "$work/inclusive" | awk '{print $1}')
-  printf '  %-34s %12s\n' "$label" "${cost:-0}"
-}
-stage "start-up (dynamic loader)" ':_dl_start '
-stage "reading the series" 'kav::read_series\('
-stage "ordering by time" 'kav::sort_by_time\(float'
-stage "uniform resampling" 'kav::resample_uniform\('
-stage "smoothing" 'kav::smooth_series\('
-stage "level sets" 'kav::find_level_sets\('
-stage "centroid optimisation" 'kav::optimise_centroids\('
-stage "report (all of it)" 'kav::write_report\('
-stage "  of which: restoration" 'kav::restore_signal\('
-stage "  of which: format_real" 'kav::format_real\('
-stage "console summary" 'kav::write_summary\('
+printf '  %-30s' ""
+for name in "${names[@]}"; do printf ' %19s' "${name:0:19}"; done
+echo
+for stage in "${!labels[@]}"; do
+  printf '  %-30s' "${labels[$stage]}"
+  for index in "${!names[@]}"; do
+    cost=$(grep -m1 -E "${patterns[$stage]}" "$work/$index/inclusive" | awk '{print $1}')
+    printf ' %19s' "${cost:-0}"
+  done
+  echo
+done
+printf '  %-30s' "whole run"
+for index in "${!names[@]}"; do printf ' %19s' "$(group "${totals[$index]}")"; done
+echo
 echo "  (ordering by time counts both calls: the series and the restored signal)"
 echo
 
-echo "top $top functions (exclusive):"
-callgrind_annotate "$work/callgrind.out" 2>/dev/null |
+echo "top $top functions of ${names[0]} (exclusive):"
+callgrind_annotate "$work/0/callgrind.out" 2>/dev/null |
   grep -E '^ *[0-9,]+ +\(' | grep -v 'PROGRAM TOTALS' | head -n "$top" | cut -c1-160
 
-total_count=${total//,/}
-if [ -n "$budget" ] && [ "$total_count" -gt "$budget" ]; then
+if [ "$over" = 1 ]; then
   echo
-  echo "FAIL: $total instructions, above the budget of $budget"
+  echo "FAIL: a 512-point run is above the budget of $budget instructions"
   exit 1
 fi
