@@ -8,13 +8,9 @@
 #include <utility>
 
 #include "common/arithmetic.h"
-#include "common/capacity.h"
 
 namespace kav {
 namespace {
-
-// The larger of the two callers: the restored signal.
-constexpr int SORT_CAPACITY = RESTORED_CAPACITY;
 
 // An unsigned number that orders like the key's value, -0 taken as +0, so
 // that keys of equal value get equal numbers.
@@ -23,38 +19,11 @@ std::uint32_t value_rank(float key) {
   return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
-struct SortScratch {
-  // value_rank << 32 | input position.
-  std::uint64_t by_value[SORT_CAPACITY];
-  // The input pairs, element 1 at [0].
-  float key[SORT_CAPACITY];
-  float carried[SORT_CAPACITY];
-};
-SortScratch scratch;
-
-// Whether the input pairs at positions p and q are equal bit for bit.
-bool same_pair(int p, int q) {
-  return std::bit_cast<std::uint32_t>(scratch.key[p - 1]) ==
-             std::bit_cast<std::uint32_t>(scratch.key[q - 1]) &&
-         std::bit_cast<std::uint32_t>(scratch.carried[p - 1]) ==
-             std::bit_cast<std::uint32_t>(scratch.carried[q - 1]);
-}
-
-// The exchange sort itself: for every position I each later position J whose
-// key is strictly smaller than the current key(I) is exchanged with it.
-void exchange_sort(float* key, float* carried, int count) {
-  for (int i = 0; i < count - 1; ++i) {
-    for (int j = i + 1; j < count; ++j) {
-      if (key[i] > key[j]) {
-        std::swap(key[i], key[j]);
-        std::swap(carried[i], carried[j]);
-      }
-    }
-  }
-}
+// The program's own scratch room, for the callers that bring none.
+SortScratch program_scratch;
 
 // The room a radix pass writes to.
-std::uint64_t radix_spare[SORT_CAPACITY];
+std::uint64_t radix_spare[RESTORED_CAPACITY];
 
 }  // namespace
 
@@ -82,6 +51,10 @@ void sort_by_rank(std::uint64_t* items, int count) {
 }
 
 void sort_by_time(float* key, float* carried, int count) {
+  sort_by_time(key, carried, count, program_scratch);
+}
+
+void sort_by_time(float* key, float* carried, int count, SortScratch& scratch) {
   // 1. Fewer than two pairs are already in order.
   if (count < 2) return;
 
@@ -105,28 +78,67 @@ void sort_by_time(float* key, float* carried, int count) {
   }
   sort_by_rank(scratch.by_value, count);
 
-  // 4. Each pair goes to its rank. Among pairs of equal value the order is
-  //    the exchanges' own, but it shows only where such pairs differ (+0 and
-  //    -0 are equal values with differing bits).
-  auto position_at = [](int rank) { return static_cast<int>(scratch.by_value[rank] & 0xffffffffu); };
-  auto same_value = [](int rank, int other) {
+  auto position_at = [&scratch](int rank) { return static_cast<int>(scratch.by_value[rank] & 0xffffffffu); };
+  auto same_value = [&scratch](int rank, int other) {
     return scratch.by_value[rank] >> 32 == scratch.by_value[other] >> 32;
   };
-  bool runs_differ = false;
-  for (int r = 1; r < count && !runs_differ; ++r) {
-    runs_differ = same_value(r, r - 1) && !same_pair(position_at(r), position_at(r - 1));
-  }
-  if (!runs_differ) {
-    for (int r = 0; r < count; ++r) {
-      key[r] = scratch.key[position_at(r) - 1];
-      carried[r] = scratch.carried[position_at(r) - 1];
-    }
-    return;
-  }
+  // Whether the input pairs at positions p and q are equal bit for bit.
+  auto same_pair = [&scratch](int p, int q) {
+    return std::bit_cast<std::uint32_t>(scratch.key[p - 1]) ==
+               std::bit_cast<std::uint32_t>(scratch.key[q - 1]) &&
+           std::bit_cast<std::uint32_t>(scratch.carried[p - 1]) ==
+               std::bit_cast<std::uint32_t>(scratch.carried[q - 1]);
+  };
+  auto place = [&](int rank, int position) {
+    key[rank] = scratch.key[position - 1];
+    carried[rank] = scratch.carried[position - 1];
+  };
 
-  // 5. Otherwise only the exchanges themselves give the order of the pairs
-  //    of equal value.
-  exchange_sort(key, carried, count);
+  // 4. Each pair goes to its rank. Among pairs of equal value the order
+  //    shows only where such pairs differ (+0 and -0 are equal values with
+  //    differing bits): the runs of equal value from the one holding rank
+  //    first_differing to the one holding rank last_differing may need
+  //    another order.
+  int first_differing = -1;
+  int last_differing = -1;
+  int run_start = 0;
+  place(0, position_at(0));
+  for (int r = 1; r < count; ++r) {
+    place(r, position_at(r));
+    if (!same_value(r, r - 1)) {
+      run_start = r;
+    } else if (!same_pair(position_at(r), position_at(run_start))) {
+      if (first_differing < 0) first_differing = run_start;
+      last_differing = r;
+    }
+  }
+  if (first_differing < 0) return;
+
+  // 5. A run whose pairs differ takes the order of the exchanges, which
+  //    depends on how many smaller keys stand after each of its pairs. The
+  //    pairs of smaller value than the run at hand are marked at their input
+  //    positions: first all those before the first such run, then each run
+  //    once it is done.
+  for (int r = 0; r < count; ++r) scratch.is_smaller[r] = false;
+  for (int r = 0; r < first_differing; ++r) scratch.is_smaller[position_at(r) - 1] = true;
+  scratch.smaller.assign(scratch.is_smaller, count);
+  for (int first = first_differing; first <= last_differing;) {
+    int m = 1;
+    bool differ = false;
+    for (; first + m < count && same_value(first + m, first); ++m) {
+      differ = differ || !same_pair(position_at(first + m), position_at(first));
+    }
+    if (differ) {
+      for (int i = 0; i < m; ++i) {
+        const int next = i + 1 < m ? scratch.smaller.marked_up_to(position_at(first + i + 1)) : first;
+        scratch.gaps[i] = next - scratch.smaller.marked_up_to(position_at(first + i));
+      }
+      order_equal_keys(scratch.gaps, m, scratch.order, scratch.run);
+      for (int i = 0; i < m; ++i) place(first + i, position_at(first + scratch.order[i]));
+    }
+    for (int i = 0; i < m; ++i) scratch.smaller.mark(position_at(first + i));
+    first += m;
+  }
 }
 
 }  // namespace kav

@@ -15,9 +15,10 @@
 // 2, which thereby moves behind the second one.
 //
 // The result is the exchange sort's, reached without its count * (count - 1)
-// / 2 comparisons whenever that changes nothing: when no two pairs of equal
-// key value differ, every correct ordering is the exchange sort's, so each
-// pair goes straight to its rank; otherwise the exchanges run.
+// / 2 comparisons: every pair goes to the rank of its key value, and where
+// pairs of equal value differ, their order among themselves is the one the
+// exchanges leave, found from where the smaller keys stand (see
+// equal_key_order.h): O(count log count) in all.
 //
 // Values are moved as they are stored, bit for bit. A key that is not a
 // number cannot be ordered: comparing it is the indefinite arithmetic fault.
@@ -25,17 +26,46 @@
 
 #include <cstdint>
 
+#include "common/capacity.h"
 #include "common/fixed_array.h"
+#include "series/equal_key_order.h"
 
 namespace kav {
 
-// key[0] and carried[0] are element 1; count pairs are ordered. Fewer than two
-// pairs are left as they are.
+// The room sort_by_time works in; the caller owns it. Nothing in it is
+// carried from one call to the next.
+struct SortScratch {
+  // value_rank << 32 | input position, by value.
+  std::uint64_t by_value[RESTORED_CAPACITY];
+  // The input pairs, element 1 at [0].
+  float key[RESTORED_CAPACITY];
+  float carried[RESTORED_CAPACITY];
+  // The input positions of the pairs of smaller value than the run at hand.
+  PlaceMarks smaller;
+  bool is_smaller[RESTORED_CAPACITY];
+  // One run of equal values: the smaller keys after each of its pairs, and
+  // the order the exchanges leave its pairs in.
+  int gaps[RESTORED_CAPACITY];
+  int order[RESTORED_CAPACITY];
+  EqualKeyScratch run;
+};
+
+// key[0] and carried[0] are element 1; count pairs are ordered, count <=
+// RESTORED_CAPACITY. Fewer than two pairs are left as they are.
+void sort_by_time(float* key, float* carried, int count, SortScratch& scratch);
+
+// The same in the program's own scratch room.
 void sort_by_time(float* key, float* carried, int count);
 
 // Sorts items[0..count), count <= 2 * MAX_POINTS, ascending on their upper
 // 32 bits (a rank), keeping the order of items with equal ranks.
 void sort_by_rank(std::uint64_t* items, int count);
+
+template <int Capacity>
+void sort_by_time(FixedArray<float, Capacity>& key, FixedArray<float, Capacity>& carried, int count,
+                  SortScratch& scratch) {
+  sort_by_time(key.data(), carried.data(), count, scratch);
+}
 
 template <int Capacity>
 void sort_by_time(FixedArray<float, Capacity>& key, FixedArray<float, Capacity>& carried, int count) {

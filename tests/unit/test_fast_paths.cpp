@@ -21,6 +21,8 @@
 #include "output/format_real.h"
 #include "reference/exact_format.h"
 #include "reference/reference_stages.h"
+#include "run/run_data.h"
+#include "run/run_sequence.h"
 #include "series/resample_uniform.h"
 #include "series/sort_by_time.h"
 #include "unit/test_support.h"
@@ -120,6 +122,131 @@ TEST(FastPaths, SortShapesOfTheRun) {
   expect_same_sort(descending, label, count, "descending");
   expect_same_sort(repeats, label, count, "ascending with repeats");
   expect_same_sort(dip, label, count, "restored dip");
+}
+
+// Calls visit with every sequence of `length` keys drawn from 0 .. values - 1
+// that uses every one of them. Over values = 1 .. length these are all the
+// arrangements of `length` keys up to the order of their values, ties
+// included.
+template <typename Visit>
+void for_every_key_order(std::vector<int>& keys, std::vector<int>& uses, int length, int values,
+                         Visit visit) {
+  const int placed = static_cast<int>(keys.size());
+  if (placed == length) {
+    visit(keys);
+    return;
+  }
+  const int unused = static_cast<int>(std::count(uses.begin(), uses.begin() + values, 0));
+  for (int value = 0; value < values; ++value) {
+    // The places left must still take every value not used yet.
+    if (unused - (uses[static_cast<std::size_t>(value)] == 0 ? 1 : 0) > length - placed - 1) continue;
+    keys.push_back(value);
+    ++uses[static_cast<std::size_t>(value)];
+    for_every_key_order(keys, uses, length, values, visit);
+    --uses[static_cast<std::size_t>(value)];
+    keys.pop_back();
+  }
+}
+
+TEST(FastPaths, SortEveryOrderOfUpToEightKeys) {
+  // Every arrangement of up to 8 keys up to the order of their values, each
+  // pair carrying its own label.
+  int orders = 0;
+  for (int length = 2; length <= 8; ++length) {
+    for (int values = 1; values <= length; ++values) {
+      std::vector<int> keys, uses(static_cast<std::size_t>(values), 0);
+      for_every_key_order(keys, uses, length, values, [&](const std::vector<int>& order) {
+        std::vector<float> key, carried;
+        for (int i = 0; i < length; ++i) {
+          key.push_back(static_cast<float>(order[static_cast<std::size_t>(i)]));
+          carried.push_back(static_cast<float>(i + 1));
+        }
+        std::string what = "keys ";  // short enough to need no allocation
+        for (const int k : order) what.push_back(static_cast<char>('0' + k));
+        expect_same_sort(key, carried, length, what);
+        ++orders;
+      });
+    }
+  }
+  // The ordered partitions of 2 .. 8 items: 3 + 13 + 75 + 541 + 4683 + 47293 + 545835.
+  EXPECT_EQ(orders, 598443);
+}
+
+TEST(FastPaths, SortTieDenseShapes) {
+  // Up to the restored signal's capacity: all keys equal, two values
+  // alternating (either first), runs of equal keys at both ends around a
+  // scrambled middle (the smallest value at both ends, the largest at both,
+  // or one at each), each with carried values that repeat or not.
+  Seeded random(8);
+  for (int round = 0; round < 120; ++round) {
+    const int count = 2 + random.below(round < 60 ? 40 : RESTORED_CAPACITY - 1);
+    const int shape = round % 6;
+    const int end = 1 + count / (3 + random.below(4));  // the length of each end run
+    std::vector<float> key, carried;
+    for (int i = 0; i < count; ++i) {
+      float value = 0.0f;
+      switch (shape) {
+        case 0:
+          value = 3.0f;
+          break;
+        case 1:
+        case 2:
+          value = (i + shape) % 2 == 0 ? 1.0f : 2.0f;
+          break;
+        default: {
+          const bool at_end = i < end || i >= count - end;
+          const float low = shape == 4 ? 9.0f : -1.0f;   // the left end's value
+          const float high = shape == 3 ? -1.0f : 9.0f;  // the right end's value
+          value = !at_end ? static_cast<float>(random.below(5)) : (i < end ? low : high);
+        }
+      }
+      key.push_back(value == 0.0f && random.below(2) == 0 ? -0.0f : value);
+      carried.push_back(static_cast<float>(random.below(round % 4 == 0 ? 2 : 1000)));
+    }
+    expect_same_sort(key, carried, count,
+                     "shape " + std::to_string(shape) + ", round " + std::to_string(round));
+  }
+}
+
+TEST(FastPaths, SortRestoredSignalsOfNoisyDips) {
+  // The restored signals of generated noisy 512-point dips as the analysis
+  // makes them. Now and then two levels share an extremum, so that equal
+  // abscissae carry different levels: the case the ordering must settle as
+  // the exchanges do. Times that start far from zero (every other dip) make
+  // it common: their crossings round to fewer values.
+  Seeded random(9);
+  static RunData run;
+  int with_ties = 0;
+  for (int dip = 0; dip < 120; ++dip) {
+    const double start = dip % 2 == 0 ? 0.0 : 100.0;
+    run = RunData{};
+    run.point_count = MAX_POINTS;
+    const double depth = 2.0 + 18.0 * random.below(1000) / 1000.0;
+    const double noise = depth * (0.002 + 0.048 * random.below(1000) / 1000.0);
+    const double centre = 0.35 + 0.3 * random.below(1000) / 1000.0;
+    for (int i = 1; i <= MAX_POINTS; ++i) {
+      const double u = (static_cast<double>(i - 1) / (MAX_POINTS - 1) - centre) / 0.5;
+      double value = depth * u * u + noise * (random.below(1000000) / 1e6 - 0.5);
+      if (i == 1 || i == MAX_POINTS) value = depth * 1.6 + random.below(1000) / 1000.0;
+      run.series_t(i) = static_cast<float>(start + static_cast<double>(i - 1) * 0.01);
+      run.series_x(i) = static_cast<float>(std::round(value * 1e6) / 1e6);
+    }
+    run_analysis_stages(run);
+    std::vector<float> key, carried;
+    for (int k = 1; k <= run.level_count; ++k) {
+      key.insert(key.end(), {run.level_y1(k), run.level_y2(k)});
+      carried.insert(carried.end(), {run.level_s(k), run.level_s(k)});
+    }
+    bool tie = false;
+    for (std::size_t i = 0; i < key.size() && !tie; ++i) {
+      for (std::size_t j = i + 1; j < key.size() && !tie; ++j) {
+        tie = key[i] == key[j] && bits(carried[i]) != bits(carried[j]);
+      }
+    }
+    with_ties += tie ? 1 : 0;
+    expect_same_sort(key, carried, static_cast<int>(key.size()), "dip " + std::to_string(dip));
+  }
+  EXPECT_GE(with_ties, 10) << "too few dips with shared extrema to hold the ordering to the exchanges";
 }
 
 TEST(FastPaths, SortNotANumberFaultsLikeTheExchanges) {

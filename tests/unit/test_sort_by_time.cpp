@@ -25,8 +25,8 @@ struct SortCase {
   std::vector<float> sorted_carried;
 };
 
-// Carried labels a, b, c, d.
-constexpr float a = 10.0f, b = 20.0f, c = 30.0f, d = 40.0f;
+// Carried labels a, b, c, d, e.
+constexpr float a = 10.0f, b = 20.0f, c = 30.0f, d = 40.0f, e = 50.0f;
 
 TEST(SortByTime, TieOrdersAndLimits) {
   const SortCase cases[] = {
@@ -36,6 +36,18 @@ TEST(SortByTime, TieOrdersAndLimits) {
       {"all equal: carried order kept", {7, 7, 7}, {a, b, c}, 3, {7, 7, 7}, {a, b, c}},
       {"smaller key passes a tie: (2,2,1)", {2, 2, 1}, {a, b, c}, 3, {1, 2, 2}, {c, b, a}},
       {"two ties: (3,1,2,1)", {3, 1, 2, 1}, {a, b, c, d}, 4, {1, 1, 2, 3}, {b, d, c, a}},
+      {"a tie carried past three smaller keys: (2,2,1,1,1)",
+       {2, 2, 1, 1, 1},
+       {a, b, c, d, e},
+       5,
+       {1, 1, 1, 2, 2},
+       {c, d, e, b, a}},
+      {"a tie split by a smaller key: (2,2,1,2,1)",
+       {2, 2, 1, 2, 1},
+       {a, b, c, d, e},
+       5,
+       {1, 1, 2, 2, 2},
+       {c, e, a, d, b}},
       {"+0 before -0 stays", {0.0f, -0.0f}, {a, b}, 2, {0.0f, -0.0f}, {a, b}},
       {"-0 before +0 stays", {-0.0f, 0.0f}, {a, b}, 2, {-0.0f, 0.0f}, {a, b}},
       {"count bounds the sort", {3, 2, 1}, {a, b, c}, 2, {2, 3, 1}, {b, a, c}},
