@@ -14,12 +14,12 @@ if(KAV_BUILD_TESTS)
   enable_testing()
 
   set(KAV_PLOT_TEST_SCRIPTS ${PROJECT_SOURCE_DIR}/tests/plot)
-  # Every example drawn and checked as XML; the README's picture up to date.
+  # Every example drawn and checked as XML; the pictures in docs/ up to date.
   find_program(KAV_XMLLINT xmllint)
   if(KAV_XMLLINT)
     add_test(NAME plot.examples
       COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/check_examples.sh $<TARGET_FILE:kav-plot> ${PROJECT_SOURCE_DIR}/examples
-        ${PROJECT_SOURCE_DIR}/docs/noisy_dip_512.svg)
+        ${PROJECT_SOURCE_DIR}/docs)
     set_tests_properties(plot.examples PROPERTIES SKIP_RETURN_CODE 77)
   else()
     kav_skipped_test(plot.examples "xmllint is not installed, Debian package libxml2-utils")
@@ -27,14 +27,16 @@ if(KAV_BUILD_TESTS)
   # The failures: each prints its block, exits 1 and leaves no file behind.
   add_test(NAME plot.failures
     COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/check_failures.sh $<TARGET_FILE:kav-plot> ${PROJECT_SOURCE_DIR}/examples)
-  # A picture rendered by a browser.
-  find_program(KAV_CHROMIUM NAMES chromium chromium-browser)
-  if(KAV_CHROMIUM)
+  # Pictures rendered to PNG and checked by their pixels.
+  find_program(KAV_SVG_RENDERER NAMES rsvg-convert chromium chromium-browser)
+  find_program(KAV_PYTHON NAMES python3)
+  if(KAV_SVG_RENDERER AND KAV_PYTHON)
     add_test(NAME plot.render_png
-      COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/render_png.sh $<TARGET_FILE:kav-plot>
-        ${PROJECT_SOURCE_DIR}/examples/nine_pairs.dat)
+      COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/render_png.sh $<TARGET_FILE:kav-plot> ${PROJECT_SOURCE_DIR}/examples)
     set_tests_properties(plot.render_png PROPERTIES SKIP_RETURN_CODE 77)
+  elseif(KAV_PYTHON)
+    kav_skipped_test(plot.render_png "no SVG renderer: Debian package librsvg2-bin (rsvg-convert) or chromium")
   else()
-    kav_skipped_test(plot.render_png "Chromium is not installed, Debian package chromium")
+    kav_skipped_test(plot.render_png "python3 is not installed: the rendered pixels cannot be checked")
   endif()
 endif()

@@ -53,6 +53,8 @@ need 1 g++ "the C++20 compiler" has_command g++
 need 1 make "runs the build that CMake generates" has_command make
 need 2 libgtest-dev "GoogleTest, for the unit tables and the allocation test" has_package libgtest-dev
 need 2 libxml2-utils "xmllint, which checks kav-plot's pictures" has_command xmllint
+need 2 librsvg2-bin "rsvg-convert, which renders kav-plot's pictures for the pixel checks" has_command rsvg-convert
+need 2 python3 "reads the pixels of the rendered pictures" has_command python3
 need 3 clang "the compiler of the fuzz targets" has_command clang++
 need 3 libclang-rt-dev "clang's libFuzzer runtime" has_fuzzer_runtime
 need 3 valgrind "runs whole runs of the program under valgrind" has_command valgrind

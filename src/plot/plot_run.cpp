@@ -5,6 +5,7 @@
 #include "common/capacity.h"
 #include "common/fd_streams.h"
 #include "common/run_failure.h"
+#include "common/shown_name.h"
 #include "common/whole_file_output.h"
 #include "output/failure_block.h"
 #include "plot/svg_plot.h"
@@ -57,6 +58,15 @@ void write_picture(const std::string& picture, const std::string& series, const 
   output.commit();
 }
 
+// The one line of a run that succeeded: where the picture went.
+void announce_picture(ConsoleOutput& console, const std::string& picture) {
+  std::string line = "Picture written to ";
+  const std::size_t prefix = line.size();
+  line.resize(prefix + picture.size() * SHOWN_BYTES_PER_BYTE);
+  line.resize(prefix + show_name(picture, line.data() + prefix, line.size() - prefix));
+  console.write_message_line(line);
+}
+
 }  // namespace
 
 int plot_series(const std::string& series, const std::string& picture, ConsoleOutput& console,
@@ -67,6 +77,7 @@ int plot_series(const std::string& series, const std::string& picture, ConsoleOu
     read_series_file(series, data, identity);
     run_analysis_stages(data);
     write_picture(picture, series, identity, data);
+    announce_picture(console, picture);
     return 0;
   } catch (const RunFailure& failure) {
     try {

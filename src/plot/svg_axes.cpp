@@ -41,47 +41,48 @@ AxisTicks horizontal_axis_ticks(const AxisRange& range, double length, int prefe
   }
 }
 
-void write_time_axis(SvgStream& svg, const LinearScale& scale) {
-  const AxisTicks ticks = horizontal_axis_ticks(scale.domain(), PLOT_FRAME.width(), 7);
+void write_time_axis(SvgStream& svg, const Box& frame, const LinearScale& scale) {
+  const AxisTicks ticks = horizontal_axis_ticks(scale.domain(), frame.width(), 7);
   svg.raw("<g class=\"axis t-axis\">\n");
   for (std::size_t i = 0; i < ticks.values.size(); ++i) {
     const double x = scale.to_pixel(ticks.values[i]);
-    svg.format("<line class=\"grid\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x, PLOT_FRAME.top,
-               x, PLOT_FRAME.bottom);
-    svg.format("<line class=\"tick\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x,
-               PLOT_FRAME.bottom, x, PLOT_FRAME.bottom + TICK_LENGTH);
+    svg.format("<line class=\"grid\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x, frame.top, x,
+               frame.bottom);
+    svg.format("<line class=\"tick\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x, frame.bottom, x,
+               frame.bottom + TICK_LENGTH);
     svg.format("<text class=\"tick-label\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%s</text>\n", x,
-               PLOT_FRAME.bottom + TICK_LENGTH + 13.0, ticks.labels[i].c_str());
+               frame.bottom + TICK_LENGTH + 13.0, ticks.labels[i].c_str());
   }
   svg.format("<text class=\"axis-name\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">t</text>\n",
-             (PLOT_FRAME.left + PLOT_FRAME.right) / 2.0, PLOT_FRAME.bottom + 42.0);
+             (frame.left + frame.right) / 2.0, frame.bottom + 42.0);
   svg.raw("</g>\n");
 }
 
-void write_value_axis(SvgStream& svg, const LinearScale& scale) {
+void write_value_axis(SvgStream& svg, const Box& frame, const LinearScale& scale, const char* name) {
   const AxisTicks ticks = axis_ticks(scale.domain(), 6);
   svg.raw("<g class=\"axis x-axis\">\n");
   for (std::size_t i = 0; i < ticks.values.size(); ++i) {
     const double y = scale.to_pixel(ticks.values[i]);
-    svg.format("<line class=\"grid\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", PLOT_FRAME.left, y,
-               PLOT_FRAME.right, y);
+    svg.format("<line class=\"grid\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", frame.left, y,
+               frame.right, y);
     svg.format("<line class=\"tick\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n",
-               PLOT_FRAME.left - TICK_LENGTH, y, PLOT_FRAME.left, y);
+               frame.left - TICK_LENGTH, y, frame.left, y);
     svg.format("<text class=\"tick-label\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\">%s</text>\n",
-               PLOT_FRAME.left - TICK_LENGTH - 3.0, y + 4.0, ticks.labels[i].c_str());
+               frame.left - TICK_LENGTH - 3.0, y + 4.0, ticks.labels[i].c_str());
   }
-  svg.format("<text class=\"axis-name\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\">x</text>\n",
-             PLOT_FRAME.left - TICK_LENGTH - 3.0, PLOT_FRAME.top - 10.0);
+  svg.format("<text class=\"axis-name\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\">%s</text>\n",
+             frame.left - TICK_LENGTH - 3.0, frame.top - 10.0, name);
   svg.raw("</g>\n");
 }
 
 }  // namespace
 
-void write_axes(SvgStream& svg, const PlotLayout& layout) {
-  svg.format("<rect class=\"frame\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/>\n",
-             PLOT_FRAME.left, PLOT_FRAME.top, PLOT_FRAME.width(), PLOT_FRAME.height());
-  write_time_axis(svg, layout.t_scale);
-  write_value_axis(svg, layout.x_scale);
+void write_axes(SvgStream& svg, const Box& frame, const LinearScale& t_scale, const LinearScale& x_scale,
+                const char* value_name) {
+  svg.format("<rect class=\"frame\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/>\n", frame.left,
+             frame.top, frame.width(), frame.height());
+  write_time_axis(svg, frame, t_scale);
+  write_value_axis(svg, frame, x_scale, value_name);
 }
 
 }  // namespace kav::plot

@@ -23,7 +23,7 @@ std::string report_text(float value) {
 }
 
 // One row of the key: a small sample of a kind of mark, then its name.
-enum class Sample { dot, stroke, box };
+enum class Sample { dot, ring, stroke, box, outline };
 
 struct KeyRow {
   Sample sample;
@@ -36,9 +36,11 @@ constexpr KeyRow KEY_ROWS[] = {
     {Sample::stroke, "key-smoothed", "smoothed signal"},
     {Sample::stroke, "key-level-set", "level sets"},
     {Sample::dot, "key-centroid", "centroids T(.5,k)"},
+    {Sample::ring, "key-optimal-centroid", "centroids at t(*)"},
     {Sample::stroke, "key-extremum-opt", "To, optimal"},
     {Sample::box, "key-error-band", "To &#177; |e(To)|"},
     {Sample::stroke, "key-extremum-sym", "To(.5), symmetric"},
+    {Sample::outline, "key-zoom-region", "zoomed region"},
 };
 
 void write_sample(SvgStream& svg, const KeyRow& row, double left, double middle) {
@@ -47,11 +49,16 @@ void write_sample(SvgStream& svg, const KeyRow& row, double left, double middle)
       svg.format("<circle class=\"%s\" cx=\"%.2f\" cy=\"%.2f\" r=\"3\"/>\n", row.sample_class,
                  left + KEY_WIDTH / 2.0, middle);
       return;
+    case Sample::ring:
+      svg.format("<circle class=\"%s\" cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\"/>\n", row.sample_class,
+                 left + KEY_WIDTH / 2.0, middle);
+      return;
     case Sample::stroke:
       svg.format("<line class=\"%s\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", row.sample_class,
                  left, middle, left + KEY_WIDTH, middle);
       return;
     case Sample::box:
+    case Sample::outline:
       svg.format("<rect class=\"%s\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"10\"/>\n",
                  row.sample_class, left, middle - 5.0, KEY_WIDTH);
       return;

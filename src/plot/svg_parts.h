@@ -7,11 +7,42 @@
 
 namespace kav::plot {
 
-// The frame, grid lines, ticks with their labels and the axis names.
-void write_axes(SvgStream& svg, const PlotLayout& layout);
+// The frame, grid lines, ticks with their labels and the axis names "t"
+// and `value_name`.
+void write_axes(SvgStream& svg, const Box& frame, const LinearScale& t_scale, const LinearScale& x_scale,
+                const char* value_name);
+
+// The zoom panel: its heading, axes and marks around To.
+void write_zoom_panel(SvgStream& svg, const PlotLayout& layout, const RunData& data);
 
 // The legend panel: a key to every kind of mark, then the run's results as
 // the report prints them.
 void write_legend(SvgStream& svg, const RunData& data);
+
+// Marks shared by both frames.
+
+// Marks of a series of many points are drawn smaller and finer, so that
+// they do not merge into one blot.
+inline bool is_dense(int count) {
+  return count > 100;
+}
+
+// The band To +/- |e(To)| over the height of `frame`, cut to it, and never
+// narrower than MIN_BAND_WIDTH so that a small error still shows.
+inline constexpr double MIN_BAND_WIDTH = 3.0;
+void write_error_band(SvgStream& svg, const Box& frame, const LinearScale& t_scale,
+                      const CentroidResults& results);
+
+// The smoothed signal as one line, restricted to the segments that reach
+// the time range of `t_scale`.
+void write_smoothed_signal(SvgStream& svg, const LinearScale& t_scale, const LinearScale& x_scale,
+                           const RunData& data);
+
+// The symmetric centroid (y1 + y2) / 2 of every level set at its level.
+void write_centroids(SvgStream& svg, const LinearScale& t_scale, const LinearScale& x_scale,
+                     const RunData& data, double radius);
+
+// A vertical line over the height of `frame`.
+void write_vertical_line(SvgStream& svg, const Box& frame, const char* css_class, double x);
 
 }  // namespace kav::plot

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "plot/plot_layout.h"
 #include "plot/svg_parts.h"
 #include "plot/svg_stream.h"
+#include "plot/title_text.h"
 
 namespace kav::plot {
 namespace {
@@ -13,20 +15,30 @@ namespace {
 constexpr std::string_view STYLE = R"(<style>
 text { font-family: 'DejaVu Sans', Arial, sans-serif; fill: #222; }
 .title { font-size: 15px; font-weight: bold; }
+.panel-title { font-size: 13px; font-weight: bold; }
 .tick-label { font-size: 11px; fill: #444; }
 .axis-name { font-size: 13px; font-style: italic; }
 .frame { fill: #fff; stroke: #777; }
 .grid { stroke: #ececec; }
 .tick { stroke: #777; }
 .error-band, .key-error-band { fill: #d62728; fill-opacity: 0.15; stroke: none; }
-.level-set { stroke: #e69f00; stroke-width: 1; stroke-opacity: 0.7; }
-.dense .level-set { stroke-width: 0.6; }
+.band-edge { stroke: #d62728; stroke-width: 0.8; stroke-opacity: 0.6; stroke-dasharray: 2 2; }
+.level-set, .level-set-end { stroke: #e69f00; stroke-width: 1; stroke-opacity: 0.8; }
+.dense .level-set { stroke-width: 0.6; stroke-opacity: 0.7; }
 .key-level-set { stroke: #e69f00; stroke-width: 2; }
 .smoothed, .key-smoothed { fill: none; stroke: #1f5fa8; stroke-width: 1.8; stroke-linejoin: round; }
-.point, .key-point { fill: #7f7f7f; fill-opacity: 0.75; stroke: none; }
-.centroid, .key-centroid { fill: #a0522d; stroke: none; }
+.zoom .smoothed { stroke-opacity: 0.5; }
+.point, .key-point { fill: #333; fill-opacity: 0.6; stroke: #fff; stroke-width: 0.5; stroke-opacity: 0.7; }
+.dense .point { fill-opacity: 0.4; stroke: none; }
+.centroid, .key-centroid { fill: #2ca02c; stroke: none; }
+.optimal-centroid, .key-optimal-centroid { fill: none; stroke: #d62728; stroke-width: 1; }
+.zoom-region, .key-zoom-region { fill: none; stroke: #555; stroke-width: 1; stroke-dasharray: 3 2; }
 .extremum-opt, .key-extremum-opt { stroke: #d62728; stroke-width: 1.6; }
 .extremum-sym, .key-extremum-sym { stroke: #2ca02c; stroke-width: 1.6; stroke-dasharray: 6 4; }
+.label { font-size: 12px; paint-order: stroke; stroke: #fff; stroke-width: 3px; stroke-linejoin: round; }
+.label-opt { fill: #c21f20; font-weight: bold; }
+.label-sym { fill: #23822a; font-weight: bold; }
+.label-band { fill: #b22222; font-size: 11px; }
 .legend-box { fill: #fff; stroke: #999; }
 .legend-rule { stroke: #ccc; }
 .legend-key, .legend-name { font-size: 12px; }
@@ -34,46 +46,44 @@ text { font-family: 'DejaVu Sans', Arial, sans-serif; fill: #222; }
 </style>
 )";
 
-// Marks of a series of many points are drawn smaller and finer, so that
-// they do not merge into one blot.
-bool is_dense(int count) {
-  return count > 100;
-}
-
-void write_error_band(SvgStream& svg, const PlotLayout& layout, const CentroidResults& results) {
-  // The band may reach far beyond the frame: it is cut to the frame here, so
-  // that no coordinate grows without bound.
-  const double to = results.extremum_opt;
-  const double error = std::fabs(static_cast<double>(results.error_opt));
-  const auto inside = [](double x) { return std::clamp(x, PLOT_FRAME.left, PLOT_FRAME.right); };
-  const double from = inside(layout.t_scale.to_pixel(to - error));
-  const double to_x = inside(layout.t_scale.to_pixel(to + error));
-  svg.format("<rect class=\"error-band\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/>\n", from,
-             PLOT_FRAME.top, to_x - from, PLOT_FRAME.height());
-}
+constexpr double TITLE_FONT_SIZE = 15.0;
+constexpr double PAGE_MARGIN = 10.0;
+// A level set is never drawn shorter than this, so that one of zero width
+// (its two ends at one abscissa) still shows; its ends get short upright
+// strokes, so that two level sets on nearly the same line still show both
+// pairs of ends.
+constexpr double MIN_LEVEL_SET_LENGTH = 8.0;
+constexpr double LEVEL_SET_END_HEIGHT = 3.0;
+// The outline of the zoomed region stays visible when the region is narrow.
+constexpr double MIN_ZOOM_REGION_WIDTH = 6.0;
 
 void write_level_sets(SvgStream& svg, const PlotLayout& layout, const RunData& data) {
-  svg.raw(is_dense(data.level_count) ? "<g class=\"level-sets dense\">\n" : "<g class=\"level-sets\">\n");
+  const bool dense = is_dense(data.level_count);
+  svg.raw(dense ? "<g class=\"level-sets dense\">\n" : "<g class=\"level-sets\">\n");
   for (int k = 1; k <= data.level_count; ++k) {
     const double y = layout.x_scale.to_pixel(data.level_s(k));
-    svg.format("<line class=\"level-set\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n",
-               layout.t_scale.to_pixel(data.level_y1(k)), y, layout.t_scale.to_pixel(data.level_y2(k)), y);
+    double x1 = layout.t_scale.to_pixel(data.level_y1(k));
+    double x2 = layout.t_scale.to_pixel(data.level_y2(k));
+    const double shortfall = MIN_LEVEL_SET_LENGTH - std::fabs(x2 - x1);
+    if (shortfall > 0.0) {
+      const double widen = x2 >= x1 ? shortfall / 2.0 : -shortfall / 2.0;
+      x1 -= widen;
+      x2 += widen;
+    }
+    svg.format("<line class=\"level-set\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x1, y, x2, y);
+    if (dense) continue;
+    for (const double x : {x1, x2}) {
+      svg.format("<line class=\"level-set-end\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x,
+                 y - LEVEL_SET_END_HEIGHT, x, y + LEVEL_SET_END_HEIGHT);
+    }
   }
   svg.raw("</g>\n");
 }
 
-void write_smoothed_signal(SvgStream& svg, const PlotLayout& layout, const RunData& data) {
-  svg.raw("<polyline class=\"smoothed\" points=\"");
-  for (int i = 1; i <= data.point_count; ++i) {
-    svg.format("%s%.2f,%.2f", i == 1 ? "" : " ", layout.t_scale.to_pixel(data.grid_y(i)),
-               layout.x_scale.to_pixel(data.grid_s(i)));
-  }
-  svg.raw("\"/>\n");
-}
-
 void write_points(SvgStream& svg, const PlotLayout& layout, const RunData& data) {
-  const double radius = is_dense(data.point_count) ? 1.6 : 3.0;
-  svg.raw("<g class=\"points\">\n");
+  const bool dense = is_dense(data.point_count);
+  const double radius = dense ? 1.2 : 3.0;
+  svg.raw(dense ? "<g class=\"points dense\">\n" : "<g class=\"points\">\n");
   for (int i = 1; i <= data.point_count; ++i) {
     svg.format("<circle class=\"point\" cx=\"%.2f\" cy=\"%.2f\" r=\"%.1f\"/>\n",
                layout.t_scale.to_pixel(data.series_t(i)), layout.x_scale.to_pixel(data.series_x(i)), radius);
@@ -81,21 +91,42 @@ void write_points(SvgStream& svg, const PlotLayout& layout, const RunData& data)
   svg.raw("</g>\n");
 }
 
-void write_centroids(SvgStream& svg, const PlotLayout& layout, const RunData& data) {
-  const double radius = is_dense(data.level_count) ? 1.2 : 2.2;
-  svg.raw("<g class=\"centroids\">\n");
-  for (int k = 1; k <= data.level_count; ++k) {
-    const double centroid =
-        (static_cast<double>(data.level_y1(k)) + static_cast<double>(data.level_y2(k))) / 2.0;
-    svg.format("<circle class=\"centroid\" cx=\"%.2f\" cy=\"%.2f\" r=\"%.1f\"/>\n",
-               layout.t_scale.to_pixel(centroid), layout.x_scale.to_pixel(data.level_s(k)), radius);
+// Where the zoom panel looks, outlined in the overview.
+void write_zoom_region(SvgStream& svg, const PlotLayout& layout) {
+  const AxisRange& t = layout.zoom_t_scale.domain();
+  const AxisRange& level = layout.zoom_x_scale.domain();
+  double left = std::max(layout.t_scale.to_pixel(t.low), PLOT_FRAME.left);
+  double right = std::min(layout.t_scale.to_pixel(t.high), PLOT_FRAME.right);
+  const double shortfall = MIN_ZOOM_REGION_WIDTH - (right - left);
+  if (shortfall > 0.0) {
+    left -= shortfall / 2.0;
+    right += shortfall / 2.0;
   }
+  const double top = std::max(layout.x_scale.to_pixel(level.high), PLOT_FRAME.top);
+  const double bottom = std::min(layout.x_scale.to_pixel(level.low), PLOT_FRAME.bottom);
+  svg.format("<rect class=\"zoom-region\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/>\n", left,
+             top, right - left, std::max(bottom - top, 0.0));
+}
+
+void write_overview(SvgStream& svg, const PlotLayout& layout, const RunData& data) {
+  write_axes(svg, PLOT_FRAME, layout.t_scale, layout.x_scale, "x");
+  svg.raw("<g class=\"data\" clip-path=\"url(#plot-area)\">\n");
+  write_error_band(svg, PLOT_FRAME, layout.t_scale, data.centroids);
+  write_smoothed_signal(svg, layout.t_scale, layout.x_scale, data);
+  write_level_sets(svg, layout, data);
+  write_points(svg, layout, data);
+  write_centroids(svg, layout.t_scale, layout.x_scale, data, is_dense(data.level_count) ? 1.2 : 2.2);
+  write_zoom_region(svg, layout);
+  // The dashed line goes on top: the two extremum points are often less than
+  // a pixel apart, and the solid one still shows between the dashes.
+  write_vertical_line(svg, PLOT_FRAME, "extremum-opt", layout.t_scale.to_pixel(data.centroids.extremum_opt));
+  write_vertical_line(svg, PLOT_FRAME, "extremum-sym", layout.t_scale.to_pixel(data.centroids.extremum_sym));
   svg.raw("</g>\n");
 }
 
-void write_vertical_line(SvgStream& svg, const char* css_class, double x) {
-  svg.format("<line class=\"%s\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", css_class, x,
-             PLOT_FRAME.top, x, PLOT_FRAME.bottom);
+void write_clip_path(SvgStream& svg, const char* id, const Box& frame) {
+  svg.format("<clipPath id=\"%s\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/></clipPath>",
+             id, frame.left, frame.top, frame.width(), frame.height());
 }
 
 }  // namespace
@@ -111,30 +142,20 @@ void write_svg_plot(ByteOutput& output, const RunData& data, std::string_view se
   svg.text(series_name);
   svg.raw("</title>\n");
   svg.raw(STYLE);
-  svg.format(
-      "<defs><clipPath id=\"plot-area\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/>"
-      "</clipPath></defs>\n",
-      PLOT_FRAME.left, PLOT_FRAME.top, PLOT_FRAME.width(), PLOT_FRAME.height());
+  svg.raw("<defs>");
+  write_clip_path(svg, "plot-area", PLOT_FRAME);
+  write_clip_path(svg, "zoom-area", ZOOM_FRAME);
+  svg.raw("</defs>\n");
   svg.format("<rect class=\"page\" width=\"%.0f\" height=\"%.0f\" fill=\"#fff\"/>\n", PAGE_WIDTH,
              PAGE_HEIGHT);
-  svg.format("<text class=\"title\" x=\"%.2f\" y=\"%.2f\">KAV: ", PLOT_FRAME.left, 24.0);
-  svg.text(series_name);
+  // The title names the series; the document's <title> keeps the whole name.
+  const std::string title = "KAV: " + std::string(series_name);
+  svg.format("<text class=\"title\" id=\"title\" x=\"%.2f\" y=\"%.2f\">", PLOT_FRAME.left, 24.0);
+  svg.text(shortened_title(title, PAGE_WIDTH - PAGE_MARGIN - PLOT_FRAME.left, TITLE_FONT_SIZE));
   svg.raw("</text>\n");
 
-  write_axes(svg, layout);
-
-  svg.raw("<g class=\"data\" clip-path=\"url(#plot-area)\">\n");
-  write_error_band(svg, layout, data.centroids);
-  write_level_sets(svg, layout, data);
-  write_points(svg, layout, data);
-  write_smoothed_signal(svg, layout, data);
-  write_centroids(svg, layout, data);
-  // The dashed line goes on top: the two extremum points are often less than
-  // a pixel apart, and the solid one still shows between the dashes.
-  write_vertical_line(svg, "extremum-opt", layout.t_scale.to_pixel(data.centroids.extremum_opt));
-  write_vertical_line(svg, "extremum-sym", layout.t_scale.to_pixel(data.centroids.extremum_sym));
-  svg.raw("</g>\n");
-
+  write_overview(svg, layout, data);
+  write_zoom_panel(svg, layout, data);
   write_legend(svg, data);
   svg.raw("</svg>\n");
 }

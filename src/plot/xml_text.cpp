@@ -31,6 +31,12 @@ std::size_t utf8_sequence_length(std::string_view text) {
 
 }  // namespace
 
+std::size_t character_length(std::string_view text) {
+  if (static_cast<unsigned char>(text[0]) < 0x80) return 1;
+  const std::size_t length = utf8_sequence_length(text);
+  return length == 0 ? 1 : length;
+}
+
 std::string xml_escaped(std::string_view text) {
   std::string escaped;
   escaped.reserve(text.size());

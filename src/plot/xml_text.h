@@ -11,4 +11,9 @@ namespace kav::plot {
 // all (control characters, bytes that are not UTF-8) becomes U+FFFD.
 std::string xml_escaped(std::string_view text);
 
+// The bytes of the first character of non-empty `text` as xml_escaped reads
+// it: a well-formed UTF-8 sequence, or one byte (ASCII, or a byte that
+// becomes U+FFFD). Text cut at such lengths escapes to the same pieces.
+std::size_t character_length(std::string_view text);
+
 }  // namespace kav::plot

@@ -24,7 +24,9 @@
 #include "plot/plot_arguments.h"
 #include "plot/plot_layout.h"
 #include "plot/plot_run.h"
+#include "plot/svg_parts.h"
 #include "plot/svg_stream.h"
+#include "plot/title_text.h"
 #include "plot/xml_text.h"
 #include "run/run_data.h"
 
@@ -141,15 +143,15 @@ class SvgPlotNinePairs : public ::testing::Test {
   static inline PlotLayout layout_;
 };
 
-TEST_F(SvgPlotNinePairs, IsWrittenSilentlyAsAnEightHundredByFiveHundredPicture) {
+TEST_F(SvgPlotNinePairs, IsAnEightHundredBySevenHundredNinetyPictureAnnouncedInOneLine) {
   EXPECT_EQ(status_, 0);
-  EXPECT_EQ(console_text_, "");
+  EXPECT_EQ(console_text_, "Picture written to " + *scratch_ / "nine.svg" + "\r\n");
   EXPECT_EQ(scratch_->names(), std::vector<std::string>{"nine.svg"});
   const Element& svg = elements_.at(0);
   ASSERT_EQ(svg.tag, "svg");
   EXPECT_EQ(svg.attributes.at("width"), "800");
-  EXPECT_EQ(svg.attributes.at("height"), "500");
-  EXPECT_EQ(svg.attributes.at("viewBox"), "0 0 800 500");
+  EXPECT_EQ(svg.attributes.at("height"), "790");
+  EXPECT_EQ(svg.attributes.at("viewBox"), "0 0 800 790");
 }
 
 TEST_F(SvgPlotNinePairs, OnePointPerPairAtItsPosition) {
@@ -164,8 +166,9 @@ TEST_F(SvgPlotNinePairs, OnePointPerPairAtItsPosition) {
 }
 
 TEST_F(SvgPlotNinePairs, SmoothedSignalPassesThroughEveryGridPoint) {
+  // The overview's line; the zoom's follows it.
   const std::vector<Element> lines = of_class(elements_, "smoothed");
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 2u);
   std::istringstream points(lines[0].attributes.at("points"));
   std::string vertex;
   int i = 0;
@@ -180,18 +183,35 @@ TEST_F(SvgPlotNinePairs, SmoothedSignalPassesThroughEveryGridPoint) {
 }
 
 TEST_F(SvgPlotNinePairs, EachLevelSetIsAHorizontalLineWithItsCentroid) {
-  // The report of this series lists seven level sets.
+  // The report of this series lists seven level sets; the fourth, (5, 5),
+  // has no width and is drawn eight pixels long about its abscissa.
   const std::vector<Element> lines = of_class(elements_, "level-set");
-  const std::vector<Element> centroids = of_class(elements_, "centroid");
+  const std::vector<Element> ends = of_class(elements_, "level-set-end");
+  std::vector<Element> centroids = of_class(elements_, "centroid");
   ASSERT_EQ(data_.level_count, 7);
   ASSERT_EQ(lines.size(), 7u);
-  ASSERT_EQ(centroids.size(), 7u);
+  ASSERT_EQ(ends.size(), 14u);
+  ASSERT_EQ(centroids.size(), 14u);  // the overview's, then the zoom's
+  centroids.resize(7);
   for (int k = 1; k <= 7; ++k) {
     const Element& line = lines[static_cast<std::size_t>(k - 1)];
     const Element& centroid = centroids[static_cast<std::size_t>(k - 1)];
     const double level = x_pixel(data_.level_s(k));
-    EXPECT_NEAR(line.number("x1"), t_pixel(data_.level_y1(k)), COORDINATE_TOLERANCE) << "level set " << k;
-    EXPECT_NEAR(line.number("x2"), t_pixel(data_.level_y2(k)), COORDINATE_TOLERANCE) << "level set " << k;
+    const double widen = k == 4 ? 4.0 : 0.0;
+    EXPECT_NEAR(line.number("x1"), t_pixel(data_.level_y1(k)) - widen, COORDINATE_TOLERANCE)
+        << "level set " << k;
+    EXPECT_NEAR(line.number("x2"), t_pixel(data_.level_y2(k)) + widen, COORDINATE_TOLERANCE)
+        << "level set " << k;
+    for (const Element& end :
+         {ends[static_cast<std::size_t>(2 * k - 2)], ends[static_cast<std::size_t>(2 * k - 1)]}) {
+      EXPECT_NEAR(end.number("y2") - end.number("y1"), 6.0, COORDINATE_TOLERANCE) << "level set " << k;
+      EXPECT_NEAR((end.number("y2") + end.number("y1")) / 2.0, level, COORDINATE_TOLERANCE)
+          << "level set " << k;
+    }
+    EXPECT_NEAR(ends[static_cast<std::size_t>(2 * k - 2)].number("x1"), line.number("x1"),
+                COORDINATE_TOLERANCE);
+    EXPECT_NEAR(ends[static_cast<std::size_t>(2 * k - 1)].number("x1"), line.number("x2"),
+                COORDINATE_TOLERANCE);
     EXPECT_NEAR(line.number("y1"), level, COORDINATE_TOLERANCE) << "level set " << k;
     EXPECT_NEAR(line.number("y2"), level, COORDINATE_TOLERANCE) << "level set " << k;
     EXPECT_NEAR(centroid.number("cx"), t_pixel((double{data_.level_y1(k)} + double{data_.level_y2(k)}) / 2.0),
@@ -201,9 +221,14 @@ TEST_F(SvgPlotNinePairs, EachLevelSetIsAHorizontalLineWithItsCentroid) {
   }
 }
 
-TEST_F(SvgPlotNinePairs, ExtremumLinesAndErrorBandAtTheResults) {
+TEST_F(SvgPlotNinePairs, ExtremumLinesAndErrorBandInBothFrames) {
   const double to = data_.centroids.extremum_opt;
   const double error = data_.centroids.error_opt;
+  struct Frame {
+    Box box;
+    LinearScale scale;
+  };
+  const Frame frames[] = {{PLOT_FRAME, layout_.t_scale}, {ZOOM_FRAME, layout_.zoom_t_scale}};
   struct VerticalLine {
     const char* css_class;
     double t;
@@ -211,16 +236,64 @@ TEST_F(SvgPlotNinePairs, ExtremumLinesAndErrorBandAtTheResults) {
   for (const VerticalLine& expected :
        {VerticalLine{"extremum-opt", to}, VerticalLine{"extremum-sym", data_.centroids.extremum_sym}}) {
     const std::vector<Element> lines = of_class(elements_, expected.css_class);
-    ASSERT_EQ(lines.size(), 1u) << expected.css_class;
-    EXPECT_NEAR(lines[0].number("x1"), t_pixel(expected.t), COORDINATE_TOLERANCE) << expected.css_class;
-    EXPECT_NEAR(lines[0].number("x2"), t_pixel(expected.t), COORDINATE_TOLERANCE) << expected.css_class;
-    EXPECT_NEAR(lines[0].number("y1"), PLOT_FRAME.top, COORDINATE_TOLERANCE) << expected.css_class;
-    EXPECT_NEAR(lines[0].number("y2"), PLOT_FRAME.bottom, COORDINATE_TOLERANCE) << expected.css_class;
+    ASSERT_EQ(lines.size(), 2u) << expected.css_class;
+    for (std::size_t f = 0; f < 2; ++f) {
+      const Element& line = lines[f];
+      EXPECT_NEAR(line.number("x1"), frames[f].scale.to_pixel(expected.t), COORDINATE_TOLERANCE) << f;
+      EXPECT_NEAR(line.number("x2"), frames[f].scale.to_pixel(expected.t), COORDINATE_TOLERANCE) << f;
+      EXPECT_NEAR(line.number("y1"), frames[f].box.top, COORDINATE_TOLERANCE) << f;
+      EXPECT_NEAR(line.number("y2"), frames[f].box.bottom, COORDINATE_TOLERANCE) << f;
+    }
   }
   const std::vector<Element> bands = of_class(elements_, "error-band");
-  ASSERT_EQ(bands.size(), 1u);
-  EXPECT_NEAR(bands[0].number("x"), t_pixel(to - error), COORDINATE_TOLERANCE);
-  EXPECT_NEAR(bands[0].number("width"), t_pixel(to + error) - t_pixel(to - error), 2 * COORDINATE_TOLERANCE);
+  ASSERT_EQ(bands.size(), 2u);
+  // In the overview the band is under a pixel wide and drawn at its least
+  // width; the zoom shows it as it is.
+  EXPECT_NEAR(bands[0].number("width"), MIN_BAND_WIDTH, COORDINATE_TOLERANCE);
+  EXPECT_NEAR(bands[0].number("x"), t_pixel(to) - MIN_BAND_WIDTH / 2.0, COORDINATE_TOLERANCE);
+  const LinearScale& zoom = layout_.zoom_t_scale;
+  EXPECT_NEAR(bands[1].number("x"), zoom.to_pixel(to - error), COORDINATE_TOLERANCE);
+  EXPECT_NEAR(bands[1].number("width"), zoom.to_pixel(to + error) - zoom.to_pixel(to - error),
+              2 * COORDINATE_TOLERANCE);
+  const std::vector<Element> edges = of_class(elements_, "band-edge");
+  ASSERT_EQ(edges.size(), 2u);
+  EXPECT_NEAR(edges[0].number("x1"), zoom.to_pixel(to - error), COORDINATE_TOLERANCE);
+  EXPECT_NEAR(edges[1].number("x1"), zoom.to_pixel(to + error), COORDINATE_TOLERANCE);
+}
+
+TEST_F(SvgPlotNinePairs, ZoomTellsToToHalfAndTheBandApart) {
+  // To and To(.5) lie 0.008 apart, 0.6 pixel in the overview.
+  const LinearScale& zoom = layout_.zoom_t_scale;
+  const double to_x = zoom.to_pixel(data_.centroids.extremum_opt);
+  const double to_sym_x = zoom.to_pixel(data_.centroids.extremum_sym);
+  EXPECT_GT(to_sym_x - to_x, 40.0);
+  // The whole band lies inside the zoom, clear of its sides.
+  const double error = data_.centroids.error_opt;
+  const double to = data_.centroids.extremum_opt;
+  EXPECT_GT(zoom.to_pixel(to - error), ZOOM_FRAME.left + 20.0);
+  EXPECT_LT(zoom.to_pixel(to + error), ZOOM_FRAME.right - 20.0);
+  // Its levels run from the lowest to the highest level set.
+  EXPECT_LT(layout_.zoom_x_scale.domain().low, 2.0370370);
+  EXPECT_GT(layout_.zoom_x_scale.domain().high, 10.5981500);
+  // The labels stand on the outer sides of their lines: To is the left one.
+  const Element& to_label = with_id(elements_, "zoom-label-to");
+  const Element& sym_label = with_id(elements_, "zoom-label-to-sym");
+  EXPECT_EQ(to_label.text, "To");
+  EXPECT_EQ(to_label.attributes.at("text-anchor"), "end");
+  EXPECT_LT(to_label.number("x"), to_x);
+  EXPECT_EQ(sym_label.text, "To(.5)");
+  EXPECT_EQ(sym_label.attributes.at("text-anchor"), "start");
+  EXPECT_GT(sym_label.number("x"), to_sym_x);
+  // One centroid at t(*) per level set, whose mean is To.
+  const std::vector<Element> optimal = of_class(elements_, "optimal-centroid");
+  ASSERT_EQ(optimal.size(), 7u);
+  double mean = 0.0;
+  for (const Element& centroid : optimal) mean += centroid.number("cx") / 7.0;
+  EXPECT_NEAR(mean, to_x, 0.05);
+  // The overview outlines where the zoom looks.
+  const std::vector<Element> regions = of_class(elements_, "zoom-region");
+  ASSERT_EQ(regions.size(), 1u);
+  EXPECT_NEAR(regions[0].number("width"), 6.0, COORDINATE_TOLERANCE);
 }
 
 TEST_F(SvgPlotNinePairs, LegendShowsTheValuesOfTheReport) {
@@ -238,15 +311,90 @@ TEST_F(SvgPlotNinePairs, LegendShowsTheValuesOfTheReport) {
 
 TEST_F(SvgPlotNinePairs, TicksAreLabelledWithTheirValues) {
   // The series runs from t = 1 to 9 and from x = 0.1 to 16.2.
+  // The zoom's t axis, 5 +/- 0.024, comes after the overview's two axes.
   std::vector<std::string> labels;
   for (const Element& label : of_class(elements_, "tick-label")) labels.push_back(label.text);
-  const std::vector<std::string> expected = {"1", "2", "3", "4", "5", "6",  "7",  "8",  "9",
+  ASSERT_GE(labels.size(), 28u);
+  const std::vector<std::string> overview = {"1", "2", "3", "4", "5", "6",  "7",  "8",  "9",
                                              "0", "2", "4", "6", "8", "10", "12", "14", "16"};
-  EXPECT_EQ(labels, expected);
+  EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 18), overview);
+  const std::vector<std::string> zoom = {"4.98",  "4.985", "4.99",  "4.995", "5",
+                                         "5.005", "5.01",  "5.015", "5.02",  "5.025"};
+  EXPECT_EQ(std::vector<std::string>(labels.begin() + 18, labels.begin() + 28), zoom);
 }
 
 // ---------------------------------------------------------------------------
 // Pictures of other series.
+
+struct DrawnSeries {
+  RunData data;
+  std::string console;
+  std::string document;
+  std::vector<Element> elements;
+};
+
+// Draws a series given as text in a scratch directory.
+DrawnSeries draw_series(const std::string& series_text, const std::string& name = "series.dat") {
+  ScratchDirectory scratch;
+  write_text(scratch / name, series_text);
+  MemoryOutput console_bytes;
+  ConsoleOutput console(console_bytes);
+  DrawnSeries drawn;
+  const int status = plot_series(scratch / name, scratch / "picture.svg", console, drawn.data);
+  EXPECT_EQ(status, 0) << console_bytes.text();
+  drawn.console = console_bytes.text();
+  drawn.document = file_text(scratch / "picture.svg");
+  drawn.elements = elements_of(drawn.document);
+  return drawn;
+}
+
+TEST(SvgPlotPicture, ZeroErrorAndCoincidingExtremaStillShow) {
+  // A dip symmetric about t = 3: To = To(.5) = 3, |e(To)| = 0, and the level
+  // set at the bottom is the single point (3, 3).
+  const DrawnSeries drawn = draw_series("1 4\r\n2 1\r\n3 0\r\n4 1\r\n5 4\r\n");
+  ASSERT_EQ(drawn.data.centroids.error_opt, 0.0f);
+  ASSERT_EQ(drawn.data.centroids.extremum_opt, drawn.data.centroids.extremum_sym);
+  const std::vector<Element> bands = of_class(drawn.elements, "error-band");
+  ASSERT_EQ(bands.size(), 2u);
+  for (const Element& band : bands) EXPECT_NEAR(band.number("width"), MIN_BAND_WIDTH, COORDINATE_TOLERANCE);
+  EXPECT_TRUE(of_class(drawn.elements, "band-edge").empty());
+  // Both labels, on either side of the one line.
+  const Element& to_label = with_id(drawn.elements, "zoom-label-to");
+  const Element& sym_label = with_id(drawn.elements, "zoom-label-to-sym");
+  EXPECT_NE(to_label.attributes.at("text-anchor"), sym_label.attributes.at("text-anchor"));
+  for (const Element& line : of_class(drawn.elements, "level-set")) {
+    EXPECT_GE(line.number("x2") - line.number("x1"), 8.0 - COORDINATE_TOLERANCE);
+  }
+  for (const std::string bad : {"nan", "inf"}) EXPECT_EQ(drawn.document.find(bad), std::string::npos) << bad;
+}
+
+TEST(SvgPlotPicture, PointsAreDrawnOverTheSmoothedSignal) {
+  const DrawnSeries drawn = draw_series(file_text(KAV_SOURCE_DIR "/examples/noisy_dip_512.dat"));
+  const std::size_t line = drawn.document.find("class=\"smoothed\"");
+  const std::size_t points = drawn.document.find("<g class=\"points dense\">");
+  ASSERT_NE(line, std::string::npos);
+  ASSERT_NE(points, std::string::npos);
+  EXPECT_LT(line, points);
+  EXPECT_EQ(of_class(drawn.elements, "point").size(), 512u);
+  // The zoom draws only the few grid points near To.
+  const std::vector<Element> lines = of_class(drawn.elements, "smoothed");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_LT(std::count(lines[1].attributes.at("points").begin(), lines[1].attributes.at("points").end(), ','),
+            100);
+}
+
+TEST(SvgPlotPicture, LongTitleIsShortenedWithAnEllipsis) {
+  // Wide letters, within the 96 characters a name may have.
+  const std::string name = std::string(30, 'W') + "_" + std::string(30, 'M') + "_end.dat";
+  const DrawnSeries drawn = draw_series(file_text(KAV_SOURCE_DIR "/examples/nine_pairs.dat"), name);
+  const std::string title = with_id(drawn.elements, "title").text;
+  EXPECT_EQ(title.rfind("KAV: /tmp/", 0), 0u) << title;
+  EXPECT_NE(title.find("\xE2\x80\xA6"), std::string::npos) << title;
+  EXPECT_EQ(title.substr(title.size() - 8), "_end.dat");
+  EXPECT_LE(estimated_text_width(title, 15.0), PAGE_WIDTH - 10.0 - PLOT_FRAME.left);
+  // The document's own title keeps the whole name.
+  EXPECT_NE(drawn.document.find(name + "</title>"), std::string::npos);
+}
 
 TEST(SvgPlotPicture, FileNameInTheTitleIsEscaped) {
   ScratchDirectory scratch;
@@ -353,6 +501,35 @@ TEST(SvgPlotAxisTicks, ValuesLieInsideTheRange) {
       EXPECT_GE(value, range.low);
       EXPECT_LE(value, range.high);
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Titles that fit.
+
+TEST(SvgPlotTitle, ShortensInTheMiddleBetweenCharacters) {
+  struct Case {
+    std::string text;
+    double width;
+    std::string shortened;
+  };
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const Case cases[] = {
+      {"short.dat", 500.0, "short.dat"},
+      {"", 10.0, ""},
+      // 0.7 em each at 10 px, 7 px a letter; the ellipsis 10 px leaves 60 px:
+      // a head within 20 px, a tail within the rest.
+      {"abcdefghijklmnop", 70.0, "ab" + ellipsis + "klmnop"},
+      // Characters beyond ASCII are a full em and are never cut apart.
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 60.0,
+       "\xC3\xA9" + ellipsis + "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+      // A byte that is not UTF-8 counts as one character.
+      {"\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 60.0, "\xFF" + ellipsis + "\xFF\xFF\xFF\xFF"},
+  };
+  for (const Case& c : cases) {
+    const std::string shortened = shortened_title(c.text, c.width, 10.0);
+    EXPECT_EQ(shortened, c.shortened) << c.text;
+    EXPECT_LE(estimated_text_width(shortened, 10.0), std::max(c.width, estimated_text_width(c.text, 10.0)));
   }
 }
 
