@@ -19,6 +19,7 @@
 #include "run/run_data.h"
 #include "run/run_sequence.h"
 #include "series/read_series.h"
+#include "support/seeded_sequence.h"
 
 namespace kav {
 namespace {
@@ -29,10 +30,9 @@ struct NoisyDip {
   PointArray t;
   PointArray x;
   NoisyDip() {
-    std::uint32_t state = 2024u;
+    support::SeededSequence random(2024u);
     for (int i = 1; i <= MAX_POINTS; ++i) {
-      state = state * 1664525u + 1013904223u;
-      const float noise = static_cast<float>(state >> 8) / 16777216.0f - 0.5f;
+      const float noise = random.unit() - 0.5f;
       const float offset = (static_cast<float>(i) - 256.5f) / 255.5f;
       const float value = (i == 1 || i == MAX_POINTS) ? 110.0f : 100.0f * offset * offset + noise;
       const int position = (i * 263) % 513;  // a permutation of 1..512

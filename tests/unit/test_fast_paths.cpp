@@ -25,6 +25,7 @@
 #include "run/run_sequence.h"
 #include "series/resample_uniform.h"
 #include "series/sort_by_time.h"
+#include "support/seeded_sequence.h"
 #include "unit/test_support.h"
 
 namespace kav {
@@ -32,19 +33,7 @@ namespace {
 
 using namespace unit;
 
-// A small seeded generator, the same sequence on every platform.
-class Seeded {
- public:
-  explicit Seeded(std::uint32_t seed) : state_(seed) {}
-  std::uint32_t next() {
-    state_ = state_ * 1664525u + 1013904223u;
-    return state_ >> 8;
-  }
-  int below(int bound) { return static_cast<int>(next() % static_cast<std::uint32_t>(bound)); }
-
- private:
-  std::uint32_t state_;
-};
+using Seeded = support::SeededSequence;
 
 // ---------------------------------------------------------------- ordering
 
@@ -385,11 +374,26 @@ TEST(FastPaths, LevelSetsOfFlatEnds) {
 
 // ---------------------------------------------------------------- resampling
 
+// Resamples with both procedures; the grids, every element beyond them and
+// the fault (the first failing interval decides it) must agree.
+void expect_same_resampling(const PointArray& series_t, const PointArray& series_x, int n, int m,
+                            const std::string& what) {
+  PointArray fast_y, fast_s, reference_y, reference_s;
+  for (PointArray* array : {&fast_y, &fast_s, &reference_y, &reference_s}) array->fill(UNTOUCHED);
+  const int fast_fault = fault_of([&] { resample_uniform(series_t, series_x, n, m, fast_y, fast_s); });
+  const int reference_fault =
+      fault_of([&] { reference::resample_uniform(series_t, series_x, n, m, reference_y, reference_s); });
+  ASSERT_EQ(fast_fault, reference_fault) << what;
+  for (int i = 1; i <= MAX_POINTS; ++i) {
+    ASSERT_EQ(bits(fast_y(i)), bits(reference_y(i))) << what << ", grid_y " << i;
+    ASSERT_EQ(bits(fast_s(i)), bits(reference_s(i))) << what << ", grid_s " << i;
+  }
+}
+
 TEST(FastPaths, ResampleSeededSeries) {
   // Sorted series with shared times (+0 beside -0 among them), grids finer
   // and coarser than the series, all times equal, and steep brackets whose
-  // slopes overflow; the grids, every element beyond them and the fault
-  // (the first failing interval decides it) must agree.
+  // slopes overflow.
   Seeded random(6);
   for (int round = 0; round < 3000; ++round) {
     const int n = 1 + random.below(round < 2500 ? 40 : MAX_POINTS);
@@ -410,16 +414,28 @@ TEST(FastPaths, ResampleSeededSeries) {
       series_t(i) = t[static_cast<std::size_t>(i - 1)];
       series_x(i) = x[static_cast<std::size_t>(i - 1)];
     }
-    PointArray fast_y, fast_s, reference_y, reference_s;
-    for (PointArray* array : {&fast_y, &fast_s, &reference_y, &reference_s}) array->fill(UNTOUCHED);
-    const int fast_fault = fault_of([&] { resample_uniform(series_t, series_x, n, m, fast_y, fast_s); });
-    const int reference_fault =
-        fault_of([&] { reference::resample_uniform(series_t, series_x, n, m, reference_y, reference_s); });
-    ASSERT_EQ(fast_fault, reference_fault) << "round " << round;
-    for (int i = 1; i <= MAX_POINTS; ++i) {
-      ASSERT_EQ(bits(fast_y(i)), bits(reference_y(i))) << "round " << round << ", grid_y " << i;
-      ASSERT_EQ(bits(fast_s(i)), bits(reference_s(i))) << "round " << round << ", grid_s " << i;
+    expect_same_resampling(series_t, series_x, n, m, "round " + std::to_string(round));
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(FastPaths, ResampleManySharedTimes) {
+  // Sorted series with many repeated times (drawn from few values), so that
+  // grid abscissae often fall on shared times, and grids finer and coarser
+  // than the series.
+  Seeded random(12345);
+  for (int round = 0; round < 200; ++round) {
+    const int n = 2 + random.below(40);
+    const int m = 2 + random.below(60);
+    PointArray t, x;
+    float time = static_cast<float>(random.below(5));
+    for (int i = 1; i <= n; ++i) {
+      if (random.below(3) == 0) time += static_cast<float>(random.below(4)) * 0.25f;
+      t(i) = time;
+      x(i) = static_cast<float>(random.below(2001) - 1000) / 7.0f;
     }
+    expect_same_resampling(t, x, n, m, "round " + std::to_string(round));
+    if (HasFatalFailure()) return;
   }
 }
 

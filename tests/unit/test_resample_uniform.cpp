@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/arithmetic.h"
 #include "common/fixed_array.h"
 #include "common/run_failure.h"
 #include "series/resample_uniform.h"
@@ -101,53 +100,6 @@ TEST(ResampleUniform, SteepBracketOverflows) {
     const PointArray x = points({0.0f, 0.0f});
     PointArray grid_y, grid_s;
     EXPECT_EQ(fault_of([&] { resample_uniform(t, x, 2, 2, grid_y, grid_s); }), FAULT_OVERFLOW);
-  }
-}
-
-// The definition of a grid value: every interval holding the abscissa is
-// tried in ascending order and the last one stands.
-float scanned_grid_value(const PointArray& t, const PointArray& x, int n, float grid_abscissa, float before) {
-  float value = before;
-  for (int J = 1; J <= n - 1; ++J) {
-    if (t(J) <= grid_abscissa && grid_abscissa <= t(J + 1)) {
-      if (t(J) == t(J + 1)) {
-        value = store_single(0.5L * x(J) + 0.5L * x(J + 1));
-      } else {
-        const float bracket_slope =
-            store_single((static_cast<extended>(x(J + 1)) - x(J)) / (static_cast<extended>(t(J + 1)) - t(J)));
-        value = store_single((static_cast<extended>(grid_abscissa) - t(J)) * bracket_slope + x(J));
-      }
-    }
-  }
-  return value;
-}
-
-TEST(ResampleUniform, ManySharedTimesMatchTheFullScan) {
-  // Sorted series with many repeated times (drawn from few values), so that
-  // grid abscissae often fall on shared times, and grids finer and coarser
-  // than the series.
-  std::uint32_t state = 12345u;
-  auto next = [&state] {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  };
-  for (int round = 0; round < 200; ++round) {
-    const int n = 2 + static_cast<int>(next() % 40);
-    const int m = 2 + static_cast<int>(next() % 60);
-    PointArray t, x;
-    float time = static_cast<float>(next() % 5);
-    for (int i = 1; i <= n; ++i) {
-      if (next() % 3 == 0) time += static_cast<float>(next() % 4) * 0.25f;
-      t(i) = time;
-      x(i) = static_cast<float>(static_cast<int>(next() % 2001) - 1000) / 7.0f;
-    }
-    PointArray grid_y = points({});
-    PointArray grid_s = points({});
-    resample_uniform(t, x, n, m, grid_y, grid_s);
-    for (int i = 2; i <= m - 1; ++i) {
-      ASSERT_EQ(bits(grid_s(i)), bits(scanned_grid_value(t, x, n, grid_y(i), UNTOUCHED)))
-          << "round " << round << " grid point " << i;
-    }
   }
 }
 
