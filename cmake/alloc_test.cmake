@@ -16,6 +16,7 @@ elseif(KAV_BUILD_TESTS)
     ${PROJECT_SOURCE_DIR}/tests/alloc/count_descriptors.cpp
     ${PROJECT_SOURCE_DIR}/tests/alloc/in_process_run.cpp)
   target_link_libraries(kav_alloc_test PRIVATE kav_dialog GTest::gtest_main)
+  target_include_directories(kav_alloc_test PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(kav_alloc_test PRIVATE KAV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   add_test(NAME alloc.whole_runs COMMAND kav_alloc_test)
 endif()

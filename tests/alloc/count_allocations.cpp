@@ -98,6 +98,7 @@ std::string without_carriage_returns(std::string text) {
 
 TEST(Allocations, DoNotGrowWithThePointsOrLines) {
   ScratchFolder folder;
+  folder.enter();
   folder.write_file("nine.dat", read_example("nine_pairs.dat"));
   folder.write_file("dip.dat", read_example("noisy_dip_512.dat"));
 

@@ -22,6 +22,7 @@ struct DescriptorCase {
 
 TEST(Descriptors, EveryRunClosesWhatItOpened) {
   ScratchFolder folder;
+  folder.enter();
   folder.write_file("nine.dat", read_example("nine_pairs.dat"));
   folder.write_file("bad.dat", "1 2\r\n3 x4\r\n5 6\r\n");
   folder.write_file("jump.dat", "0 1\r\n1 0\r\n1.0000001 1E38\r\n3 1\r\n");
@@ -58,6 +59,7 @@ TEST(Descriptors, EveryRunClosesWhatItOpened) {
 // run ends with "too many open files" and leaves the count as it was.
 TEST(Descriptors, TooManyOpenFiles) {
   ScratchFolder folder;
+  folder.enter();
   folder.write_file("nine.dat", read_example("nine_pairs.dat"));
 
   rlimit original{};

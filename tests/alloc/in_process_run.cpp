@@ -3,10 +3,7 @@
 #include <dirent.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -28,28 +25,6 @@ void run_program(std::string_view replies, RunOutcome& outcome, std::string_view
   kav::MemoryInput input(replies);
   kav::RunEnvironment environment{input, outcome.console, outcome.errors, command_line};
   outcome.status = kav::run_sequence(environment, data);
-}
-
-ScratchFolder::ScratchFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/kav_alloc.XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-  previous_ = std::filesystem::current_path().string();
-  std::filesystem::current_path(path_);
-}
-
-ScratchFolder::~ScratchFolder() {
-  std::error_code ignored;
-  std::filesystem::current_path(previous_, ignored);
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchFolder::write_file(const std::string& name, std::string_view bytes) const {
-  std::ofstream file(path_ + "/" + name, std::ios::binary);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) throw std::runtime_error("cannot write " + name);
 }
 
 std::string read_example(const std::string& name) {

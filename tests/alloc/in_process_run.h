@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/byte_stream.h"
+#include "support/scratch_folder.h"
 
 namespace kav_test {
 
@@ -33,21 +34,8 @@ struct RunOutcome {
 // Runs the program once from the banner to its end, in the current folder.
 void run_program(std::string_view replies, RunOutcome& outcome, std::string_view command_line = {});
 
-// A private folder made for one test and entered; leaving it removes the
-// folder with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  void write_file(const std::string& name, std::string_view bytes) const;
-
- private:
-  std::string path_;
-  std::string previous_;
-};
+// The private folder of one test; a test enters it before its runs.
+using kav::support::ScratchFolder;
 
 // The bytes of a file of the project's examples folder.
 std::string read_example(const std::string& name);

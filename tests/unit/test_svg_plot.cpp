@@ -29,36 +29,14 @@
 #include "plot/title_text.h"
 #include "plot/xml_text.h"
 #include "run/run_data.h"
+#include "support/scratch_folder.h"
 
 namespace kav::plot {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A directory of its own for each test, removed afterwards.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    char pattern[] = "/tmp/kav-plot-test-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-  }
-  ~ScratchDirectory() { fs::remove_all(path_); }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  std::vector<std::string> names() const {
-    std::vector<std::string> found;
-    for (const fs::directory_entry& entry : fs::directory_iterator(path_)) {
-      found.push_back(entry.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-  }
-
- private:
-  fs::path path_;
-};
+using support::ScratchFolder;
 
 std::string file_text(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -122,7 +100,7 @@ constexpr double COORDINATE_TOLERANCE = 0.006;
 class SvgPlotNinePairs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = new ScratchDirectory;
+    scratch_ = new ScratchFolder;
     MemoryOutput console_bytes;
     ConsoleOutput console(console_bytes);
     status_ = plot_series(KAV_SOURCE_DIR "/examples/nine_pairs.dat", *scratch_ / "nine.svg", console, data_);
@@ -135,7 +113,7 @@ class SvgPlotNinePairs : public ::testing::Test {
   static double t_pixel(double t) { return layout_.t_scale.to_pixel(t); }
   static double x_pixel(double x) { return layout_.x_scale.to_pixel(x); }
 
-  static inline ScratchDirectory* scratch_ = nullptr;
+  static inline ScratchFolder* scratch_ = nullptr;
   static inline RunData data_;
   static inline int status_ = -1;
   static inline std::string console_text_;
@@ -335,7 +313,7 @@ struct DrawnSeries {
 
 // Draws a series given as text in a scratch directory.
 DrawnSeries draw_series(const std::string& series_text, const std::string& name = "series.dat") {
-  ScratchDirectory scratch;
+  ScratchFolder scratch;
   write_text(scratch / name, series_text);
   MemoryOutput console_bytes;
   ConsoleOutput console(console_bytes);
@@ -397,7 +375,7 @@ TEST(SvgPlotPicture, LongTitleIsShortenedWithAnEllipsis) {
 }
 
 TEST(SvgPlotPicture, FileNameInTheTitleIsEscaped) {
-  ScratchDirectory scratch;
+  ScratchFolder scratch;
   const std::string series = scratch / "a&b<c>'d\".dat";
   fs::copy_file(KAV_SOURCE_DIR "/examples/nine_pairs.dat", series);
   MemoryOutput console_bytes;
@@ -413,7 +391,7 @@ TEST(SvgPlotPicture, FileNameInTheTitleIsEscaped) {
 
 TEST(SvgPlotPicture, FlatSignalIsDrawnInAPaddedRange) {
   // Every value equal: the vertical range has no width of its own.
-  ScratchDirectory scratch;
+  ScratchFolder scratch;
   write_text(scratch / "flat.dat", "1 5\r\n2 5\r\n3 5\r\n4 5\r\n");
   MemoryOutput console_bytes;
   ConsoleOutput console(console_bytes);
