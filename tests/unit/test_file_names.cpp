@@ -45,34 +45,29 @@ TEST(ResolveFileName, TrailingBlanksCut) {
   EXPECT_EQ(d.shown.text(), "");
 }
 
-TEST(ResolveFileName, BlankRepliesTakeCommandLineNamesInOrder) {
-  Dialog d("a.dat b.rep");
-  EXPECT_EQ(d.resolve(""), "a.dat");
-  EXPECT_EQ(d.resolve("", REPORT_FILE_NUMBER), "b.rep");
-  EXPECT_EQ(d.shown.text(), "");
-}
-
-TEST(ResolveFileName, SecondBlankReplyAsksWithTheUnitPrompt) {
-  Dialog d("a.dat", "out.rep\n");
-  EXPECT_EQ(d.resolve(""), "a.dat");
-  EXPECT_EQ(d.resolve("", REPORT_FILE_NUMBER), "out.rep");
-  EXPECT_EQ(d.shown.text(), "File name missing or blank - Please enter name\r\nUNIT 30? ");
-}
-
-TEST(ResolveFileName, CommaBeforeANameEmptiesTheBuffer) {
-  Dialog d("a.dat,,b.dat", "c.dat\n");
-  EXPECT_EQ(d.resolve(""), "a.dat");
-  EXPECT_EQ(d.resolve("", REPORT_FILE_NUMBER), "c.dat");
-  EXPECT_EQ(d.shown.text(), "File name missing or blank - Please enter name\r\nUNIT 30? ");
-}
-
-TEST(ResolveFileName, UnitPromptRepeatsUntilALineYieldsAName) {
-  Dialog d("", "\n  \nx.dat y.dat\n");
-  EXPECT_EQ(d.resolve(""), "x.dat");
-  const std::string ask = "File name missing or blank - Please enter name\r\nUNIT 4? ";
-  EXPECT_EQ(d.shown.text(), ask + ask + ask);
-  // The rest of the line stays for the next blank reply.
-  EXPECT_EQ(d.resolve("", REPORT_FILE_NUMBER), "y.dat");
+TEST(ResolveFileName, BlankRepliesTakeNamesFromTheBufferOrTheUnitPrompt) {
+  // Two blank replies, for the series file (UNIT 4) and the report (UNIT 30).
+  const std::string ask_series = "File name missing or blank - Please enter name\r\nUNIT 4? ";
+  const std::string ask_report = "File name missing or blank - Please enter name\r\nUNIT 30? ";
+  struct Case {
+    const char* what;
+    std::string command_line, typed;
+    std::string series, report, shown;
+  };
+  const Case cases[] = {
+      {"command-line names in order", "a.dat b.rep", "", "a.dat", "b.rep", ""},
+      {"the second blank reply asks with the UNIT prompt", "a.dat", "out.rep\n", "a.dat", "out.rep",
+       ask_report},
+      {"a comma before a name empties the buffer", "a.dat,,b.dat", "c.dat\n", "a.dat", "c.dat", ask_report},
+      {"the prompt repeats until a line yields a name; the rest of the line stays", "", "\n  \nx.dat y.dat\n",
+       "x.dat", "y.dat", ask_series + ask_series + ask_series},
+  };
+  for (const Case& c : cases) {
+    Dialog d(c.command_line, c.typed);
+    EXPECT_EQ(d.resolve(""), c.series) << c.what;
+    EXPECT_EQ(d.resolve("", REPORT_FILE_NUMBER), c.report) << c.what;
+    EXPECT_EQ(d.shown.text(), c.shown) << c.what;
+  }
 }
 
 TEST(ResolveFileName, CommandLineOver80CharactersIsIgnored) {
@@ -86,14 +81,19 @@ TEST(ResolveFileName, EndOfInputAtTheUnitPrompt) {
 }
 
 TEST(ResolveFileName, RefusedCharacters) {
-  for (const char* name :
-       {" lead", "a b", "a\"b", "a*b", "a+b", "a,b", "a;b", "a=b", "a?b", "a\tb", "a\x7f"}) {
+  struct Case {
+    const char* name;
+    int code;  // 0: accepted
+  };
+  const Case cases[] = {
+      {" lead", CODE_FILE_NAME}, {"a b", CODE_FILE_NAME},  {"a\"b", CODE_FILE_NAME},  {"a*b", CODE_FILE_NAME},
+      {"a+b", CODE_FILE_NAME},   {"a,b", CODE_FILE_NAME},  {"a;b", CODE_FILE_NAME},   {"a=b", CODE_FILE_NAME},
+      {"a?b", CODE_FILE_NAME},   {"a\tb", CODE_FILE_NAME}, {"a\x7f", CODE_FILE_NAME}, {"dir/a.dat", 0},
+      {"dir\\a.dat", 0},         {"c:a.dat", 0},           {"a<b>.dat", 0},           {"a.b.c", 0},
+  };
+  for (const Case& c : cases) {
     Dialog d("");
-    EXPECT_EQ(failure_code([&] { d.resolve(name); }), CODE_FILE_NAME) << name;
-  }
-  for (const char* name : {"dir/a.dat", "dir\\a.dat", "c:a.dat", "a<b>.dat", "a.b.c"}) {
-    Dialog d("");
-    EXPECT_EQ(failure_code([&] { d.resolve(name); }), 0) << name;
+    EXPECT_EQ(failure_code([&] { d.resolve(c.name); }), c.code) << c.name;
   }
 }
 

@@ -163,13 +163,7 @@ TEST(OptimiseCentroids, EqualWidthsTakeTheSymmetricWeight) {
 }
 
 TEST(OptimiseCentroids, NoLevelSetIsIndefinite) {
-  try {
-    optimise({}, 2);
-    FAIL() << "a weight was formed without level sets";
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.kind(), RunFailure::Kind::arithmetic);
-    EXPECT_EQ(failure.code(), FAULT_INDEFINITE);
-  }
+  EXPECT_EQ(fault_of([] { optimise({}, 2); }), FAULT_INDEFINITE);
 }
 
 TEST(CentroidRms, NegativeVarianceCountsAsZero) {

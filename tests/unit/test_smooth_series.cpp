@@ -114,13 +114,7 @@ TEST(SmoothSeries, DeviationSquareOverflows) {
   // beyond the float range; the float below 2^64 still squares within it.
   const float limit = 0x1p64f;
   const float below = std::nextafter(limit, 0.0f);
-  try {
-    smooth({limit, -limit});
-    FAIL() << "the square of 2^64 was stored";
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.kind(), RunFailure::Kind::arithmetic);
-    EXPECT_EQ(failure.code(), FAULT_OVERFLOW);
-  }
+  EXPECT_EQ(fault_of([&] { smooth({limit, -limit}); }), FAULT_OVERFLOW);
   const Smoothed result = smooth({below, -below});
   EXPECT_EQ(bits(result.statistics.series_variance),
             bits(static_cast<float>(static_cast<long double>(below) * below)));

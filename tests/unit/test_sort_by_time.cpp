@@ -96,13 +96,7 @@ TEST(SortByTime, RestoredCapacityInFixedArrays) {
 TEST(SortByTime, NotANumberKeyIsIndefinite) {
   std::vector<float> key = {1.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f};
   std::vector<float> carried = {a, b, c};
-  try {
-    sort_by_time(key.data(), carried.data(), 3);
-    FAIL() << "a not-a-number key was ordered";
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.kind(), RunFailure::Kind::arithmetic);
-    EXPECT_EQ(failure.code(), FAULT_INDEFINITE);
-  }
+  EXPECT_EQ(fault_of([&] { sort_by_time(key.data(), carried.data(), 3); }), FAULT_INDEFINITE);
 }
 
 }  // namespace
