@@ -1,0 +1,268 @@
+#include "batch/batch_run.h"
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "batch/report_path.h"
+#include "batch/series_analysis.h"
+#include "batch/table_writer.h"
+
+namespace kav::batch {
+namespace {
+
+// The table is written out when this much has gathered.
+constexpr std::size_t TABLE_FLUSH_SIZE = 64 * 1024;
+// Series in flight per thread: enough to keep every thread busy while the
+// oldest series is still being analysed.
+constexpr std::size_t WINDOW_PER_JOB = 32;
+
+void write_message(std::string_view text) {
+  std::string line = "kav-batch: ";
+  line.append(text);
+  line.push_back('\n');
+  const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)ignored;
+}
+
+// One series in flight.
+struct Slot {
+  SeriesName name;
+  std::string report;
+  std::size_t name_hash = 0;
+  std::size_t report_hash = 0;
+  SeriesRow row;
+  bool done = false;  // guarded by the batch's mutex
+};
+
+// The table's text, written out in large pieces.
+class TableOutput {
+ public:
+  TableOutput(const TableSink& sink, ProgressLine& progress) : sink_(sink), progress_(progress) {
+    text_.reserve(TABLE_FLUSH_SIZE + 4096);
+  }
+  std::string& text() { return text_; }
+  bool failed() const { return error_ != 0; }
+  int error() const { return error_; }
+
+  // After each row: written out when enough has gathered, or at once on a
+  // terminal.
+  void row_added() {
+    if (sink_.is_terminal || text_.size() >= TABLE_FLUSH_SIZE) flush();
+  }
+  void flush() {
+    if (text_.empty() || failed()) return;
+    if (sink_.is_terminal) progress_.erase();
+    std::string_view rest = text_;
+    while (!rest.empty()) {
+      const ssize_t written = ::write(sink_.fd, rest.data(), rest.size());
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        error_ = errno;
+        break;
+      }
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    text_.clear();
+    if (sink_.is_terminal) progress_.redraw();
+  }
+
+ private:
+  const TableSink& sink_;
+  ProgressLine& progress_;
+  std::string text_;
+  int error_ = 0;
+};
+
+class Batch {
+ public:
+  Batch(const BatchOptions& options, NameReader& names, const TableSink& sink, ProgressLine& progress)
+      : options_(options),
+        names_(names),
+        progress_(progress),
+        table_(sink, progress),
+        writer_(options.format),
+        jobs_(static_cast<std::size_t>(options.jobs > 0 ? options.jobs : 1)),
+        slots_(jobs_ == 1 ? 1 : WINDOW_PER_JOB * jobs_) {}
+
+  int run() {
+    writer_.write_header(table_.text());
+    if (jobs_ == 1) {
+      run_serially();
+    } else {
+      run_in_parallel();
+    }
+    table_.flush();
+    if (table_.failed()) {
+      progress_.erase();
+      write_message(std::string("cannot write the table: ") + std::strerror(table_.error()));
+      return 1;
+    }
+    if (!names_.read_problem().empty()) {
+      progress_.erase();
+      write_message(names_.read_problem());
+      return 1;
+    }
+    return failures_ == 0 ? 0 : 1;
+  }
+
+ private:
+  // Reads the next name into `slot`; false at the end of the names.
+  bool take_name(Slot& slot) {
+    if (table_.failed() || !names_.next(slot.name)) return false;
+    slot.report.clear();
+    if (options_.write_reports) make_report_path(slot.name.text, options_.reports_directory, slot.report);
+    slot.done = false;
+    return true;
+  }
+
+  void analyse(SeriesAnalyser& analyser, Slot& slot) {
+    if (slot.name.too_long) {
+      std::string shown = slot.name.text.substr(0, 64) + "...";
+      slot.row.set_failure(1027, "File name error in file " + shown);
+      return;
+    }
+    analyser.analyse(slot.name.text, slot.report, slot.row);
+  }
+
+  void write_row(const Slot& slot) {
+    writer_.write_row(slot.name.text, slot.row, table_.text());
+    ++rows_;
+    if (!slot.row.ok) ++failures_;
+    table_.row_added();
+    progress_.update(rows_, slot.name.text, failures_);
+  }
+
+  void run_serially() {
+    SeriesAnalyser analyser;
+    Slot& slot = slots_[0];
+    while (take_name(slot)) {
+      analyse(analyser, slot);
+      write_row(slot);
+    }
+  }
+
+  // Whether the series in `slot` must wait for those in flight: it would
+  // write a report that one of them writes or reads, or read a file that
+  // one of them writes.
+  bool collides_with_flight(const Slot& slot) const {
+    if (slot.report.empty()) return false;
+    for (std::size_t k = written_; k < filled_; ++k) {
+      const Slot& other = slots_[k % slots_.size()];
+      if ((slot.report_hash == other.report_hash && slot.report == other.report) ||
+          (slot.report_hash == other.name_hash && slot.report == other.name.text) ||
+          (slot.name_hash == other.report_hash && slot.name.text == other.report)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Writes the rows of the oldest series in flight that are done; waits for
+  // the oldest when `wait` is set.
+  void write_done_rows(bool wait) {
+    std::unique_lock lock(mutex_);
+    if (wait) done_.wait(lock, [&] { return slots_[written_ % slots_.size()].done; });
+    while (written_ < filled_ && slots_[written_ % slots_.size()].done) {
+      Slot& slot = slots_[written_ % slots_.size()];
+      lock.unlock();
+      write_row(slot);
+      lock.lock();
+      ++written_;
+    }
+  }
+
+  void work() {
+    SeriesAnalyser analyser;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      work_.wait(lock, [&] { return taken_ < filled_ || finished_; });
+      if (taken_ == filled_) return;
+      Slot& slot = slots_[taken_++ % slots_.size()];
+      lock.unlock();
+      analyse(analyser, slot);
+      lock.lock();
+      slot.done = true;
+      if (&slot == &slots_[written_ % slots_.size()]) done_.notify_one();
+    }
+  }
+
+  void run_in_parallel() {
+    std::vector<std::thread> threads;
+    threads.reserve(jobs_);
+    for (std::size_t i = 0; i < jobs_; ++i) threads.emplace_back([this] { work(); });
+    const std::hash<std::string> hash;
+    for (;;) {
+      // The slot after the last one in flight is free: its row was written.
+      if (filled_ - written_ == slots_.size()) write_done_rows(true);
+      Slot& slot = slots_[filled_ % slots_.size()];
+      if (!take_name(slot)) break;
+      if (!slot.report.empty()) {
+        slot.name_hash = hash(slot.name.text);
+        slot.report_hash = hash(slot.report);
+        while (collides_with_flight(slot)) write_done_rows(true);
+      }
+      {
+        const std::lock_guard lock(mutex_);
+        ++filled_;
+      }
+      work_.notify_one();
+      write_done_rows(false);
+    }
+    while (written_ < filled_) write_done_rows(true);
+    {
+      const std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& thread : threads) thread.join();
+  }
+
+  const BatchOptions& options_;
+  NameReader& names_;
+  ProgressLine& progress_;
+  TableOutput table_;
+  TableWriter writer_;
+  std::size_t jobs_;
+  std::vector<Slot> slots_;
+  std::size_t rows_ = 0;
+  std::size_t failures_ = 0;
+
+  // Sequence numbers of the series: filled_ handed to the threads, taken_
+  // taken by a thread, written_ with their rows in the table.
+  // written_ <= taken_ <= filled_ <= written_ + slots_.size().
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable done_;
+  std::size_t filled_ = 0;
+  std::size_t taken_ = 0;
+  std::size_t written_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace
+
+int available_cores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) == 0) {
+    const int count = CPU_COUNT(&cores);
+    if (count > 0) return count;
+  }
+  const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<int>(online) : 1;
+}
+
+int run_batch(const BatchOptions& options, NameReader& names, const TableSink& table,
+              ProgressLine& progress) {
+  return Batch(options, names, table, progress).run();
+}
+
+}  // namespace kav::batch

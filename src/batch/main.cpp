@@ -1,0 +1,71 @@
+// kav-batch: analyses many series files unattended, as kav analyses each one,
+// writes their reports and prints one table of the results. See
+// man/kav-batch.1.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/batch_options.h"
+#include "batch/batch_run.h"
+#include "batch/name_reader.h"
+#include "batch/progress_line.h"
+#include "batch/report_file.h"
+
+namespace {
+
+int print(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  return std::fflush(stream) == 0 ? 0 : 1;
+}
+
+int usage_error(std::string_view message) {
+  std::string text = "kav-batch: ";
+  kav::batch::append_shown_name(message, text);
+  text.append("\nTry 'kav-batch --help' for more information.\n");
+  print(stderr, text);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kav::batch;
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  BatchOptions options = parse_batch_options(arguments);
+  switch (options.action) {
+    case BatchOptions::Action::help:
+      return print(stdout, USAGE_TEXT);
+    case BatchOptions::Action::version:
+      return print(stdout, "kav-batch " KAV_VERSION "\n");
+    case BatchOptions::Action::usage_error:
+      return usage_error(options.usage_message);
+    case BatchOptions::Action::run:
+      break;
+  }
+  if (!options.reports_directory.empty()) {
+    struct stat info;
+    if (::stat(options.reports_directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      return usage_error("--reports " + options.reports_directory + ": not a folder");
+    }
+  }
+  if (options.jobs == 0) options.jobs = available_cores();
+
+  NameReader names(options.sources);
+  if (std::string problem; !names.open_lists(problem)) return usage_error(problem);
+
+  // A closed pipe or a file-size limit must give a failure row or message,
+  // not kill the process; an interruption removes the temporary files.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  remove_temporary_files_on_signals();
+
+  const bool show_progress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
+  ProgressLine progress(show_progress, show_progress ? names.count_names() : std::nullopt);
+  const TableSink table{STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1};
+  return run_batch(options, names, table, progress);
+}

@@ -1,0 +1,178 @@
+#include "batch/name_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kav::batch {
+namespace {
+
+int open_list(const std::string& name) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+ssize_t read_some(int fd, char* buffer, std::size_t size) {
+  ssize_t got;
+  do {
+    got = ::read(fd, buffer, size);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
+// Counts the non-empty lines of an open list without moving its position;
+// none when it is not a regular file (a pipe cannot be read twice) or cannot
+// be read.
+std::optional<std::size_t> count_list_names(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  static char buffer[65536];
+  std::size_t count = 0;
+  bool line_has_text = false;
+  off_t offset = 0;
+  for (;;) {
+    ssize_t got;
+    do {
+      got = ::pread(fd, buffer, sizeof buffer, offset);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    offset += got;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (buffer[i] == '\n') {
+        if (line_has_text) ++count;
+        line_has_text = false;
+      } else {
+        line_has_text = true;
+      }
+    }
+  }
+  return count + (line_has_text ? 1 : 0);
+}
+
+}  // namespace
+
+NameReader::~NameReader() {
+  for (const int fd : list_fds_) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+bool NameReader::open_lists(std::string& problem) {
+  list_fds_.assign(sources_.size(), -1);
+  for (std::size_t i = 0; i < sources_.size(); ++i) {
+    if (sources_[i].kind != NameSource::Kind::list_file) continue;
+    list_fds_[i] = open_list(sources_[i].text);
+    if (list_fds_[i] < 0) {
+      problem = "cannot read list " + sources_[i].text + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool NameReader::next(SeriesName& name) {
+  if (list_fds_.size() != sources_.size()) list_fds_.assign(sources_.size(), -1);
+  for (;;) {
+    if (list_) {
+      if (next_line(name)) return true;
+      list_.reset();
+      if (!read_problem_.empty()) return false;
+      continue;
+    }
+    if (next_source_ == sources_.size()) return false;
+    const std::size_t index = next_source_++;
+    const NameSource& source = sources_[index];
+    switch (source.kind) {
+      case NameSource::Kind::name:
+        name.text.assign(source.text);
+        name.too_long = false;
+        return true;
+      case NameSource::Kind::list_stdin:
+        list_.emplace();
+        list_->fd = STDIN_FILENO;
+        break;
+      case NameSource::Kind::list_file:
+        list_.emplace();
+        list_->fd = list_fds_[index];
+        list_->owns_fd = true;
+        list_fds_[index] = -1;
+        break;
+    }
+  }
+}
+
+bool NameReader::refill() {
+  ListStream& list = *list_;
+  const ssize_t got = read_some(list.fd, list.buffer, sizeof list.buffer);
+  if (got < 0) {
+    const std::size_t index = next_source_ - 1;
+    const std::string label =
+        sources_[index].kind == NameSource::Kind::list_file ? sources_[index].text : "standard input";
+    read_problem_ = "cannot read list " + label + ": " + std::strerror(errno);
+  }
+  if (got <= 0) {
+    list.at_end = true;
+    if (list.owns_fd) ::close(list.fd);
+    list.owns_fd = false;
+    return false;
+  }
+  list.filled = static_cast<std::size_t>(got);
+  list.position = 0;
+  return true;
+}
+
+bool NameReader::next_line(SeriesName& name) {
+  ListStream& list = *list_;
+  name.text.clear();
+  name.too_long = false;
+  for (;;) {
+    if (list.position == list.filled) {
+      if (list.at_end || !refill()) return !name.text.empty() || name.too_long;
+    }
+    const char* start = list.buffer + list.position;
+    const std::size_t available = list.filled - list.position;
+    const void* newline = std::memchr(start, '\n', available);
+    const std::size_t take =
+        newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - start) : available;
+    const std::size_t room = LIST_NAME_CAPACITY - name.text.size();
+    if (take > room) name.too_long = true;
+    name.text.append(start, take < room ? take : room);
+    list.position += take;
+    if (newline) {
+      ++list.position;
+      if (!name.text.empty() || name.too_long) return true;
+    }
+  }
+}
+
+std::optional<std::size_t> NameReader::count_names() const {
+  std::size_t count = 0;
+  for (const NameSource& source : sources_) {
+    switch (source.kind) {
+      case NameSource::Kind::name:
+        ++count;
+        break;
+      case NameSource::Kind::list_stdin:
+        return std::nullopt;
+      case NameSource::Kind::list_file: {
+        const int fd =
+            list_fds_.empty() ? -1 : list_fds_[static_cast<std::size_t>(&source - sources_.data())];
+        if (fd < 0) return std::nullopt;
+        const std::optional<std::size_t> names = count_list_names(fd);
+        if (!names) return std::nullopt;
+        count += *names;
+        break;
+      }
+    }
+  }
+  return count;
+}
+
+}  // namespace kav::batch

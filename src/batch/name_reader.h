@@ -1,0 +1,72 @@
+// The series names of a batch, one after another, from the command line, from
+// list files and from standard input, in the order the sources were given.
+// Lists are read as the batch proceeds, so a list of any length needs no more
+// memory than its longest name.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/batch_options.h"
+
+namespace kav::batch {
+
+// The longest name a list line may hold; a longer line becomes a name that
+// fails as a refused file name, shown cut to this length.
+inline constexpr std::size_t LIST_NAME_CAPACITY = 4096;
+
+// One name of the batch. `too_long` marks a list line that did not fit.
+struct SeriesName {
+  std::string text;
+  bool too_long = false;
+};
+
+class NameReader {
+ public:
+  explicit NameReader(const std::vector<NameSource>& sources) : sources_(sources) {}
+  ~NameReader();
+  NameReader(const NameReader&) = delete;
+  NameReader& operator=(const NameReader&) = delete;
+
+  // Opens every list file at once, so that a missing list stops the batch
+  // before any series is analysed. Returns false with `problem` set
+  // ("cannot read list FILE: reason") when one cannot be opened.
+  bool open_lists(std::string& problem);
+
+  // The next name into `name` (its storage reused); false at the end. Empty
+  // lines of a list are passed over. A read error of a list ends the names
+  // and is kept in read_problem().
+  bool next(SeriesName& name);
+
+  const std::string& read_problem() const { return read_problem_; }
+
+  // How many names the sources hold, counted after open_lists() and before
+  // the first next() by reading each list file once; none when a list is
+  // standard input or another stream that cannot be read twice.
+  std::optional<std::size_t> count_names() const;
+
+ private:
+  // A list read through one buffer.
+  struct ListStream {
+    int fd = -1;
+    bool owns_fd = false;
+    char buffer[65536];
+    std::size_t filled = 0;
+    std::size_t position = 0;
+    bool at_end = false;
+  };
+
+  // The next non-empty line of the current list, or false at its end.
+  bool next_line(SeriesName& name);
+  bool refill();
+
+  const std::vector<NameSource>& sources_;
+  std::vector<int> list_fds_;  // by source index, -1 for names and stdin
+  std::size_t next_source_ = 0;
+  std::optional<ListStream> list_;
+  std::string read_problem_;
+};
+
+}  // namespace kav::batch

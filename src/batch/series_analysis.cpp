@@ -1,0 +1,151 @@
+#include "batch/series_analysis.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+
+#include "analysis/optimise_centroids.h"
+#include "batch/report_file.h"
+#include "common/byte_stream.h"
+#include "common/fd_streams.h"
+#include "common/memory_streams.h"
+#include "common/run_failure.h"
+#include "output/console_output.h"
+#include "output/failure_block.h"
+#include "output/report_layout.h"
+#include "run/run_data.h"
+#include "run/run_sequence.h"
+#include "series/read_series.h"
+
+namespace kav::batch {
+namespace {
+
+// The report's text, gathered in memory and written with one call.
+class TextOutput final : public ByteOutput {
+ public:
+  void write(const char* bytes, std::size_t count) override { text_.append(bytes, count); }
+  void clear() { text_.clear(); }
+  std::string_view text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Closes the series file when it has been read or a failure unwinds.
+class ClosingDescriptor {
+ public:
+  explicit ClosingDescriptor(int fd) : fd_(fd) {}
+  ~ClosingDescriptor() { ::close(fd_); }
+  ClosingDescriptor(const ClosingDescriptor&) = delete;
+  ClosingDescriptor& operator=(const ClosingDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Opens the series as kav does: a missing file or directory on the way, a
+// directory, a refused access each end with kav's block for it.
+int open_series(const std::string& series, SeriesIdentity& identity) {
+  int fd;
+  do {
+    fd = ::open(series.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT) {
+      const std::size_t slash = series.rfind('/');
+      struct stat info;
+      const bool directory_exists =
+          slash == std::string::npos || slash == 0 ||
+          (::stat(series.substr(0, slash).c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+      report_io_failure(CLASS_FILE_NOT_FOUND, CODE_HOST_ERROR_BASE + (directory_exists ? 2 : 3), series);
+    }
+    report_host_error(error, series);
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    report_host_error(error, series);
+  }
+  identity.device = info.st_dev;
+  identity.inode = info.st_ino;
+  return fd;
+}
+
+// The code and message of the block kav shows for `failure`: the block is
+// written as kav writes it and its "? Error: " and "Error Code" lines read.
+void fill_failure(const RunFailure& failure, SeriesRow& row) {
+  MemoryOutput block;
+  ConsoleOutput console(block);
+  write_failure_block(console, failure);
+  const std::string_view text = block.text();
+  constexpr std::string_view ERROR_LEAD = "? Error: ";
+  constexpr std::string_view CODE_LEAD = "  Error Code";
+  std::string_view message;
+  const std::size_t lead = text.find(ERROR_LEAD);
+  if (lead != std::string_view::npos) {
+    const std::size_t start = lead + ERROR_LEAD.size();
+    message = text.substr(start, text.find("\r\n", start) - start);
+  }
+  row.set_failure(text.find(CODE_LEAD) == std::string_view::npos ? 0 : failure.code(), message);
+}
+
+}  // namespace
+
+struct SeriesAnalyser::Workspace {
+  RunData data;
+  TextOutput report;
+};
+
+SeriesAnalyser::SeriesAnalyser() : workspace_(std::make_unique<Workspace>()) {}
+SeriesAnalyser::~SeriesAnalyser() = default;
+
+void SeriesAnalyser::analyse(const std::string& series, const std::string& report_path, SeriesRow& row) {
+  RunData& data = workspace_->data;
+  data = RunData{};
+  try {
+    SeriesIdentity identity;
+    {
+      const ClosingDescriptor file(open_series(series, identity));
+      FdInput input(file.get(), series);
+      data.point_count = read_series(input, LineEnding::crlf, series, data.series_t, data.series_x);
+    }
+    run_analysis_stages(data);
+    if (!report_path.empty()) {
+      TextOutput& report = workspace_->report;
+      report.clear();
+      FileRecords records(report);
+      ReportData report_data{data.series_t, data.series_x,   data.point_count, data.level_y1,
+                             data.level_y2, data.level_s,    data.level_count, data.centroids,
+                             data.snr,      data.restored_y, data.restored_s,  data.restored_count};
+      write_report(records, report_data);
+      write_report_file(report_path, identity, report.text());
+    }
+    const CentroidResults& c = data.centroids;
+    row.ok = true;
+    row.code = 0;
+    row.message_length = 0;
+    SeriesResults& r = row.results;
+    r.point_count = data.point_count;
+    r.t_opt = c.t_opt;
+    r.variance_opt = c.variance_opt;
+    r.rms_opt = centroid_rms(c.variance_opt);
+    r.entropy_opt = c.entropy_opt;
+    r.noise_propagation = c.noise_propagation;
+    r.snr = data.snr;
+    r.extremum_opt = c.extremum_opt;
+    r.error_opt = c.error_opt;
+    r.extremum_sym = c.extremum_sym;
+    r.variance_sym = c.variance_sym;
+    r.error_sym = c.error_sym;
+  } catch (const RunFailure& failure) {
+    fill_failure(failure, row);
+  }
+}
+
+}  // namespace kav::batch

@@ -1,0 +1,32 @@
+// One series of a batch: read with kav's reader, analysed exactly as kav
+// analyses it, its report written, and its row of the table filled.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "batch/series_row.h"
+
+namespace kav::batch {
+
+// The working memory of one thread: every array of an analysis and the text
+// of a report, allocated once and reused for every series it analyses.
+class SeriesAnalyser {
+ public:
+  SeriesAnalyser();
+  ~SeriesAnalyser();
+  SeriesAnalyser(const SeriesAnalyser&) = delete;
+  SeriesAnalyser& operator=(const SeriesAnalyser&) = delete;
+
+  // Analyses the series file `series` and, when `report_path` is not empty,
+  // writes its report there. Every failure (the file cannot be opened or
+  // read, the series is refused, an arithmetic fault, the report cannot be
+  // written) fills `row` with the code and message of kav's block for it.
+  void analyse(const std::string& series, const std::string& report_path, SeriesRow& row);
+
+ private:
+  struct Workspace;
+  std::unique_ptr<Workspace> workspace_;
+};
+
+}  // namespace kav::batch

@@ -1,0 +1,240 @@
+#include "batch/table_writer.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+
+namespace kav::batch {
+namespace {
+
+constexpr char HEX_DIGITS[] = "0123456789abcdef";
+
+void append_hex_byte(unsigned char byte, std::string& out) {
+  out.push_back(HEX_DIGITS[byte >> 4]);
+  out.push_back(HEX_DIGITS[byte & 0xF]);
+}
+
+// The length of the valid UTF-8 sequence of two or more bytes that starts
+// text[i], or 0 when none does (a stray continuation byte, an overlong form,
+// a surrogate, a code point beyond U+10FFFF, a cut sequence).
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(i);
+  std::size_t length;
+  unsigned char second_low = 0x80;
+  unsigned char second_high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) second_low = 0xA0;   // no overlong forms
+    if (lead == 0xED) second_high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) second_low = 0x90;   // no overlong forms
+    if (lead == 0xF4) second_high = 0x8F;  // nothing beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() - i < length) return 0;
+  if (byte(i + 1) < second_low || byte(i + 1) > second_high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+void append_shortest(float value, std::string& out) {
+  char digits[32];
+  const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, written.ptr);
+}
+
+void append_status(const SeriesRow& row, std::string& out) {
+  if (row.ok) {
+    out.append("ok");
+    return;
+  }
+  if (row.code != 0) {
+    char code[16];
+    const std::to_chars_result written = std::to_chars(code, code + sizeof code, row.code);
+    out.append(code, written.ptr);
+    out.push_back(' ');
+  }
+  out.append(row.message_text());
+}
+
+void append_tsv_text(std::string_view text, std::string& out) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '\\':
+        out.append("\\\\");
+        break;
+      case '\t':
+        out.append("\\t");
+        break;
+      case '\n':
+        out.append("\\n");
+        break;
+      case '\r':
+        out.append("\\r");
+        break;
+      default:
+        if (byte < 0x20 || byte == 0x7F) {
+          out.append("\\x");
+          append_hex_byte(byte, out);
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+}
+
+void append_csv_text(std::string_view text, std::string& out) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  out.push_back('"');
+  for (const char c : text) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+}
+
+void append_json_string(std::string_view text, std::string& out) {
+  out.push_back('"');
+  for (std::size_t i = 0; i < text.size();) {
+    const char c = text[i];
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      const std::size_t length = utf8_sequence_length(text, i);
+      if (length == 0) {
+        out.append("\\udc");
+        append_hex_byte(byte, out);
+        ++i;
+      } else {
+        out.append(text.substr(i, length));
+        i += length;
+      }
+      continue;
+    }
+    ++i;
+    switch (c) {
+      case '"':
+        out.append("\\\"");
+        break;
+      case '\\':
+        out.append("\\\\");
+        break;
+      case '\n':
+        out.append("\\n");
+        break;
+      case '\r':
+        out.append("\\r");
+        break;
+      case '\t':
+        out.append("\\t");
+        break;
+      default:
+        if (byte < 0x20) {
+          out.append("\\u00");
+          append_hex_byte(byte, out);
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+void TableWriter::write_header(std::string& out) const {
+  if (format_ == TableFormat::jsonl) return;
+  bool first = true;
+  for (const std::string_view name : COLUMN_NAMES) {
+    if (!first) append_separator(out);
+    first = false;
+    out.append(name);
+  }
+  append_row_end(out);
+}
+
+void TableWriter::append_separator(std::string& out) const {
+  switch (format_) {
+    case TableFormat::tsv:
+      out.push_back('\t');
+      break;
+    case TableFormat::csv:
+    case TableFormat::jsonl:
+      out.push_back(',');
+      break;
+  }
+}
+
+void TableWriter::append_row_end(std::string& out) const {
+  if (format_ == TableFormat::csv) out.push_back('\r');
+  out.push_back('\n');
+}
+
+void TableWriter::append_text_cell(std::string_view text, std::string& out) const {
+  switch (format_) {
+    case TableFormat::tsv:
+      append_tsv_text(text, out);
+      break;
+    case TableFormat::csv:
+      append_csv_text(text, out);
+      break;
+    case TableFormat::jsonl:
+      append_json_string(text, out);
+      break;
+  }
+}
+
+void TableWriter::write_row(std::string_view file, const SeriesRow& row, std::string& out) {
+  const bool json = format_ == TableFormat::jsonl;
+  std::size_t column = 0;
+  // Each cell after the first: the separator, and the key in a JSON object.
+  const auto begin_cell = [&] {
+    if (column > 0) append_separator(out);
+    if (json) {
+      out.push_back('"');
+      out.append(COLUMN_NAMES[column]);
+      out.append("\":");
+    }
+    ++column;
+  };
+  if (json) out.push_back('{');
+  begin_cell();
+  append_text_cell(file, out);
+  begin_cell();
+  status_.clear();
+  append_status(row, status_);
+  append_text_cell(status_, out);
+
+  const SeriesResults& r = row.results;
+  begin_cell();
+  if (row.ok) {
+    char count[16];
+    const std::to_chars_result written = std::to_chars(count, count + sizeof count, r.point_count);
+    out.append(count, written.ptr);
+  } else if (json) {
+    out.append("null");
+  }
+  for (const float value : {r.t_opt, r.variance_opt, r.rms_opt, r.entropy_opt, r.noise_propagation, r.snr,
+                            r.extremum_opt, r.error_opt, r.extremum_sym, r.variance_sym, r.error_sym}) {
+    begin_cell();
+    if (row.ok) {
+      append_shortest(value, out);
+    } else if (json) {
+      out.append("null");
+    }
+  }
+  if (json) out.push_back('}');
+  append_row_end(out);
+}
+
+}  // namespace kav::batch

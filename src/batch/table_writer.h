@@ -1,0 +1,67 @@
+// The table of results: a header row, then one row per series.
+//
+//   tsv    (default) cells separated by tabs, rows ended by LF; in the file
+//          name and the status a backslash, tab, LF, CR and the other control
+//          characters are written as \\, \t, \n, \r and \xHH, so every row
+//          stays one line.
+//   csv    RFC 4180: cells separated by commas, rows ended by CR LF; a cell
+//          holding a comma, a double quote, CR or LF is quoted, its double
+//          quotes doubled.
+//   jsonl  one JSON object per series and line, no header; the keys are the
+//          column names; the cells of a failed row are null. Text is escaped
+//          as JSON requires; a byte that is not part of valid UTF-8 is written
+//          as the escape \udcXX of its value XX, as Python's surrogateescape
+//          reads file names, so os.fsencode() gives the name's bytes back.
+//
+// Numbers are written as the shortest decimal text that reads back to the
+// same single-precision value ("0.5023122", "6.863067e-06"), not with the
+// report's seven digits. A failed row leaves its number cells empty.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "batch/batch_options.h"
+#include "batch/series_row.h"
+
+namespace kav::batch {
+
+// The column names, in order.
+inline constexpr std::string_view COLUMN_NAMES[] = {
+    "file",         "status",       "n",           "t_opt",
+    "variance_opt", "rms_opt",      "entropy_opt", "noise_propagation",
+    "snr",          "extremum_opt", "error_opt",   "extremum_sym",
+    "variance_sym", "error_sym",
+};
+
+// The status cell: "ok", or the failure's code and message as kav's block
+// shows them ("1032 File not found error in file a.dat"), the message alone
+// for a failure whose block has no code.
+void append_status(const SeriesRow& row, std::string& out);
+
+// The shortest decimal text that reads back to `value`.
+void append_shortest(float value, std::string& out);
+
+class TableWriter {
+ public:
+  explicit TableWriter(TableFormat format) : format_(format) {}
+
+  // The header row (nothing for jsonl).
+  void write_header(std::string& out) const;
+  void write_row(std::string_view file, const SeriesRow& row, std::string& out);
+
+ private:
+  void append_text_cell(std::string_view text, std::string& out) const;
+  void append_separator(std::string& out) const;
+  void append_row_end(std::string& out) const;
+
+  TableFormat format_;
+  std::string status_;  // the status text of the row being written
+};
+
+// Escapes as the formats need them, appended to `out`.
+void append_tsv_text(std::string_view text, std::string& out);
+void append_csv_text(std::string_view text, std::string& out);
+void append_json_string(std::string_view text, std::string& out);
+
+}  // namespace kav::batch
