@@ -22,3 +22,28 @@ endif()
 include(GNUInstallDirs)
 install(TARGETS kav-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/kav-batch.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+if(KAV_BUILD_TESTS)
+  enable_testing()
+  find_program(KAV_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  find_program(KAV_PYTHON NAMES python3)
+  if(KAV_PYTHON)
+    # Each batch checked row by row against kav's own runs of its series.
+    foreach(batch_case mixed formats files_from reports usage)
+      add_test(NAME batch.${batch_case}
+        COMMAND ${KAV_PYTHON} ${PROJECT_SOURCE_DIR}/tests/batch/check_batch.py $<TARGET_FILE:kav>
+          $<TARGET_FILE:kav-batch> ${PROJECT_SOURCE_DIR}/examples ${batch_case})
+    endforeach()
+  endif()
+endif()
+
+if(KAV_BUILD_TESTS)
+  find_package(GTest QUIET)
+  if(GTest_FOUND)
+    include(GoogleTest)
+    file(GLOB KAV_BATCH_UNIT_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/batch/unit/*.cpp)
+    add_executable(kav_batch_tests ${KAV_BATCH_UNIT_TESTS})
+    target_link_libraries(kav_batch_tests PRIVATE kav_batch_library GTest::gtest GTest::gtest_main)
+    gtest_discover_tests(kav_batch_tests DISCOVERY_TIMEOUT 60)
+  endif()
+endif()

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <string_view>
 
 #include "analysis/optimise_centroids.h"
@@ -22,6 +23,8 @@
 
 namespace kav::batch {
 namespace {
+
+std::mutex analysis_mutex;
 
 // The report's text, gathered in memory and written with one call.
 class TextOutput final : public ByteOutput {
@@ -115,17 +118,21 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
       FdInput input(file.get(), series);
       data.point_count = read_series(input, LineEnding::crlf, series, data.series_t, data.series_x);
     }
-    run_analysis_stages(data);
-    if (!report_path.empty()) {
-      TextOutput& report = workspace_->report;
-      report.clear();
-      FileRecords records(report);
-      ReportData report_data{data.series_t, data.series_x,   data.point_count, data.level_y1,
-                             data.level_y2, data.level_s,    data.level_count, data.centroids,
-                             data.snr,      data.restored_y, data.restored_s,  data.restored_count};
-      write_report(records, report_data);
-      write_report_file(report_path, identity, report.text());
+    TextOutput& report = workspace_->report;
+    {
+      // The stages keep scratch arrays of their own: one analysis at a time.
+      const std::lock_guard lock(analysis_mutex);
+      run_analysis_stages(data);
+      if (!report_path.empty()) {
+        report.clear();
+        FileRecords records(report);
+        ReportData report_data{data.series_t, data.series_x,   data.point_count, data.level_y1,
+                               data.level_y2, data.level_s,    data.level_count, data.centroids,
+                               data.snr,      data.restored_y, data.restored_s,  data.restored_count};
+        write_report(records, report_data);
+      }
     }
+    if (!report_path.empty()) write_report_file(report_path, identity, report.text());
     const CentroidResults& c = data.centroids;
     row.ok = true;
     row.code = 0;
