@@ -59,10 +59,11 @@ class TemporaryFile {
  public:
   explicit TemporaryFile(const std::string& target) {
     static std::atomic<unsigned long> counter{0};
+    static const pid_t process_id = ::getpid();
     for (int attempt = 0; attempt < 100; ++attempt) {
       name_ = target;
       name_ += ".tmp";
-      name_ += std::to_string(::getpid());
+      name_ += std::to_string(process_id);
       name_ += '.';
       name_ += std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
       entry_.store(name_.c_str());

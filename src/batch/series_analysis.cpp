@@ -37,6 +37,43 @@ class TextOutput final : public ByteOutput {
   std::string text_;
 };
 
+// The series file read through a buffer large enough for a whole series of
+// 512 pairs at once: the same bytes as kav's reader sees, in a few calls.
+class SeriesFileInput final : public ByteInput {
+ public:
+  static constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+
+  SeriesFileInput(int fd, std::string_view label, char* buffer) : fd_(fd), label_(label), buffer_(buffer) {}
+  int read_byte() override {
+    if (position_ == filled_ && !refill()) return END;
+    return static_cast<unsigned char>(buffer_[position_++]);
+  }
+
+ private:
+  bool refill() {
+    if (at_end_) return false;
+    ssize_t got;
+    do {
+      got = ::read(fd_, buffer_, BUFFER_SIZE);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) report_host_error(errno, label_);
+    if (got == 0) {
+      at_end_ = true;
+      return false;
+    }
+    filled_ = static_cast<std::size_t>(got);
+    position_ = 0;
+    return true;
+  }
+
+  int fd_;
+  std::string_view label_;
+  char* buffer_;
+  std::size_t filled_ = 0;
+  std::size_t position_ = 0;
+  bool at_end_ = false;
+};
+
 // Closes the series file when it has been read or a failure unwinds.
 class ClosingDescriptor {
  public:
@@ -102,6 +139,7 @@ void fill_failure(const RunFailure& failure, SeriesRow& row) {
 
 struct SeriesAnalyser::Workspace {
   RunData data;
+  char series_buffer[SeriesFileInput::BUFFER_SIZE];
   TextOutput report;
 };
 
@@ -115,7 +153,7 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
     SeriesIdentity identity;
     {
       const ClosingDescriptor file(open_series(series, identity));
-      FdInput input(file.get(), series);
+      SeriesFileInput input(file.get(), series, workspace_->series_buffer);
       data.point_count = read_series(input, LineEnding::crlf, series, data.series_t, data.series_x);
     }
     TextOutput& report = workspace_->report;

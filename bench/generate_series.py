@@ -1,0 +1,28 @@
+#!/usr/bin/env python3
+"""Writes COUNT series files of 512 pairs (noisy dips) into FOLDER.
+
+Usage: generate_series.py FOLDER COUNT [SEED]
+Each dip has its own depth, width, centre and noise; every fifth series has
+ties in time (runs of pairs sharing one t). Lines end with CR LF, as kav reads.
+"""
+import math
+import os
+import random
+import sys
+
+folder, count = sys.argv[1], int(sys.argv[2])
+rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
+os.makedirs(folder, exist_ok=True)
+for k in range(count):
+    centre = rng.uniform(0.3, 0.7)
+    width = rng.uniform(0.05, 0.3)
+    depth = rng.uniform(0.5, 5.0)
+    noise = rng.uniform(0.001, 0.2)
+    ties = k % 5 == 4
+    lines = []
+    for i in range(512):
+        t = (i // 3) / 170.0 if ties else i / 511.0
+        x = 1.0 - depth * math.exp(-((t - centre) / width) ** 2) + rng.gauss(0.0, noise)
+        lines.append("%.6f %.6f\r\n" % (t, x))
+    with open(os.path.join(folder, "s%05d.dat" % k), "w", newline="") as f:
+        f.write("".join(lines))
