@@ -100,6 +100,8 @@ class Batch {
       run_in_parallel();
     }
     table_.flush();
+    // The reports were not flushed to disk one by one: all of them at once.
+    if (options_.write_reports && rows_ > 0) ::sync();
     if (table_.failed()) {
       progress_.erase();
       write_message(std::string("cannot write the table: ") + std::strerror(table_.error()));

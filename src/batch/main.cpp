@@ -14,7 +14,6 @@
 #include "batch/batch_run.h"
 #include "batch/name_reader.h"
 #include "batch/progress_line.h"
-#include "batch/report_file.h"
 
 namespace {
 
@@ -59,10 +58,9 @@ int main(int argc, char** argv) {
   if (std::string problem; !names.open_lists(problem)) return usage_error(problem);
 
   // A closed pipe or a file-size limit must give a failure row or message,
-  // not kill the process; an interruption removes the temporary files.
+  // not kill the process.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  remove_temporary_files_on_signals();
 
   const bool show_progress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
   ProgressLine progress(show_progress, show_progress ? names.count_names() : std::nullopt);

@@ -9,11 +9,12 @@
 #include <string_view>
 
 #include "analysis/optimise_centroids.h"
-#include "batch/report_file.h"
 #include "common/byte_stream.h"
-#include "common/fd_streams.h"
+#include "common/capacity.h"
+#include "common/file_identity.h"
 #include "common/memory_streams.h"
 #include "common/run_failure.h"
+#include "common/whole_file_output.h"
 #include "output/console_output.h"
 #include "output/failure_block.h"
 #include "output/report_layout.h"
@@ -89,7 +90,7 @@ class ClosingDescriptor {
 
 // Opens the series as kav does: a missing file or directory on the way, a
 // directory, a refused access each end with kav's block for it.
-int open_series(const std::string& series, SeriesIdentity& identity) {
+int open_series(const std::string& series, FileIdentity& identity) {
   int fd;
   do {
     fd = ::open(series.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -112,8 +113,7 @@ int open_series(const std::string& series, SeriesIdentity& identity) {
     ::close(fd);
     report_host_error(error, series);
   }
-  identity.device = info.st_dev;
-  identity.inode = info.st_ino;
+  identity = FileIdentity::of(info);
   return fd;
 }
 
@@ -140,6 +140,7 @@ void fill_failure(const RunFailure& failure, SeriesRow& row) {
 struct SeriesAnalyser::Workspace {
   RunData data;
   char series_buffer[SeriesFileInput::BUFFER_SIZE];
+  char output_buffer[OUTPUT_BUFFER_SIZE];
   TextOutput report;
 };
 
@@ -150,7 +151,7 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
   RunData& data = workspace_->data;
   data = RunData{};
   try {
-    SeriesIdentity identity;
+    FileIdentity identity;
     {
       const ClosingDescriptor file(open_series(series, identity));
       SeriesFileInput input(file.get(), series, workspace_->series_buffer);
@@ -170,7 +171,13 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
         write_report(records, report_data);
       }
     }
-    if (!report_path.empty()) write_report_file(report_path, identity, report.text());
+    if (!report_path.empty()) {
+      WholeFileOutput output(workspace_->output_buffer);
+      output.open(report_path, report_path, identity);
+      output.write(report.text().data(), report.text().size());
+      // The batch flushes every report to disk at its end.
+      output.commit(WholeFileOutput::DiskFlush::by_caller);
+    }
     const CentroidResults& c = data.centroids;
     row.ok = true;
     row.code = 0;

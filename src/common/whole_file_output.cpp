@@ -263,11 +263,11 @@ void WholeFileOutput::write(const char* bytes, std::size_t count) {
   }
 }
 
-void WholeFileOutput::commit() {
+void WholeFileOutput::commit(DiskFlush disk_flush) {
   write_out();
   const int fd = fd_;
   if (temporary_exists_) {
-    if (::fsync(fd) != 0) report_host_error(errno, label_.view());
+    if (disk_flush == DiskFlush::before_rename && ::fsync(fd) != 0) report_host_error(errno, label_.view());
     if (has_mode_ && ::fchmod(fd, existing_.st_mode & 0777) != 0) report_host_error(errno, label_.view());
   }
   fd_ = -1;

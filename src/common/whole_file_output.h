@@ -58,8 +58,15 @@ class WholeFileOutput final : public ByteOutput {
   // Keeps the bytes gathered: they reach the file at commit().
   void flush() override {}
 
+  // When the new content is flushed to disk: before the rename, so that not
+  // even a power failure can leave the name with part of it; or by the
+  // caller later (a program that writes many files at once flushes them
+  // together with one sync, as a flush per file would limit it to the speed
+  // at which the disk confirms writes).
+  enum class DiskFlush { before_rename, by_caller };
+
   // Writes out the rest and puts the file in place.
-  void commit();
+  void commit(DiskFlush disk_flush = DiskFlush::before_rename);
 
  private:
   // Where the name leads, following links.
