@@ -28,29 +28,45 @@ void refuse_long_name(std::string_view name) {
   throw RunFailure::name_cut(CLASS_FILE_NAME, CODE_FILE_NAME, name.substr(0, shown));
 }
 
-void report_host_error(int errno_value, std::string_view file_name) {
-  // The host's error conditions, mapped onto the error numbers that the
-  // failure classes know; a full disk has a class of its own.
+namespace {
+
+struct ClassAndCode {
+  int failure_class;
+  int code;
+};
+
+// The host's error conditions, mapped onto the error numbers that the
+// failure classes know; a full disk has a class of its own.
+ClassAndCode failure_of_host_error(int errno_value) {
   switch (errno_value) {
     case ENOENT:
-      report_io_failure(CLASS_FILE_NOT_FOUND, CODE_MISSING_FILE, file_name);
+      return {CLASS_FILE_NOT_FOUND, CODE_MISSING_FILE};
     case ENOTDIR:
-      report_io_failure(CLASS_FILE_NOT_FOUND, CODE_MISSING_DIRECTORY, file_name);
+      return {CLASS_FILE_NOT_FOUND, CODE_MISSING_DIRECTORY};
     case EMFILE:
     case ENFILE:
-      report_io_failure(CLASS_FILE_SYSTEM, CODE_TOO_MANY_OPEN_FILES, file_name);
+      return {CLASS_FILE_SYSTEM, CODE_TOO_MANY_OPEN_FILES};
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-      report_io_failure(CLASS_PROTECTED_FILE, CODE_ACCESS_REFUSED, file_name);
+      return {CLASS_PROTECTED_FILE, CODE_ACCESS_REFUSED};
     case ENOSPC:
     case EDQUOT:
-      report_io_failure(CLASS_DEVICE_FULL, CODE_DEVICE_FULL, file_name);
+      return {CLASS_DEVICE_FULL, CODE_DEVICE_FULL};
     default:
-      report_io_failure(CLASS_FILE_SYSTEM, CODE_HOST_ERROR_BASE, file_name);
+      return {CLASS_FILE_SYSTEM, CODE_HOST_ERROR_BASE};
   }
+}
+
+}  // namespace
+
+void report_host_error(int errno_value, std::string_view file_name) {
+  const ClassAndCode mapped = failure_of_host_error(errno_value);
+  RunFailure failure(RunFailure::Kind::io, mapped.failure_class, mapped.code, file_name);
+  failure.set_host_error(errno_value);
+  throw failure;
 }
 
 void report_arithmetic_fault(int code) {

@@ -91,6 +91,9 @@ class RunFailure {
   // The file name (io) or the message (refusal); empty for arithmetic faults.
   std::string_view text() const { return {text_, text_length_}; }
   bool text_is_cut() const { return text_is_cut_; }
+  // The host's error number behind a file failure, or 0.
+  int host_error() const { return host_error_; }
+  void set_host_error(int errno_value) { host_error_ = errno_value; }
 
  private:
   Kind kind_;
@@ -99,6 +102,7 @@ class RunFailure {
   char text_[TEXT_CAPACITY];
   std::size_t text_length_;
   bool text_is_cut_ = false;
+  int host_error_ = 0;
 };
 
 // A file or console failure for the named file (its name as typed, trailing

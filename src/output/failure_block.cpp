@@ -116,4 +116,21 @@ void write_failure_block(ConsoleOutput& console, const RunFailure& failure) {
   }
 }
 
+void write_console_failure_line(ByteOutput& error_output, std::string_view program,
+                                const RunFailure& console_failure) {
+  const int error = console_failure.host_error();
+  BlockLine line;
+  line.append(program);
+  line.append(": cannot write standard output: ");
+  line.append(error != 0 ? std::string_view(std::strerror(error))
+                         : failure_class_text(console_failure.failure_class()));
+  line.append("\n");
+  try {
+    error_output.write(line.view().data(), line.view().size());
+    error_output.flush();
+  } catch (const RunFailure&) {
+    // Standard error cannot be written either: the exit status still tells.
+  }
+}
+
 }  // namespace kav

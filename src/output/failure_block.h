@@ -30,6 +30,13 @@ void stop_run(ConsoleOutput& console, std::string_view message);
 // The failure block of a run that ends through failure.
 void write_failure_block(ConsoleOutput& console, const RunFailure& failure);
 
+// When the console itself cannot be written, so that no block can be
+// shown: one line on standard error naming the failure, as Unix tools do
+//   "kav: cannot write standard output: No space left on device" LF
+// and nothing when standard error cannot be written either.
+void write_console_failure_line(ByteOutput& error_output, std::string_view program,
+                                const RunFailure& console_failure);
+
 // The text of a failure class, by index (0 is the connective " error in
 // file ").
 std::string_view failure_class_text(int failure_class);

@@ -82,8 +82,9 @@ int plot_series(const std::string& series, const std::string& picture, ConsoleOu
   } catch (const RunFailure& failure) {
     try {
       write_failure_block(console, failure);
-    } catch (const RunFailure&) {
-      // The console itself cannot be written: the exit status still tells.
+    } catch (const RunFailure& console_failure) {
+      FdOutput error_output(STDERR_FILENO, "ERR", FdOutput::Buffering::unbuffered, false);
+      write_console_failure_line(error_output, "kav-plot", console_failure);
     }
     return 1;
   }

@@ -43,6 +43,10 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool is_name_separator(char c) {
+  return c == ' ' || c == ',';
+}
+
 // Asks on the console until a line yields a name.
 std::string_view ask_for_name(int file_number, NameDialog& dialog) {
   char prompt[16];
@@ -51,10 +55,12 @@ std::string_view ask_for_name(int file_number, NameDialog& dialog) {
     dialog.console.write_message_line(NAME_MISSING_MESSAGE);
     dialog.console.write_direct_prompt(prompt);
     dialog.console.before_reply();
-    char line[NAME_BUFFER_LENGTH];
+    // One character more than the buffer holds tells whether a name runs
+    // on past its end.
+    char line[NAME_BUFFER_LENGTH + 1];
     const std::size_t length = read_console_line(dialog.input, line, sizeof line);
     dialog.console.after_reply();
-    dialog.buffer.fill(line, length < sizeof line ? length : sizeof line);
+    dialog.buffer.fill(line, length);
     const std::string_view name = dialog.buffer.next_name();
     if (!name.empty()) return name;
   }
@@ -73,6 +79,10 @@ void NameBuffer::fill(const char* text, std::size_t length) {
   length_ = length < NAME_BUFFER_LENGTH ? length : NAME_BUFFER_LENGTH;
   for (std::size_t i = 0; i < length_; ++i) text_[i] = text[i];
   position_ = 0;
+  // A line longer than the buffer may cut its last name: that name is
+  // refused rather than used as another name.
+  last_name_cut_ = length > NAME_BUFFER_LENGTH && !is_name_separator(text[NAME_BUFFER_LENGTH - 1]) &&
+                   !is_name_separator(text[NAME_BUFFER_LENGTH]);
 }
 
 std::string_view NameBuffer::next_name() {
@@ -86,6 +96,7 @@ std::string_view NameBuffer::next_name() {
   const std::size_t start = position_;
   while (position_ < length_ && text_[position_] != ' ' && text_[position_] != ',') ++position_;
   const std::string_view name(text_ + start, position_ - start);
+  name_cut_ = last_name_cut_ && position_ == length_ && !name.empty();
   if (position_ < length_ && text_[position_] == ',') ++position_;
   return name;
 }
@@ -113,7 +124,11 @@ ResolvedName resolve_file_name(std::string_view reply, int file_number, NameDial
     dialog.buffer.take_command_line();
     name = dialog.buffer.next_name();
     if (name.empty()) name = ask_for_name(file_number, dialog);
+    if (dialog.buffer.name_cut()) refuse_long_name(name);
   }
+  // A name is never cut into another name: one too long to be kept whole is
+  // refused.
+  if (name.size() > FILE_NAME_LENGTH) refuse_long_name(name);
 
   ResolvedName resolved;
   resolved.typed.assign(name);

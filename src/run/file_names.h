@@ -31,9 +31,13 @@ class NameBuffer {
 
   // The next name, or an empty view when the buffer yields none.
   std::string_view next_name();
+  // Whether the name last taken was cut by the end of a line longer than the
+  // buffer.
+  bool name_cut() const { return name_cut_; }
   // Fills the buffer from the command line, the first time only.
   void take_command_line();
-  // Fills the buffer from a console line.
+  // Fills the buffer from a console line of `length` characters, of which
+  // `text` holds the first NAME_BUFFER_LENGTH + 1 (or all).
   void fill(const char* text, std::size_t length);
 
  private:
@@ -42,6 +46,8 @@ class NameBuffer {
   char text_[NAME_BUFFER_LENGTH] = {};
   std::size_t length_ = 0;
   std::size_t position_ = 0;
+  bool last_name_cut_ = false;
+  bool name_cut_ = false;
 };
 
 enum class FileTarget {

@@ -4,8 +4,9 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <string>
+#include <cstddef>
 
+#include "common/capacity.h"
 #include "common/fd_streams.h"
 #include "common/run_failure.h"
 #include "run/run_data.h"
@@ -13,11 +14,15 @@
 
 int main(int argc, char** argv) {
   // The command line serves only as a source of names for blank replies: the
-  // arguments joined by single blanks.
-  std::string command_line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) command_line += ' ';
-    command_line += argv[i];
+  // arguments joined by single blanks. The dialog uses it only when it holds
+  // at most NAME_BUFFER_LENGTH characters, so no more than one character
+  // beyond that is kept, whatever the arguments' size.
+  static char command_line[kav::NAME_BUFFER_LENGTH + 1];
+  std::size_t length = 0;
+  for (int i = 1; i < argc && length < sizeof command_line; ++i) {
+    if (i > 1) command_line[length++] = ' ';
+    for (const char* c = argv[i]; *c != '\0' && length < sizeof command_line; ++c)
+      command_line[length++] = *c;
   }
 
   // A closed pipe or a file-size limit must end the run with its failure
@@ -30,6 +35,6 @@ int main(int argc, char** argv) {
   kav::FdOutput console_output(STDOUT_FILENO, kav::CONSOLE_FILE_LABEL, kav::FdOutput::Buffering::unbuffered,
                                false);
   kav::FdOutput error_output(STDERR_FILENO, "ERR", kav::FdOutput::Buffering::buffered, false);
-  kav::RunEnvironment environment{console_input, console_output, error_output, command_line};
+  kav::RunEnvironment environment{console_input, console_output, error_output, {command_line, length}};
   return kav::run_sequence(environment, data);
 }

@@ -31,19 +31,19 @@ constexpr std::string_view REPORT_PROMPT = " Enter the Output Filename: ";
 constexpr std::string_view NO_LEVEL_SET_MESSAGE =
     "No level set: no interior point of the smoothed signal lies at or below both of its ends";
 
-// A file-name reply: 64 characters, blank-padded, the rest of a longer line
-// dropped.
+// A file-name reply: the whole line, so that a name running past 64
+// characters is refused rather than cut into another name.
 struct Reply {
-  char text[FILE_NAME_LENGTH];
-  std::string_view view() const { return {text, sizeof text}; }
+  char text[REPLY_LIMIT];
+  std::size_t length;
+  std::string_view view() const { return {text, length}; }
 };
 
 Reply ask_for_file_name(ConsoleOutput& console, ByteInput& input, std::string_view prompt) {
   console.write_prompt(prompt);
   console.before_reply();
   Reply reply;
-  std::memset(reply.text, ' ', sizeof reply.text);
-  read_console_line(input, reply.text, sizeof reply.text);
+  reply.length = read_console_line(input, reply.text, sizeof reply.text);
   console.after_reply();
   return reply;
 }
@@ -172,8 +172,8 @@ int run_sequence(RunEnvironment& environment, RunData& data) {
   } catch (const RunFailure& failure) {
     try {
       write_failure_block(console, failure);
-    } catch (const RunFailure&) {
-      // The console itself cannot be written: the exit status still tells.
+    } catch (const RunFailure& console_failure) {
+      write_console_failure_line(environment.error_output, "kav", console_failure);
     }
     return 1;
   }
