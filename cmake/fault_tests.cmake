@@ -15,3 +15,16 @@ if(KAV_BUILD_TESTS)
     set_tests_properties(faults.${fault_case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
   endforeach()
 endif()
+
+# The helper that stops the program at the moment its output file is flushed,
+# preloaded by the fault test of interrupted runs. It runs inside every build
+# of the program, so it is built plain: no sanitizer, no fuzzer runtime.
+if(KAV_BUILD_TESTS)
+  add_library(kav_stop_at_fsync MODULE ${PROJECT_SOURCE_DIR}/tests/faults/stop_at_fsync.cpp)
+  set_target_properties(kav_stop_at_fsync PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS "")
+  target_link_libraries(kav_stop_at_fsync PRIVATE ${CMAKE_DL_LIBS})
+  foreach(fault_case ${KAV_FAULT_CASES})
+    set_property(TEST faults.${fault_case} APPEND PROPERTY ENVIRONMENT
+      KAV_STOP_AT_FSYNC=$<TARGET_FILE:kav_stop_at_fsync> KAV_PLOT=$<TARGET_FILE:kav-plot>)
+  endforeach()
+endif()

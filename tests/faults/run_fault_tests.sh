@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fault tests of the whole program that need more than a scratch folder:
-# another user's permissions, a limit on open files or on file size, console
-# streams that cannot be used, hard links and absolute paths. Each case is a
+# another user's permissions, a limit on open files or on file size, a full
+# filesystem, signals, runs at once, console streams that cannot be used,
+# links, devices, hard links and absolute paths. Each case is a
 # table of runs; every run must end with its exact console bytes and exit
 # status, and must leave the files it promises to keep as they were.
 #
@@ -9,7 +10,7 @@
 #        run_fault_tests.sh --list       the names of the cases
 set -u
 
-readonly CASES="protected_as_nobody too_many_open_files standard_streams report_is_series file_size_limit"
+readonly CASES="protected_as_nobody too_many_open_files standard_streams report_is_series file_size_limit full_filesystem interrupted_report concurrent_reports output_destinations planted_links"
 readonly SKIP=77
 
 if [ "${1:-}" = --list ]; then
@@ -212,19 +213,27 @@ case_standard_streams() {
   exec {pipe_write}>"$work/pipe"
   exec {pipe_read}<&-
 
+  # The block cannot be shown, so one line on standard error names the
+  # failure (nothing when standard error fails too).
   local rows=(
-    # row                        redirection of the console output
-    "console_on_full_disk        >/dev/full"
-    "console_closed              >&-"
-    "console_pipe_without_reader >&$pipe_write"
+    # row                        redirections                    standard error
+    "console_on_full_disk        >/dev/full                      No space left on device"
+    "console_closed              >&-                             Bad file descriptor"
+    "console_pipe_without_reader >&$pipe_write                   Broken pipe"
+    "console_and_errors_full     >/dev/full_2>/dev/full          -"
   )
-  local line name redirect
+  local line name redirect reason expected
   for line in "${rows[@]}"; do
-    read -r name redirect <<<"$line"
+    read -r name redirect reason <<<"$line"
     new_row "$name"
-    (cd "$dir" && printf 'nine.dat\nnine.rep\n' | eval "timeout 60 \"\$kav\" $redirect 2>\"\$dir/.stderr\"")
+    redirect=${redirect//_/ }
+    [[ "$redirect" == *"2>"* ]] || redirect+=" 2>\"\$dir/.stderr\""
+    (cd "$dir" && printf 'nine.dat\nnine.rep\n' | eval "timeout 60 \"\$kav\" $redirect")
     expect_status $? 1
     expect_absent "$dir/nine.rep"
+    expected=""
+    [ "$reason" != - ] && expected="kav: cannot write standard output: $reason"
+    [ "$(cat "$dir/.stderr" 2>/dev/null)" = "$expected" ] || fail "standard error: '$(cat "$dir/.stderr")'"
   done
   exec {pipe_write}>&-
 
@@ -269,15 +278,322 @@ case_report_is_series() {
 }
 
 # ---------------------------------------------------------------------------
+# Output files replaced whole or not at all. These rows share helpers:
+# an existing report of known bytes, and the folder's names before and after.
+
+# old_report FILE: an existing report whose bytes the run must keep.
+old_report() {
+  printf 'old report, line %d\r\n' $(seq 1 40) >"$1"
+  cp "$1" "$work/$row.orig"
+}
+
+# The names in a folder, the run's own console files left out.
+names_in() {
+  ls -A "$1" | grep -v -x -e .console -e .stderr
+}
+
+# expect_names DIR NAMES: the folder holds exactly these names (no temporary
+# file left behind).
+expect_names() {
+  local found
+  found=$(names_in "$1" | tr '\n' ' ')
+  [ "$found" = "$2 " ] || fail "names in the folder: '$found', expected '$2 '"
+}
+
 # A limit on the size of files: writing the report beyond it fails with the
 # host's error (no full disk), and the run ends with its block, not killed by
-# the signal that the limit raises.
+# the signal that the limit raises; an existing report stays as it was.
 case_file_size_limit() {
-  new_row report_beyond_the_limit
   # The console goes through a pipe: a file would meet the limit as well.
-  (cd "$dir" && ulimit -f 1 && printf 'nine.dat\nnine.rep\n' | timeout 60 "$kav" 2>/dev/null) | cat >"$dir/.console"
-  expect_status "${PIPESTATUS[0]}" 1
-  expect_block "$dir/.console" "$BOTH_PROMPTS" "File system error in file nine.rep" 1030 0004
+  local rows=(
+    # row                     existing report
+    "report_beyond_the_limit  no"
+    "existing_report_kept     yes"
+  )
+  local line name existing
+  for line in "${rows[@]}"; do
+    read -r name existing <<<"$line"
+    new_row "$name"
+    [ "$existing" = yes ] && old_report "$dir/nine.rep"
+    (cd "$dir" && ulimit -f 1 && printf 'nine.dat\nnine.rep\n' | timeout 60 "$kav" 2>/dev/null) | cat >"$dir/.console"
+    expect_status "${PIPESTATUS[0]}" 1
+    expect_block "$dir/.console" "$BOTH_PROMPTS" "File system error in file nine.rep" 1030 0004
+    if [ "$existing" = yes ]; then
+      expect_same "$dir/nine.rep" "$work/$row.orig"
+      expect_names "$dir" "nine.dat nine.rep"
+    else
+      expect_names "$dir" "nine.dat"
+    fi
+  done
+}
+
+# A full disk: a small filesystem of its own (tmpfs, in a private mount
+# namespace so that nothing stays mounted), filled up after the old report
+# was written.
+case_full_filesystem() {
+  local unshare=(unshare --mount --propagation private)
+  [ "$(id -u)" = 0 ] || unshare+=(--map-root-user)
+  if ! "${unshare[@]}" sh -c "mount -t tmpfs -o size=64k tmpfs '$work'" 2>/dev/null; then
+    echo "SKIP: cannot mount a small tmpfs in a private mount namespace (needs root or user namespaces)"
+    exit $SKIP
+  fi
+  new_row existing_report_kept
+  mkdir "$dir/small"
+  # Inside the namespace: mount, set up, fill, run; the results are copied
+  # out to the row's folder, which the mount does not cover.
+  "${unshare[@]}" bash -c '
+    small=$1 nine=$2 kav=$3 out=$4
+    mount -t tmpfs -o size=64k tmpfs "$small" || exit 3
+    cp "$nine" "$small/nine.dat"
+    printf "old report, line %d\r\n" $(seq 1 40) >"$small/nine.rep"
+    cp "$small/nine.rep" "$out/orig"
+    dd if=/dev/zero of="$small/filler" bs=1024 2>/dev/null
+    (cd "$small" && printf "nine.dat\nnine.rep\n" | timeout 60 "$kav" >"$out/.console" 2>"$out/.stderr")
+    echo $? >"$out/status"
+    cp "$small/nine.rep" "$out/after"
+    ls -A "$small" >"$out/names"
+  ' _ "$dir/small" "$nine" "$kav" "$dir"
+  expect_status "$(cat "$dir/status")" 1
+  expect_block "$dir/.console" "$BOTH_PROMPTS" "Device full error in file nine.rep" 1028 0008
+  expect_same "$dir/after" "$dir/orig"
+  [ "$(tr '\n' ' ' <"$dir/names")" = "filler nine.dat nine.rep " ] || fail "names left: $(cat "$dir/names")"
+}
+
+# SIGTERM, SIGINT or SIGHUP while the report is being written: the helper
+# preloaded from $KAV_STOP_AT_FSYNC stops the program once the new report is
+# in its temporary file; the signal is sent then, and the program let go on.
+# The old report stays, the temporary file is gone, and the program ends by
+# the signal, as it would have without a temporary file.
+case_interrupted_report() {
+  if [ ! -f "${KAV_STOP_AT_FSYNC:-}" ]; then
+    echo "SKIP: KAV_STOP_AT_FSYNC names no helper library (the test build makes one)"
+    exit $SKIP
+  fi
+  if ! env --default-signal=INT true 2>/dev/null; then
+    echo "SKIP: env --default-signal (coreutils 8.31) is needed: a run in the background starts with SIGINT ignored"
+    exit $SKIP
+  fi
+  local rows=(
+    # row     signal
+    "sigterm  TERM"
+    "sigint   INT"
+    "sighup   HUP"
+  )
+  local line name signal pid state tries during
+  for line in "${rows[@]}"; do
+    read -r name signal <<<"$line"
+    new_row "$name"
+    old_report "$dir/nine.rep"
+    printf 'nine.dat\nnine.rep\n' >"$work/$row.replies"
+    # A run in the background starts with SIGINT ignored; it is given back
+    # its default, as in a foreground run.
+    (cd "$dir" && exec env --default-signal=INT LD_PRELOAD="$KAV_STOP_AT_FSYNC" \
+      ASAN_OPTIONS=verify_asan_link_order=0 "$kav" <"$work/$row.replies" >"$dir/.console" 2>"$dir/.stderr") &
+    pid=$!
+    state=""
+    for ((tries = 0; tries < 600; tries++)); do
+      state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
+      [ "$state" = T ] && break
+      sleep 0.05
+    done
+    if [ "$state" != T ]; then
+      fail "the program never stopped at the flush"
+      kill -KILL "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+      continue
+    fi
+    during=$(names_in "$dir" | tr '\n' ' ')
+    [[ "$during" == *".nine.rep.tmp"* ]] || fail "no temporary file while writing: $during"
+    kill -"$signal" "$pid"
+    kill -CONT "$pid"
+    wait "$pid"
+    expect_status $? $((128 + $(kill -l "$signal")))
+    expect_same "$dir/nine.rep" "$work/$row.orig"
+    expect_names "$dir" "nine.dat nine.rep"
+  done
+}
+
+# Many pairs of runs writing one report name at once: every result is one of
+# the two whole reports.
+case_concurrent_reports() {
+  new_row one_name_two_writers
+  cp "$repo/examples/noisy_dip_512.dat" "$dir/big.dat"
+  (cd "$dir" && printf 'nine.dat\nnine.expected\n' | "$kav" >/dev/null &&
+    printf 'big.dat\nbig.expected\n' | "$kav" >/dev/null) || fail "the reference runs failed"
+  local pair first second mixed=0
+  for ((pair = 1; pair <= 100; pair++)); do
+    (cd "$dir" && printf 'nine.dat\nr.rep\n' | "$kav" >/dev/null) &
+    first=$!
+    (cd "$dir" && printf 'big.dat\nr.rep\n' | "$kav" >/dev/null) &
+    second=$!
+    wait "$first" || fail "pair $pair: the first run failed"
+    wait "$second" || fail "pair $pair: the second run failed"
+    cmp -s "$dir/r.rep" "$dir/nine.expected" || cmp -s "$dir/r.rep" "$dir/big.expected" || mixed=$((mixed + 1))
+  done
+  [ $mixed = 0 ] || fail "$mixed of 100 pairs left a report that is neither whole report"
+  expect_names "$dir" "big.dat big.expected nine.dat nine.expected r.rep"
+}
+
+# Where an output's name leads, for kav's report and kav-plot's picture
+# alike: a link to a file (the file replaced, the link kept), a file whose
+# mode is kept, a dangling link (refused), devices and a FIFO (written in
+# place, never replaced by a file).
+#   write_output PROGRAM DIR NAME: runs kav with the report NAME, or kav-plot
+#   with the picture NAME, on nine.dat in DIR; sets status.
+write_output() {
+  local program=$1 in_dir=$2 name=$3
+  case $program in
+    kav) (cd "$in_dir" && printf 'nine.dat\n%s\n' "$name" | timeout 60 "$kav" >"$dir/.console" 2>"$dir/.stderr") ;;
+    kav-plot) (cd "$in_dir" && timeout 60 "$kav_plot" nine.dat "$name" >"$dir/.console" 2>"$dir/.stderr") ;;
+  esac
+  status=$?
+}
+
+# expect_refused NAME MESSAGE CODE STATUS: the run's failure block, for
+# either program.
+expect_refused() {
+  expect_status "$status" 1
+  grep -q -F -x "$(printf '? Error: %s\r' "$1")" "$dir/.console" || fail "no block '$1': $(cat -A "$dir/.console")"
+  grep -q -F -x "$(printf '  Error Code%5d, Status  %s\r' "$2" "$3")" "$dir/.console" || fail "code line differs"
+}
+
+expect_mode() {
+  [ "$(stat -c %a "$1")" = "$2" ] || fail "$1 has mode $(stat -c %a "$1"), expected $2"
+}
+
+case_output_destinations() {
+  kav_plot=${KAV_PLOT:-$(dirname "$kav")/kav-plot}
+  local programs=(kav)
+  if [ -x "$kav_plot" ]; then programs+=(kav-plot); else echo "note: kav-plot not found, its rows not run"; fi
+  local program
+  for program in "${programs[@]}"; do
+    new_row "$program.link_to_a_file"
+    mkdir "$dir/d"
+    old_report "$dir/d/target.out"
+    chmod 600 "$dir/d/target.out"
+    ln -s d/target.out "$dir/link.out"
+    write_output "$program" "$dir" link.out
+    expect_status "$status" 0
+    [ "$(readlink "$dir/link.out")" = d/target.out ] || fail "the link was not kept"
+    cmp -s "$dir/d/target.out" "$work/$row.orig" && fail "the link's file was not replaced"
+    expect_mode "$dir/d/target.out" 600
+    expect_names "$dir/d" "target.out"
+
+    new_row "$program.mode_kept"
+    old_report "$dir/own.out"
+    chmod 640 "$dir/own.out"
+    write_output "$program" "$dir" own.out
+    expect_status "$status" 0
+    cmp -s "$dir/own.out" "$work/$row.orig" && fail "the file was not replaced"
+    expect_mode "$dir/own.out" 640
+
+    new_row "$program.dangling_link"
+    ln -s missing.out "$dir/dangling.out"
+    write_output "$program" "$dir" dangling.out
+    expect_refused "Protected file error in file dangling.out" 1035 000B
+    expect_names "$dir" "dangling.out nine.dat"
+
+    local device
+    for device in /dev/null /dev/full; do
+      new_row "$program.${device#/dev/}"
+      write_output "$program" "$dir" "$device"
+      if [ "$device" = /dev/full ]; then
+        expect_refused "Device full error in file /dev/full" 1028 0008
+      else
+        expect_status "$status" 0
+      fi
+      [ -c "$device" ] || fail "$device is no longer a character device"
+    done
+
+    new_row "$program.private_null_device"
+    if mknod "$dir/null.out" c 1 3 2>/dev/null; then
+      write_output "$program" "$dir" null.out
+      expect_status "$status" 0
+      [ -c "$dir/null.out" ] || fail "the device node was replaced"
+      expect_names "$dir" "nine.dat null.out"
+    else
+      echo "note [$row]: not run, mknod is not permitted here"
+    fi
+
+    new_row "$program.fifo"
+    mkfifo "$dir/pipe.out"
+    timeout 60 cat "$dir/pipe.out" >"$work/$row.read" &
+    local reader=$!
+    write_output "$program" "$dir" pipe.out
+    wait "$reader"
+    expect_status "$status" 0
+    [ -p "$dir/pipe.out" ] || fail "the FIFO was replaced"
+    [ -s "$work/$row.read" ] || fail "nothing came through the FIFO"
+    expect_names "$dir" "nine.dat pipe.out"
+  done
+}
+
+# Links in a world-writable sticky directory (as /tmp is): one that another
+# user planted is not followed; one of the user running the program or of
+# the directory's owner is. Another user is needed, so these run as root and
+# as nobody.
+case_planted_links() {
+  if [ "$(id -u)" != 0 ]; then
+    echo "SKIP: needs root to act as two users"
+    exit $SKIP
+  fi
+  local as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  if ! "${as_nobody[@]}" true 2>/dev/null; then
+    echo "SKIP: cannot run as nobody with setpriv (util-linux)"
+    exit $SKIP
+  fi
+  kav_plot=${KAV_PLOT:-$(dirname "$kav")/kav-plot}
+  # The programs and the folders must be reachable by nobody.
+  cp "$kav" "$work/kav"
+  [ -x "$kav_plot" ] && cp "$kav_plot" "$work/kav-plot"
+  kav="$work/kav"
+  kav_plot="$work/kav-plot"
+  chmod 755 "$work"
+  if ! "${as_nobody[@]}" test -x "$kav"; then
+    echo "SKIP: the user nobody cannot reach $work"
+    exit $SKIP
+  fi
+  local programs=(kav)
+  [ -x "$kav_plot" ] && programs+=(kav-plot)
+
+  local rows=(
+    # row                 link owner  runs as  outcome
+    "planted_by_another   nobody      root     refused"
+    "own_link             root        root     followed"
+    "directory_owners     root        nobody   followed"
+  )
+  local program line name owner runner outcome prefix
+  for program in "${programs[@]}"; do
+    for line in "${rows[@]}"; do
+      read -r name owner runner outcome <<<"$line"
+      new_row "$program.$name"
+      chmod 755 "$dir"
+      mkdir -m 1777 "$dir/shared"
+      mkdir "$dir/private"
+      old_report "$dir/private/target.out"
+      [ "$runner" = nobody ] && chown -R nobody:nogroup "$dir/private" && chmod 666 "$dir/private/target.out"
+      prefix=()
+      [ "$owner" = nobody ] && prefix=("${as_nobody[@]}")
+      "${prefix[@]}" ln -s ../private/target.out "$dir/shared/r.out"
+      prefix=()
+      [ "$runner" = nobody ] && prefix=("${as_nobody[@]}")
+      case $program in
+        kav) (cd "$dir" && printf 'nine.dat\nshared/r.out\n' | "${prefix[@]}" timeout 60 "$kav" >"$dir/.console" 2>&1) ;;
+        kav-plot) (cd "$dir" && "${prefix[@]}" timeout 60 "$kav_plot" nine.dat shared/r.out >"$dir/.console" 2>&1) ;;
+      esac
+      status=$?
+      if [ "$outcome" = refused ]; then
+        expect_refused "Protected file error in file shared/r.out" 1035 000B
+        expect_same "$dir/private/target.out" "$work/$row.orig"
+      else
+        expect_status "$status" 0
+        cmp -s "$dir/private/target.out" "$work/$row.orig" && fail "the link's file was not replaced"
+      fi
+      [ -L "$dir/shared/r.out" ] || fail "the link is gone"
+      expect_names "$dir/shared" "r.out"
+      expect_names "$dir/private" "target.out"
+    done
+  done
 }
 
 case " $CASES " in

@@ -75,6 +75,36 @@ TEST(ResolveFileName, CommandLineOver80CharactersIsIgnored) {
   EXPECT_EQ(d.resolve(""), "b");
 }
 
+// A UNIT line holds 80 characters for the names: a name that the end of the
+// buffer cuts is refused, shown as cut, rather than used as another name; a
+// name that starts after the 80th character is simply not there.
+TEST(ResolveFileName, ANameCutByTheEndOfALongUnitLineIsRefused) {
+  const std::string first = "a.dat" + std::string(70, ' ');  // 75 characters
+  struct Case {
+    std::string line;
+    const char* report;  // nullptr: refused as cut
+  } cases[] = {
+      {first + "b.rep.long", nullptr},  // runs from 76 to 85
+      {first + "b.rep", "b.rep"},       // ends at 80
+      {first + "b.rep" + std::string(50, ' '), "b.rep"},
+      {first + "     b.rep", "c.rep"},  // starts at 81: not in the buffer
+  };
+  for (const Case& c : cases) {
+    Dialog d("", c.line + "\nc.rep\n");
+    EXPECT_EQ(d.resolve(""), "a.dat");
+    try {
+      const std::string name = d.resolve("", REPORT_FILE_NUMBER);
+      ASSERT_NE(c.report, nullptr) << c.line;
+      EXPECT_EQ(name, c.report);
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(c.report, nullptr) << c.line;
+      EXPECT_EQ(failure.code(), CODE_FILE_NAME);
+      EXPECT_TRUE(failure.text_is_cut());
+      EXPECT_EQ(failure.text(), "b.rep");
+    }
+  }
+}
+
 TEST(ResolveFileName, EndOfInputAtTheUnitPrompt) {
   Dialog d("");
   EXPECT_EQ(failure_code([&] { d.resolve(""); }), CODE_CONSOLE_END);
