@@ -44,19 +44,28 @@ struct PowersOfTen {
 };
 constexpr PowersOfTen POWERS_OF_TEN;
 
+namespace detail {
+
+bool nearest_by_exact_power(const DecimalNumber& number, long double& value) {
+  // At most 18 digits are an integer below 2^60, exact in extended precision,
+  // and so is the power of ten; the one product or quotient of two exact
+  // values is rounded once, to nearest, which is the nearest extended value
+  // of the decimal.
+  if (number.exponent < -EXACT_POWER_LIMIT || number.exponent > EXACT_POWER_LIMIT) return false;
+  std::uint64_t digits = 0;
+  for (int k = 0; k < number.digit_count; ++k)
+    digits = digits * 10 + static_cast<unsigned>(number.digits[k] - '0');
+  const long double mantissa = static_cast<long double>(digits);
+  const int n = static_cast<int>(number.exponent);
+  value = n >= 0 ? mantissa * POWERS_OF_TEN.value[n] : mantissa / POWERS_OF_TEN.value[-n];
+  return true;
+}
+
+}  // namespace detail
+
 long double nearest_long_double(const DecimalNumber& number) {
-  // The common case in one operation: at most 18 digits are an integer below
-  // 2^60, exact in extended precision, and so is the power of ten; the one
-  // product or quotient of two exact values is rounded once, to nearest,
-  // which is the nearest extended value of the decimal.
-  if (number.exponent >= -EXACT_POWER_LIMIT && number.exponent <= EXACT_POWER_LIMIT) {
-    std::uint64_t digits = 0;
-    for (int k = 0; k < number.digit_count; ++k)
-      digits = digits * 10 + static_cast<unsigned>(number.digits[k] - '0');
-    const long double mantissa = static_cast<long double>(digits);
-    const int n = static_cast<int>(number.exponent);
-    return n >= 0 ? mantissa * POWERS_OF_TEN.value[n] : mantissa / POWERS_OF_TEN.value[-n];
-  }
+  // The common case in one operation.
+  if (long double value; detail::nearest_by_exact_power(number, value)) return value;
 
   char text[DECIMAL_TEXT_CAPACITY];
   char* end = text;

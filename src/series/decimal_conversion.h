@@ -70,6 +70,13 @@ bool parse_decimal_field(std::string_view field, DecimalNumber& number);
 // below it.
 long double nearest_long_double(const DecimalNumber& number);
 
+namespace detail {
+// The common case of nearest_long_double, by one rounded product or quotient:
+// when the power of ten is exact in extended precision (|exponent| <= 27),
+// stores the value and returns true; returns false otherwise.
+bool nearest_by_exact_power(const DecimalNumber& number, long double& value);
+}  // namespace detail
+
 struct SingleConversion {
   enum class Status { converted, not_a_number, out_of_range };
   Status status = Status::not_a_number;

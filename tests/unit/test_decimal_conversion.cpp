@@ -189,10 +189,16 @@ TEST(DecimalConversion, DigitsBeyondEighteenTakeNoPart) {
 
 // Every float written with 9 significant digits, or with its exact
 // expansion (far more than 18 digits), reads back as itself. Every 10007th
-// bit pattern samples the whole range, subnormals included.
+// bit pattern samples the whole range, subnormals included; every field that
+// does not read back is counted, the first few shown.
 TEST(DecimalConversion, SampledFloatsReadBackExactly) {
   constexpr std::uint32_t STRIDE = 10007;
-  int checked = 0;
+  int mismatches = 0;
+  const auto expect_read_back = [&mismatches](std::string_view text, std::uint32_t bits) {
+    const SingleConversion conversion = convert_to_single(text);
+    if (conversion.status == Status::converted && bits_of(conversion.value) == bits) return;
+    if (++mismatches <= 5) ADD_FAILURE() << "\"" << text << "\" does not read back as " << std::hex << bits;
+  };
   for (std::uint64_t pattern = 1; pattern <= LARGEST_FLOAT_BITS; pattern += STRIDE) {
     for (const std::uint32_t sign : {0u, 0x80000000u}) {
       const std::uint32_t bits = static_cast<std::uint32_t>(pattern) | sign;
@@ -201,21 +207,23 @@ TEST(DecimalConversion, SampledFloatsReadBackExactly) {
       char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 8).ptr;
       // Alternate the exponent letter between E and D.
       if (pattern % 2 == 1) *std::find(text, end, 'e') = 'D';
-      ASSERT_EQ(converted_bits({text, end}), bits) << std::string_view(text, end);
+      expect_read_back({text, end}, bits);
       end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 120).ptr;
-      ASSERT_EQ(converted_bits({text, end}), bits) << std::string_view(text, end);
-      ++checked;
+      expect_read_back({text, end}, bits);
     }
   }
-  EXPECT_GT(checked, 400000);
+  EXPECT_EQ(mismatches, 0);
 }
 
 // Decimals whose digits and power of ten are exact in extended precision
 // are converted by one multiplication or division; that must be the value
-// strtold rounds the same text to, ties and all.
+// strtold rounds the same text to, ties and all. Every decimal with
+// |exponent| <= 27 takes that way, and no other: a narrower window would
+// still give the right values, by strtold, and only the count shows it.
 TEST(DecimalConversion, ExactPowerPathMatchesStrtold) {
   std::mt19937_64 random(20261222);
-  int checked = 0;
+  int in_exact_range = 0;
+  int by_exact_power = 0;
   for (int round = 0; round < 200000; ++round) {
     DecimalNumber number;
     number.digit_count = 1 + static_cast<int>(random() % MAX_SIGNIFICANT_DIGITS);
@@ -228,9 +236,14 @@ TEST(DecimalConversion, ExactPowerPathMatchesStrtold) {
     text += std::to_string(number.exponent);
     const long double expected = std::strtold(text.c_str(), nullptr);
     ASSERT_EQ(nearest_long_double(number), expected) << text;
-    ++checked;
+    if (number.exponent >= -27 && number.exponent <= 27) ++in_exact_range;
+    if (long double value; detail::nearest_by_exact_power(number, value)) {
+      ASSERT_EQ(value, expected) << text;
+      ++by_exact_power;
+    }
   }
-  EXPECT_EQ(checked, 200000);
+  EXPECT_EQ(by_exact_power, in_exact_range);
+  EXPECT_GT(in_exact_range, 150000);
 }
 
 }  // namespace

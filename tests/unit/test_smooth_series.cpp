@@ -102,9 +102,12 @@ TEST(SmoothSeries, NoisySignals) {
 TEST(SmoothSeries, NoiselessThresholdIsStrict) {
   EXPECT_EQ(bits(MIN_NOISE_VARIANCE), 0x33D6BF95u);
   EXPECT_EQ(detail::signal_to_noise(1.0f, MIN_NOISE_VARIANCE), NOISELESS_SNR);
+  // Just above the threshold (0x33D6BF96) the ratio (1 - v) / v, rounded
+  // once from the extended quotient, is 9999998: worked out in exact
+  // rational arithmetic, not by the formula of the code.
   const float just_above = std::nextafter(MIN_NOISE_VARIANCE, 1.0f);
-  const float ratio = static_cast<float>((1.0L - just_above) / just_above);
-  EXPECT_EQ(bits(detail::signal_to_noise(1.0f, just_above)), bits(ratio));
+  ASSERT_EQ(bits(just_above), 0x33D6BF96u);
+  EXPECT_EQ(bits(detail::signal_to_noise(1.0f, just_above)), bits(9999998.0f));
   // More noise than signal gives a negative ratio.
   EXPECT_EQ(detail::signal_to_noise(1.0f, 4.0f), -0.75f);
 }
@@ -115,9 +118,10 @@ TEST(SmoothSeries, DeviationSquareOverflows) {
   const float limit = 0x1p64f;
   const float below = std::nextafter(limit, 0.0f);
   EXPECT_EQ(fault_of([&] { smooth({limit, -limit}); }), FAULT_OVERFLOW);
+  // (2^64 - 2^40)^2 = 2^128 - 2^105 + 2^80 rounds to 2^128 - 2^105, the
+  // float below the largest.
   const Smoothed result = smooth({below, -below});
-  EXPECT_EQ(bits(result.statistics.series_variance),
-            bits(static_cast<float>(static_cast<long double>(below) * below)));
+  EXPECT_EQ(bits(result.statistics.series_variance), 0x7F7FFFFEu);
 }
 
 }  // namespace
