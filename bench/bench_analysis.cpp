@@ -1,24 +1,18 @@
-// The whole analysis on a full series: sort, resample, smooth, minimum, level
-// sets, centroid optimisation and restoration.
+// The whole analysis on a full series, one call of the library's analyse()
+// as a program that links it makes it: sort, resample, smooth, minimum, level
+// sets, centroid optimisation, restoration and the derived values.
 // - BM_WholeAnalysis: a 512-point noisy dip whose interior lies below both
 //   ends, so that nearly every interior grid value is a level (510 level
 //   sets), its pairs in scrambled order.
 // - BM_WholeAnalysisTiedExtrema: examples/noisy_dip_ties_512.dat, a noisy dip
 //   whose restored signal holds equal abscissae with differing values, so
 //   that the ordering of the restored signal has ties to settle.
+// - BM_ExampleDip: examples/noisy_dip_512.dat, a dip of typical shape.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "analysis/optimise_centroids.h"
-#include "analysis/restore_signal.h"
-#include "common/memory_streams.h"
-#include "run/run_data.h"
-#include "run/run_sequence.h"
-#include "series/read_series.h"
+#include "kav/kav.h"
 #include "support/seeded_sequence.h"
 
 namespace kav {
@@ -27,76 +21,49 @@ namespace {
 // The series as read: a parabola with deterministic pseudo-random noise and
 // raised ends, its pairs in scrambled order.
 struct NoisyDip {
-  PointArray t;
-  PointArray x;
+  float t[SERIES_CAPACITY];
+  float x[SERIES_CAPACITY];
   NoisyDip() {
     support::SeededSequence random(2024u);
-    for (int i = 1; i <= MAX_POINTS; ++i) {
+    for (int i = 1; i <= SERIES_CAPACITY; ++i) {
       const float noise = random.unit() - 0.5f;
       const float offset = (static_cast<float>(i) - 256.5f) / 255.5f;
-      const float value = (i == 1 || i == MAX_POINTS) ? 110.0f : 100.0f * offset * offset + noise;
+      const float value = (i == 1 || i == SERIES_CAPACITY) ? 110.0f : 100.0f * offset * offset + noise;
       const int position = (i * 263) % 513;  // a permutation of 1..512
-      t(position) = static_cast<float>(i) * 0.125f;
-      x(position) = value;
+      t[position - 1] = static_cast<float>(i) * 0.125f;
+      x[position - 1] = value;
     }
   }
 };
 
-// A series file of the examples folder, read as the program reads it.
-struct ExampleSeries {
-  PointArray t;
-  PointArray x;
-  std::int32_t count = 0;
-  explicit ExampleSeries(const char* name) {
-    const std::string path = std::string(KAV_EXAMPLES_DIR) + "/" + name;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-      std::fprintf(stderr, "cannot open %s\n", path.c_str());
-      std::exit(1);
-    }
-    std::string text;
-    char block[4096];
-    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, got);
-    std::fclose(file);
-    MemoryInput input(text);
-    count = read_series(input, LineEnding::crlf, name, t, x);
+void run_benchmark(benchmark::State& state, std::span<const float> t, std::span<const float> x) {
+  Workspace workspace;
+  Analysis analysis;
+  for (auto _ : state) {
+    analyse(t, x, workspace, analysis);
+    benchmark::ClobberMemory();
   }
-};
-
-RunData run;
-
-void analyse(const PointArray& t, const PointArray& x, std::int32_t count) {
-  run.point_count = count;
-  run.series_t = t;
-  run.series_x = x;
-  run_analysis_stages(run);
-  restore_signal(run.level_y1, run.level_y2, run.level_s, run.level_count, run.restored_y, run.restored_s,
-                 run.restored_count);
+  state.counters["level_sets"] = analysis.level_count();
+  state.counters["t_opt"] = analysis.t_opt();
 }
 
 void BM_WholeAnalysis(benchmark::State& state) {
   static const NoisyDip series;
-  for (auto _ : state) {
-    analyse(series.t, series.x, MAX_POINTS);
-    benchmark::DoNotOptimize(run.centroids);
-    benchmark::ClobberMemory();
-  }
-  state.counters["level_sets"] = run.level_count;
-  state.counters["t_opt"] = run.centroids.t_opt;
+  run_benchmark(state, series.t, series.x);
 }
 BENCHMARK(BM_WholeAnalysis)->Unit(benchmark::kMicrosecond);
 
 void BM_WholeAnalysisTiedExtrema(benchmark::State& state) {
-  static const ExampleSeries series("noisy_dip_ties_512.dat");
-  for (auto _ : state) {
-    analyse(series.t, series.x, series.count);
-    benchmark::DoNotOptimize(run.centroids);
-    benchmark::ClobberMemory();
-  }
-  state.counters["level_sets"] = run.level_count;
-  state.counters["t_opt"] = run.centroids.t_opt;
+  static const Series series = read_series(std::string(KAV_EXAMPLES_DIR) + "/noisy_dip_ties_512.dat");
+  run_benchmark(state, series.t(), series.x());
 }
 BENCHMARK(BM_WholeAnalysisTiedExtrema)->Unit(benchmark::kMicrosecond);
+
+void BM_ExampleDip(benchmark::State& state) {
+  static const Series series = read_series(std::string(KAV_EXAMPLES_DIR) + "/noisy_dip_512.dat");
+  run_benchmark(state, series.t(), series.x());
+}
+BENCHMARK(BM_ExampleDip)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kav

@@ -7,7 +7,7 @@ find_package(Threads REQUIRED)
 file(GLOB KAV_BATCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/batch/*.cpp)
 list(FILTER KAV_BATCH_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(kav_batch_library STATIC ${KAV_BATCH_SOURCES})
-target_link_libraries(kav_batch_library PUBLIC kav_dialog Threads::Threads)
+target_link_libraries(kav_batch_library PUBLIC kav_library Threads::Threads)
 
 add_executable(kav-batch ${PROJECT_SOURCE_DIR}/src/batch/main.cpp)
 target_link_libraries(kav-batch PRIVATE kav_batch_library)

@@ -5,7 +5,7 @@ include_guard(GLOBAL)
 file(GLOB KAV_PLOT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/plot/*.cpp)
 list(FILTER KAV_PLOT_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(kav_plot_library STATIC ${KAV_PLOT_SOURCES})
-target_link_libraries(kav_plot_library PUBLIC kav_dialog)
+target_link_libraries(kav_plot_library PUBLIC kav_library)
 
 add_executable(kav-plot ${PROJECT_SOURCE_DIR}/src/plot/main.cpp)
 target_link_libraries(kav-plot PRIVATE kav_plot_library)

@@ -49,11 +49,11 @@ trap 'rm -rf "$work"' EXIT
 # The stages: a label and the function whose inclusive cost is the stage's.
 # The dynamic loader runs before main.
 labels=("start-up (dynamic loader)" "reading the series" "ordering by time" "uniform resampling"
-  "smoothing" "level sets" "centroid optimisation" "report (all of it)" "  of which: restoration"
+  "smoothing" "level sets" "centroid optimisation" "restoration" "report (all of it)"
   "  of which: format_real" "console summary")
 patterns=(':_dl_start ' 'kav::read_series\(' 'kav::sort_by_time\(float' 'kav::resample_uniform\('
-  'kav::smooth_series\(' 'kav::find_level_sets\(' 'kav::optimise_centroids\(' 'kav::write_report\('
-  'kav::restore_signal\(' 'kav::format_real\(' 'kav::write_summary\(')
+  'kav::smooth_series\(' 'kav::find_level_sets\(' 'kav::optimise_centroids\(' 'kav::restore_signal\('
+  'kav::write_report\(' 'kav::format_real\(' 'kav::write_summary\(')
 
 names=()
 totals=()

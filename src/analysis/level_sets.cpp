@@ -55,19 +55,6 @@ LevelSetExtrema level_set_extrema(const PointArray& grid_y, const PointArray& gr
 
 namespace {
 
-// Per level, in the order of the levels: its running means and their counts.
-struct LevelSweep {
-  float y1[MAX_POINTS];
-  float y2[MAX_POINTS];
-  std::int32_t left_count[MAX_POINTS];
-  std::int32_t right_count[MAX_POINTS];
-  // value_rank << 32 | level number, then the levels by value.
-  std::uint64_t by_value[MAX_POINTS];
-  float value[MAX_POINTS];
-  std::int32_t number[MAX_POINTS];
-};
-LevelSweep sweep;
-
 // An unsigned number that orders like the level's value (-0 just below +0).
 std::uint32_t value_rank(float level) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(level);
@@ -78,7 +65,7 @@ std::uint32_t value_rank(float level) {
 
 void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::int32_t point_count,
                      float minimum_y, PointArray& level_y1, PointArray& level_y2, PointArray& level_s,
-                     std::int32_t& level_count) {
+                     std::int32_t& level_count, LevelSweep& sweep) {
   // 1. No level set yet; without an interior point there is none at all.
   level_count = 0;
   if (point_count < 3) return;
@@ -113,7 +100,7 @@ void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::in
     sweep.left_count[k - 1] = 0;
     sweep.right_count[k - 1] = 0;
   }
-  sort_by_rank(sweep.by_value, level_count);
+  sort_by_rank(sweep.by_value, level_count, sweep.radix_spare);
   for (std::int32_t r = 0; r < level_count; ++r) {
     sweep.number[r] = static_cast<std::int32_t>(sweep.by_value[r] & 0xffffffffu) - 1;
     sweep.value[r] = level_s(sweep.number[r] + 1);
@@ -122,13 +109,14 @@ void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::in
   // at_or_below those <= v. Both follow the signal from point to point,
   // stepping over exactly the levels that an interval crosses.
   struct Cursor {
+    const float* value;  // the levels by value
     std::int32_t below = 0;
     std::int32_t at_or_below = 0;
     void move_to(float v, std::int32_t count) {
-      while (below > 0 && sweep.value[below - 1] >= v) --below;
-      while (below < count && sweep.value[below] < v) ++below;
-      while (at_or_below > 0 && sweep.value[at_or_below - 1] > v) --at_or_below;
-      while (at_or_below < count && sweep.value[at_or_below] <= v) ++at_or_below;
+      while (below > 0 && value[below - 1] >= v) --below;
+      while (below < count && value[below] < v) ++below;
+      while (at_or_below > 0 && value[at_or_below - 1] > v) --at_or_below;
+      while (at_or_below < count && value[at_or_below] <= v) ++at_or_below;
     }
   };
   auto classify = [&](std::int32_t r, float crossing) {
@@ -136,7 +124,7 @@ void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::in
     if (crossing <= minimum_y) sweep.y1[k] = running_mean_step(sweep.y1[k], crossing, ++sweep.left_count[k]);
     if (crossing >= minimum_y) sweep.y2[k] = running_mean_step(sweep.y2[k], crossing, ++sweep.right_count[k]);
   };
-  Cursor at_a;
+  Cursor at_a{sweep.value};
   at_a.move_to(grid_s(1), level_count);
   for (std::int32_t j = 1; j <= point_count - 1; ++j) {
     const float a = grid_s(j);

@@ -46,11 +46,26 @@ struct LevelSetExtrema {
 LevelSetExtrema level_set_extrema(const PointArray& grid_y, const PointArray& grid_s, float level,
                                   float minimum_y, std::int32_t point_count);
 
+// The room find_level_sets works in, owned by the caller. Per level, in the
+// order of the levels: its running means and their counts; then the levels
+// by value. Nothing in it is read before a call writes it.
+struct LevelSweep {
+  float y1[MAX_POINTS];
+  float y2[MAX_POINTS];
+  std::int32_t left_count[MAX_POINTS];
+  std::int32_t right_count[MAX_POINTS];
+  // value_rank << 32 | level number, then the levels by value.
+  std::uint64_t by_value[MAX_POINTS];
+  std::uint64_t radix_spare[MAX_POINTS];
+  float value[MAX_POINTS];
+  std::int32_t number[MAX_POINTS];
+};
+
 // Every level set, in ascending order of the grid index of its level:
 // elements 1..level_count of level_y1, level_y2 and level_s are written,
 // 0 <= level_count <= point_count - 2 (0 when point_count < 3).
 void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::int32_t point_count,
                      float minimum_y, PointArray& level_y1, PointArray& level_y2, PointArray& level_s,
-                     std::int32_t& level_count);
+                     std::int32_t& level_count, LevelSweep& sweep);
 
 }  // namespace kav

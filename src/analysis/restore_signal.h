@@ -14,11 +14,12 @@
 #include <cstdint>
 
 #include "common/fixed_array.h"
+#include "series/sort_by_time.h"
 
 namespace kav {
 
 void restore_signal(const PointArray& level_y1, const PointArray& level_y2, const PointArray& level_s,
                     std::int32_t level_count, RestoredArray& restored_y, RestoredArray& restored_s,
-                    std::int32_t& restored_count);
+                    std::int32_t& restored_count, SortScratch& scratch);
 
 }  // namespace kav

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <mutex>
 #include <string_view>
 
-#include "analysis/optimise_centroids.h"
+#include "analysis/analyse_series.h"
+#include "api/library_access.h"
 #include "common/byte_stream.h"
 #include "common/capacity.h"
 #include "common/file_identity.h"
@@ -18,14 +18,10 @@
 #include "output/console_output.h"
 #include "output/failure_block.h"
 #include "output/report_layout.h"
-#include "run/run_data.h"
-#include "run/run_sequence.h"
 #include "series/read_series.h"
 
 namespace kav::batch {
 namespace {
-
-std::mutex analysis_mutex;
 
 // The report's text, gathered in memory and written with one call.
 class TextOutput final : public ByteOutput {
@@ -138,7 +134,10 @@ void fill_failure(const RunFailure& failure, SeriesRow& row) {
 }  // namespace
 
 struct SeriesAnalyser::Workspace {
-  RunData data;
+  PointArray series_t;
+  PointArray series_x;
+  kav::Workspace scratch;
+  Analysis analysis;
   char series_buffer[SeriesFileInput::BUFFER_SIZE];
   char output_buffer[OUTPUT_BUFFER_SIZE];
   TextOutput report;
@@ -148,28 +147,25 @@ SeriesAnalyser::SeriesAnalyser() : workspace_(std::make_unique<Workspace>()) {}
 SeriesAnalyser::~SeriesAnalyser() = default;
 
 void SeriesAnalyser::analyse(const std::string& series, const std::string& report_path, SeriesRow& row) {
-  RunData& data = workspace_->data;
-  data = RunData{};
+  PointArray& series_t = workspace_->series_t;
+  PointArray& series_x = workspace_->series_x;
+  series_t.fill(0.0f);
+  series_x.fill(0.0f);
+  AnalysisData& data = analysis_data(workspace_->analysis);
   try {
     FileIdentity identity;
     {
       const ClosingDescriptor file(open_series(series, identity));
       SeriesFileInput input(file.get(), series, workspace_->series_buffer);
-      data.point_count = read_series(input, LineEnding::crlf, series, data.series_t, data.series_x);
+      const std::int32_t point_count = read_series(input, LineEnding::crlf, series, series_t, series_x);
+      analyse_series(series_t.data(), series_x.data(), point_count, workspace_scratch(workspace_->scratch),
+                     data);
     }
     TextOutput& report = workspace_->report;
-    {
-      // The stages keep scratch arrays of their own: one analysis at a time.
-      const std::lock_guard lock(analysis_mutex);
-      run_analysis_stages(data);
-      if (!report_path.empty()) {
-        report.clear();
-        FileRecords records(report);
-        ReportData report_data{data.series_t, data.series_x,   data.point_count, data.level_y1,
-                               data.level_y2, data.level_s,    data.level_count, data.centroids,
-                               data.snr,      data.restored_y, data.restored_s,  data.restored_count};
-        write_report(records, report_data);
-      }
+    if (!report_path.empty()) {
+      report.clear();
+      FileRecords records(report);
+      write_report(records, data);
     }
     if (!report_path.empty()) {
       WholeFileOutput output(workspace_->output_buffer);
@@ -186,7 +182,7 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
     r.point_count = data.point_count;
     r.t_opt = c.t_opt;
     r.variance_opt = c.variance_opt;
-    r.rms_opt = centroid_rms(c.variance_opt);
+    r.rms_opt = data.rms_opt;
     r.entropy_opt = c.entropy_opt;
     r.noise_propagation = c.noise_propagation;
     r.snr = data.snr;

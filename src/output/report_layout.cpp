@@ -2,8 +2,6 @@
 
 #include <string_view>
 
-#include "analysis/restore_signal.h"
-#include "common/arithmetic.h"
 #include "output/free_format.h"
 #include "output/program_texts.h"
 
@@ -47,7 +45,7 @@ void header_box(RecordDestination& report) {
   text(report, " ");
 }
 
-void series_table(RecordDestination& report, const ReportData& data) {
+void series_table(RecordDestination& report, const AnalysisData& data) {
   text(report, SECTION_RULE);
   text(report, "      ***   Original Time Series  x(t)   ***");
   text(report, SECTION_RULE);
@@ -66,7 +64,7 @@ void series_table(RecordDestination& report, const ReportData& data) {
   text(report, " ");
 }
 
-void level_set_table(RecordDestination& report, const ReportData& data) {
+void level_set_table(RecordDestination& report, const AnalysisData& data) {
   text(report, SECTION_RULE);
   text(report, " * Extrema of the k-th Level-Set and Centroids *");
   text(report, SECTION_RULE);
@@ -74,20 +72,18 @@ void level_set_table(RecordDestination& report, const ReportData& data) {
   text(report, "     y1(S)          y2(S)             Sv(y)            T(.5,k)");
   text(report, " ");
   for (std::int32_t k = 1; k <= data.level_count; ++k) {
-    // The midpoint of the level set, computed just before its row.
-    const float symmetric_centroid =
-        store_single((static_cast<extended>(data.level_y2(k)) + data.level_y1(k)) * 0.5L);
     OutputLine line;
     begin_output_record(line, report);
     write_real_item(line, data.level_y1(k));
     write_real_item(line, data.level_y2(k));
     write_real_item(line, data.level_s(k));
-    write_real_item(line, symmetric_centroid);
+    write_real_item(line, data.level_centroid(k));
     end_output_record(line);
   }
 }
 
-void symmetric_solution(RecordDestination& report, const CentroidResults& centroids) {
+void symmetric_solution(RecordDestination& report, const AnalysisData& data) {
+  const CentroidResults& centroids = data.centroids;
   text(report, " ");
   text(report, "---- Solution Obtained Forcing Symmetry (t=.5) ----");
   text(report, " ");
@@ -95,13 +91,13 @@ void symmetric_solution(RecordDestination& report, const CentroidResults& centro
   labelled_real(report, "Computed Error :         |e(To)|= ", centroids.error_sym);
   text(report, " ");
   labelled_real(report, "Centroid Variance :  Var{To(.5)}= ", centroids.variance_sym);
-  labelled_real(report, "Centroids r.m.s.:              s= ", centroid_rms(centroids.variance_sym));
+  labelled_real(report, "Centroids r.m.s.:              s= ", data.rms_sym);
   labelled_real(report, "Differential Entropy        H(c)= ", centroids.entropy_sym);
   text(report, "---------------------------------------------------");
   text(report, " ");
 }
 
-void restored_signal_table(RecordDestination& report, const ReportData& data) {
+void restored_signal_table(RecordDestination& report, const AnalysisData& data) {
   text(report, " ");
   text(report, SECTION_RULE);
   text(report, " * Signal Restored by the Centroids Method  *");
@@ -119,19 +115,19 @@ void restored_signal_table(RecordDestination& report, const ReportData& data) {
 }
 
 // The final results, shared by the report and the console summary.
-void final_results(RecordDestination& destination, std::int32_t point_count, const CentroidResults& centroids,
-                   float snr) {
+void final_results(RecordDestination& destination, const AnalysisData& data) {
+  const CentroidResults& centroids = data.centroids;
   text(destination, RESULTS_RULE);
   text(destination, "| KAV * FINAL RESULTS OF THE OPTIMIZATION   |");
   text(destination, RESULTS_RULE);
   text(destination, "  ");
-  labelled_integer(destination, "Number of Data Points:           N= ", point_count);
+  labelled_integer(destination, "Number of Data Points:           N= ", data.point_count);
   labelled_real(destination, "Optimal Parameter:            t(*)= ", centroids.t_opt);
   labelled_real(destination, "Minimum Centroid Variance: Var(Cm)= ", centroids.variance_opt);
-  labelled_real(destination, "Centroids r.m.s.:                s= ", centroid_rms(centroids.variance_opt));
+  labelled_real(destination, "Centroids r.m.s.:                s= ", data.rms_opt);
   labelled_real(destination, "Entropy of the Centroids     H(Cm)= ", centroids.entropy_opt);
   labelled_real(destination, "Noise Propagation Function q(Nr,t)= ", centroids.noise_propagation);
-  labelled_real(destination, "Signal to Noise Ratio          SNR= ", snr);
+  labelled_real(destination, "Signal to Noise Ratio          SNR= ", data.snr);
   text(destination, "--------------------------------------------");
   text(destination, "  ");
   labelled_real(destination, "Optimal Extremum Point:    To=", centroids.extremum_opt);
@@ -142,23 +138,20 @@ void final_results(RecordDestination& destination, std::int32_t point_count, con
 
 }  // namespace
 
-void write_report(RecordDestination& report, ReportData& data) {
+void write_report(RecordDestination& report, const AnalysisData& data) {
   header_box(report);
   series_table(report, data);
   level_set_table(report, data);
-  symmetric_solution(report, data.centroids);
-  restore_signal(data.level_y1, data.level_y2, data.level_s, data.level_count, data.restored_y,
-                 data.restored_s, data.restored_count);
+  symmetric_solution(report, data);
   restored_signal_table(report, data);
   text(report, "  ");
-  final_results(report, data.point_count, data.centroids, data.snr);
+  final_results(report, data);
   text(report, " ");
 }
 
-void write_summary(RecordDestination& console, std::int32_t point_count, const CentroidResults& centroids,
-                   float snr) {
+void write_summary(RecordDestination& console, const AnalysisData& data) {
   text(console, " ");
-  final_results(console, point_count, centroids, snr);
+  final_results(console, data);
   text(console, " ");
   text(console, " ");
 }

@@ -9,6 +9,7 @@
 
 #include "common/fd_streams.h"
 #include "common/run_failure.h"
+#include "kav/kav.h"
 #include "output/console_output.h"
 #include "plot/plot_arguments.h"
 #include "plot/plot_run.h"
@@ -32,9 +33,10 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 
-  static kav::RunData data;
+  kav::Workspace workspace;
+  kav::Analysis analysis;
   kav::FdOutput console_output(STDOUT_FILENO, kav::CONSOLE_FILE_LABEL, kav::FdOutput::Buffering::unbuffered,
                                false);
   kav::ConsoleOutput console(console_output);
-  return kav::plot::plot_series(parsed.series, parsed.picture, console, data);
+  return kav::plot::plot_series(parsed.series, parsed.picture, console, workspace, analysis);
 }

@@ -33,14 +33,15 @@ struct Extent {
 // The distance from `to` within which the given share of the centroids of
 // both kinds lie: (y1 + y2) / 2 about To(.5), and the centroids at t(*)
 // about To.
-double centroid_reach(const RunData& data, double share) {
+double centroid_reach(const AnalysisData& data, double share) {
   std::array<double, 2 * MAX_POINTS> distances;
   std::size_t count = 0;
   const double t_opt = data.centroids.t_opt;
   for (int k = 1; k <= data.level_count; ++k) {
     const double y1 = data.level_y1(k);
     const double y2 = data.level_y2(k);
-    distances[count++] = std::fabs((y1 + y2) / 2.0 - static_cast<double>(data.centroids.extremum_sym));
+    distances[count++] =
+        std::fabs(static_cast<double>(data.level_centroid(k)) - static_cast<double>(data.centroids.extremum_sym));
     distances[count++] = std::fabs(y2 + t_opt * (y1 - y2) - static_cast<double>(data.centroids.extremum_opt));
   }
   if (count == 0) return 0.0;
@@ -51,7 +52,7 @@ double centroid_reach(const RunData& data, double share) {
   return distances[rank];
 }
 
-AxisRange zoom_time_range(const RunData& data, const AxisRange& overview) {
+AxisRange zoom_time_range(const AnalysisData& data, const AxisRange& overview) {
   const CentroidResults& results = data.centroids;
   const double to = results.extremum_opt;
   double reach = std::fabs(static_cast<double>(results.error_opt));
@@ -64,7 +65,7 @@ AxisRange zoom_time_range(const RunData& data, const AxisRange& overview) {
   return {to - half_width, to + half_width};
 }
 
-AxisRange zoom_level_range(const RunData& data) {
+AxisRange zoom_level_range(const AnalysisData& data) {
   Extent levels{data.level_s(1), data.level_s(1)};
   for (int k = 2; k <= data.level_count; ++k) levels.include(data.level_s(k));
   return padded_range(levels.low, levels.high, 2 * MARGIN_FRACTION);
@@ -72,7 +73,7 @@ AxisRange zoom_level_range(const RunData& data) {
 
 }  // namespace
 
-PlotLayout plot_layout(const RunData& data) {
+PlotLayout plot_layout(const AnalysisData& data) {
   // The pairs are sorted by time.
   Extent t{data.series_t(1), data.series_t(data.point_count)};
   t.include(data.centroids.extremum_opt);

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "plot/plot_scale.h"
-#include "run/run_data.h"
+#include "analysis/analysis_data.h"
 
 namespace kav::plot {
 
@@ -41,6 +41,6 @@ struct PlotLayout {
 // a run whose analysis stages have completed, and the zoom's scales: around
 // To, wide enough for To(.5), the band To +/- |e(To)| and most centroids,
 // and from the lowest to the highest level.
-PlotLayout plot_layout(const RunData& data);
+PlotLayout plot_layout(const AnalysisData& data);
 
 }  // namespace kav::plot

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "analysis/analyse_series.h"
+#include "api/library_access.h"
 #include "common/capacity.h"
 #include "common/fd_streams.h"
 #include "common/run_failure.h"
@@ -10,43 +12,14 @@
 #include "output/failure_block.h"
 #include "plot/svg_plot.h"
 #include "plot/svg_stream.h"
-#include "run/file_access.h"
-#include "run/file_names.h"
-#include "run/run_sequence.h"
-#include "series/read_series.h"
+#include "series/read_series_file.h"
 
 namespace kav::plot {
 namespace {
 
-// Closes the series file when it has been read or a failure unwinds.
-class ClosingDescriptor {
- public:
-  explicit ClosingDescriptor(int fd) : fd_(fd) {}
-  ~ClosingDescriptor() { ::close(fd_); }
-  ClosingDescriptor(const ClosingDescriptor&) = delete;
-  ClosingDescriptor& operator=(const ClosingDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-void read_series_file(const std::string& series, RunData& data, FileIdentity& identity) {
-  // The name is kept whole for the file system: one too long to keep is
-  // refused rather than shortened into another file's name.
-  if (series.size() > FileLabel::CAPACITY) report_io_failure(CLASS_FILE_NAME, CODE_FILE_NAME, series);
-  ResolvedName name;
-  name.target = FileTarget::path;
-  name.typed.assign(series);
-  name.path.assign(series);
-  const ClosingDescriptor file(open_series_file(name, identity));
-  FdInput input(file.get(), series);
-  data.point_count = read_series(input, LineEnding::crlf, series, data.series_t, data.series_x);
-}
-
 // The picture, whole or not at all, never in the place of the series.
 void write_picture(const std::string& picture, const std::string& series, const FileIdentity& series_file,
-                   const RunData& data) {
+                   const AnalysisData& data) {
   static char buffer[OUTPUT_BUFFER_SIZE];
   WholeFileOutput output(buffer);
   output.open(picture, picture, series_file);
@@ -70,12 +43,14 @@ void announce_picture(ConsoleOutput& console, const std::string& picture) {
 }  // namespace
 
 int plot_series(const std::string& series, const std::string& picture, ConsoleOutput& console,
-                RunData& data) {
-  data = RunData{};
+                Workspace& workspace, Analysis& analysis) {
   try {
+    PointArray series_t;
+    PointArray series_x;
     FileIdentity identity;
-    read_series_file(series, data, identity);
-    run_analysis_stages(data);
+    const std::int32_t point_count = read_series_file(series.c_str(), series_t, series_x, identity);
+    AnalysisData& data = analysis_data(analysis);
+    analyse_series(series_t.data(), series_x.data(), point_count, workspace_scratch(workspace), data);
     write_picture(picture, series, identity, data);
     announce_picture(console, picture);
     return 0;

@@ -4,17 +4,17 @@
 
 #include <string>
 
+#include "kav/kav.h"
 #include "output/console_output.h"
-#include "run/run_data.h"
 
 namespace kav::plot {
 
-// Reads `series`, runs the analysis stages and writes the picture to
+// Reads `series`, analyses it into `analysis` and writes the picture to
 // `picture`. Returns 0 when the picture is written. Any failure (the series
 // cannot be opened or read, it is refused, an arithmetic fault, the picture
 // cannot be written or would replace the series) prints kav's failure block
 // on `console`, leaves no picture or temporary file behind, and returns 1.
-// `data` is reset first.
-int plot_series(const std::string& series, const std::string& picture, ConsoleOutput& console, RunData& data);
+int plot_series(const std::string& series, const std::string& picture, ConsoleOutput& console,
+                Workspace& workspace, Analysis& analysis);
 
 }  // namespace kav::plot

@@ -73,7 +73,7 @@ struct ValueRow {
 
 }  // namespace
 
-void write_legend(SvgStream& svg, const RunData& data) {
+void write_legend(SvgStream& svg, const AnalysisData& data) {
   const CentroidResults& results = data.centroids;
   const ValueRow value_rows[] = {
       {"legend-n", "N", std::to_string(data.point_count)},

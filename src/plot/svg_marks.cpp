@@ -22,7 +22,7 @@ void write_error_band(SvgStream& svg, const Box& frame, const LinearScale& t_sca
 }
 
 void write_smoothed_signal(SvgStream& svg, const LinearScale& t_scale, const LinearScale& x_scale,
-                           const RunData& data) {
+                           const AnalysisData& data) {
   // A grid point belongs to the line when the segment before or after it
   // reaches the visible range; the zoom thus writes a few vertices, not all.
   const AxisRange& range = t_scale.domain();
@@ -43,13 +43,11 @@ void write_smoothed_signal(SvgStream& svg, const LinearScale& t_scale, const Lin
 }
 
 void write_centroids(SvgStream& svg, const LinearScale& t_scale, const LinearScale& x_scale,
-                     const RunData& data, double radius) {
+                     const AnalysisData& data, double radius) {
   svg.raw("<g class=\"centroids\">\n");
   for (int k = 1; k <= data.level_count; ++k) {
-    const double y1 = data.level_y1(k);
-    const double y2 = data.level_y2(k);
     svg.format("<circle class=\"centroid\" cx=\"%.2f\" cy=\"%.2f\" r=\"%.1f\"/>\n",
-               t_scale.to_pixel((y1 + y2) / 2.0), x_scale.to_pixel(data.level_s(k)), radius);
+               t_scale.to_pixel(data.level_centroid(k)), x_scale.to_pixel(data.level_s(k)), radius);
   }
   svg.raw("</g>\n");
 }

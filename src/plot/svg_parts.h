@@ -1,9 +1,9 @@
 // The parts of the picture that svg_plot assembles.
 #pragma once
 
+#include "analysis/analysis_data.h"
 #include "plot/plot_layout.h"
 #include "plot/svg_stream.h"
-#include "run/run_data.h"
 
 namespace kav::plot {
 
@@ -13,11 +13,11 @@ void write_axes(SvgStream& svg, const Box& frame, const LinearScale& t_scale, co
                 const char* value_name);
 
 // The zoom panel: its heading, axes and marks around To.
-void write_zoom_panel(SvgStream& svg, const PlotLayout& layout, const RunData& data);
+void write_zoom_panel(SvgStream& svg, const PlotLayout& layout, const AnalysisData& data);
 
 // The legend panel: a key to every kind of mark, then the run's results as
 // the report prints them.
-void write_legend(SvgStream& svg, const RunData& data);
+void write_legend(SvgStream& svg, const AnalysisData& data);
 
 // Marks shared by both frames.
 
@@ -36,11 +36,11 @@ void write_error_band(SvgStream& svg, const Box& frame, const LinearScale& t_sca
 // The smoothed signal as one line, restricted to the segments that reach
 // the time range of `t_scale`.
 void write_smoothed_signal(SvgStream& svg, const LinearScale& t_scale, const LinearScale& x_scale,
-                           const RunData& data);
+                           const AnalysisData& data);
 
 // The symmetric centroid (y1 + y2) / 2 of every level set at its level.
 void write_centroids(SvgStream& svg, const LinearScale& t_scale, const LinearScale& x_scale,
-                     const RunData& data, double radius);
+                     const AnalysisData& data, double radius);
 
 // A vertical line over the height of `frame`.
 void write_vertical_line(SvgStream& svg, const Box& frame, const char* css_class, double x);

@@ -57,7 +57,7 @@ constexpr double LEVEL_SET_END_HEIGHT = 3.0;
 // The outline of the zoomed region stays visible when the region is narrow.
 constexpr double MIN_ZOOM_REGION_WIDTH = 6.0;
 
-void write_level_sets(SvgStream& svg, const PlotLayout& layout, const RunData& data) {
+void write_level_sets(SvgStream& svg, const PlotLayout& layout, const AnalysisData& data) {
   const bool dense = is_dense(data.level_count);
   svg.raw(dense ? "<g class=\"level-sets dense\">\n" : "<g class=\"level-sets\">\n");
   for (int k = 1; k <= data.level_count; ++k) {
@@ -80,7 +80,7 @@ void write_level_sets(SvgStream& svg, const PlotLayout& layout, const RunData& d
   svg.raw("</g>\n");
 }
 
-void write_points(SvgStream& svg, const PlotLayout& layout, const RunData& data) {
+void write_points(SvgStream& svg, const PlotLayout& layout, const AnalysisData& data) {
   const bool dense = is_dense(data.point_count);
   const double radius = dense ? 1.2 : 3.0;
   svg.raw(dense ? "<g class=\"points dense\">\n" : "<g class=\"points\">\n");
@@ -108,7 +108,7 @@ void write_zoom_region(SvgStream& svg, const PlotLayout& layout) {
              top, right - left, std::max(bottom - top, 0.0));
 }
 
-void write_overview(SvgStream& svg, const PlotLayout& layout, const RunData& data) {
+void write_overview(SvgStream& svg, const PlotLayout& layout, const AnalysisData& data) {
   write_axes(svg, PLOT_FRAME, layout.t_scale, layout.x_scale, "x");
   svg.raw("<g class=\"data\" clip-path=\"url(#plot-area)\">\n");
   write_error_band(svg, PLOT_FRAME, layout.t_scale, data.centroids);
@@ -131,7 +131,7 @@ void write_clip_path(SvgStream& svg, const char* id, const Box& frame) {
 
 }  // namespace
 
-void write_svg_plot(ByteOutput& output, const RunData& data, std::string_view series_name) {
+void write_svg_plot(ByteOutput& output, const AnalysisData& data, std::string_view series_name) {
   const PlotLayout layout = plot_layout(data);
   SvgStream svg(output);
   svg.format(

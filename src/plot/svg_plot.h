@@ -12,13 +12,13 @@
 
 #include <string_view>
 
+#include "analysis/analysis_data.h"
 #include "common/byte_stream.h"
-#include "run/run_data.h"
 
 namespace kav::plot {
 
 // Writes the document for a run whose analysis stages have completed;
 // `series_name` (any bytes) titles the picture.
-void write_svg_plot(ByteOutput& output, const RunData& data, std::string_view series_name);
+void write_svg_plot(ByteOutput& output, const AnalysisData& data, std::string_view series_name);
 
 }  // namespace kav::plot

@@ -16,7 +16,7 @@ constexpr double LABEL_GAP = 4.0;
 // the label fits beside the band's edge outside the band.
 constexpr double BAND_LABEL_WIDTH = 52.0;
 
-void write_optimal_centroids(SvgStream& svg, const PlotLayout& layout, const RunData& data) {
+void write_optimal_centroids(SvgStream& svg, const PlotLayout& layout, const AnalysisData& data) {
   const double radius = is_dense(data.level_count) ? 2.0 : 3.5;
   const double t_opt = data.centroids.t_opt;
   svg.raw("<g class=\"optimal-centroids\">\n");
@@ -76,7 +76,7 @@ double magnification(const PlotLayout& layout) {
 
 }  // namespace
 
-void write_zoom_panel(SvgStream& svg, const PlotLayout& layout, const RunData& data) {
+void write_zoom_panel(SvgStream& svg, const PlotLayout& layout, const AnalysisData& data) {
   const double zoom = magnification(layout);
   svg.format(
       "<text class=\"panel-title\" x=\"%.2f\" y=\"%.2f\">Around To: the centroids of the level sets, t "

@@ -2,12 +2,10 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 
-#include "analysis/find_minimum.h"
-#include "analysis/level_sets.h"
-#include "analysis/optimise_centroids.h"
+#include "analysis/analyse_series.h"
+#include "api/library_access.h"
 #include "common/capacity.h"
 #include "common/fd_streams.h"
 #include "common/run_failure.h"
@@ -19,17 +17,12 @@
 #include "run/file_access.h"
 #include "run/file_names.h"
 #include "series/read_series.h"
-#include "series/resample_uniform.h"
-#include "series/smooth_series.h"
-#include "series/sort_by_time.h"
 
 namespace kav {
 namespace {
 
 constexpr std::string_view SERIES_PROMPT = " Give Input Filename: ";
 constexpr std::string_view REPORT_PROMPT = " Enter the Output Filename: ";
-constexpr std::string_view NO_LEVEL_SET_MESSAGE =
-    "No level set: no interior point of the smoothed signal lies at or below both of its ends";
 
 // A file-name reply: the whole line, so that a name running past 64
 // characters is refused rather than cut into another name.
@@ -84,15 +77,8 @@ void read_series_file(const ResolvedName& name, ByteInput& console_input, RunDat
   }
 }
 
-ReportData report_data(RunData& data) {
-  return ReportData{data.series_t, data.series_x,   data.point_count, data.level_y1,
-                    data.level_y2, data.level_s,    data.level_count, data.centroids,
-                    data.snr,      data.restored_y, data.restored_s,  data.restored_count};
-}
-
 void write_report_file(const ResolvedName& name, const FileIdentity& series, ConsoleOutput& console,
-                       ByteOutput& error_output, RunData& data) {
-  ReportData report = report_data(data);
+                       ByteOutput& error_output, const AnalysisData& report) {
   switch (name.target) {
     case FileTarget::console:
       write_report(console, report);
@@ -121,30 +107,10 @@ void write_report_file(const ResolvedName& name, const FileIdentity& series, Con
 
 }  // namespace
 
-void refuse_too_few_points(const RunData& data) {
-  if (data.point_count >= 3) return;
-  char message[FAILURE_FIELD_CAPACITY];
-  std::snprintf(message, sizeof message, "Too few data points: N=%d, at least 3 are needed",
-                data.point_count);
-  refuse_series(message);
-}
-
-void run_analysis_stages(RunData& data) {
-  refuse_too_few_points(data);
-  sort_by_time(data.series_t, data.series_x, data.point_count);
-  resample_uniform(data.series_t, data.series_x, data.point_count, data.point_count, data.grid_y,
-                   data.grid_s);
-  smooth_series(data.grid_y, data.grid_s, data.point_count, data.smoothing_passes, data.snr);
-  data.minimum_y = find_minimum(data.grid_y, data.grid_s, data.point_count);
-  find_level_sets(data.grid_y, data.grid_s, data.point_count, data.minimum_y, data.level_y1, data.level_y2,
-                  data.level_s, data.level_count);
-  if (data.level_count == 0) refuse_series(NO_LEVEL_SET_MESSAGE);
-  optimise_centroids(data.level_y1, data.level_y2, data.level_count, data.smoothing_passes,
-                     data.gap_deviation, data.y2_deviation, data.centroids);
-}
-
 int run_sequence(RunEnvironment& environment, RunData& data) {
-  data = RunData{};
+  data.series_t.fill(0.0f);
+  data.series_x.fill(0.0f);
+  data.point_count = 0;
   ConsoleOutput console(environment.console_output);
   NameBuffer names(environment.command_line);
   NameDialog dialog{console, environment.console_input, names};
@@ -155,18 +121,20 @@ int run_sequence(RunEnvironment& environment, RunData& data) {
     const ResolvedName series_name = resolve_file_name(series_reply.view(), SERIES_FILE_NUMBER, dialog);
     FileIdentity series_identity;
     read_series_file(series_name, environment.console_input, data, series_identity);
-    refuse_too_few_points(data);
+    refuse_point_count(data.point_count);
 
     const Reply report_reply = ask_for_file_name(console, environment.console_input, REPORT_PROMPT);
 
-    run_analysis_stages(data);
+    AnalysisData& analysis = analysis_data(data.analysis);
+    analyse_series(data.series_t.data(), data.series_x.data(), data.point_count,
+                   workspace_scratch(data.workspace), analysis);
 
     // The report file is created only now: a run that ends during the
     // analysis leaves an existing file of that name as it was.
     const ResolvedName report_name = resolve_file_name(report_reply.view(), REPORT_FILE_NUMBER, dialog);
-    write_report_file(report_name, series_identity, console, environment.error_output, data);
+    write_report_file(report_name, series_identity, console, environment.error_output, analysis);
 
-    write_summary(console, data.point_count, data.centroids, data.snr);
+    write_summary(console, analysis);
     stop_run(console, CLOSING_MESSAGE);
     return 0;
   } catch (const RunFailure& failure) {

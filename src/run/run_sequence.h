@@ -18,13 +18,8 @@ struct RunEnvironment {
 };
 
 // Runs once from the banner to the end. Returns the exit status: 0 for the
-// normal end, 1 for every failure block. `data` is reset to zeros first.
+// normal end, 1 for every failure block. The pairs of `data` are reset to
+// zeros first.
 int run_sequence(RunEnvironment& environment, RunData& data);
-
-// The analysis stages, from the ordering of the pairs to the centroid
-// optimisation, on data read into series_t, series_x and point_count.
-// Refuses a series with fewer than 3 pairs or without a level set.
-void refuse_too_few_points(const RunData& data);
-void run_analysis_stages(RunData& data);
 
 }  // namespace kav

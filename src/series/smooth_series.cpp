@@ -4,16 +4,6 @@
 
 namespace kav {
 
-namespace {
-
-// The signal as it was before smoothing, and the values of the pass being
-// computed. Elements 1..n are written before they are read in every call, so
-// nothing of one call is seen by the next.
-PointArray unsmoothed_s;
-PointArray smoothing_work;
-
-}  // namespace
-
 namespace detail {
 
 float signal_to_noise(float series_variance, float noise_variance) {
@@ -25,7 +15,11 @@ float signal_to_noise(float series_variance, float noise_variance) {
 }
 
 void smooth_series(const PointArray& /*grid_y*/, PointArray& grid_s, std::int32_t n,
-                   std::int32_t& smoothing_passes, float& snr, SeriesStatistics& statistics) {
+                   std::int32_t& smoothing_passes, float& snr, SmoothingScratch& scratch,
+                   SeriesStatistics& statistics) {
+  PointArray& unsmoothed_s = scratch.unsmoothed_s;
+  PointArray& smoothing_work = scratch.smoothing_work;
+
   // 1. The mean of the signal.
   float series_mean = 0.0f;
   for (std::int32_t I = 1; I <= n; ++I) series_mean = running_mean_step(series_mean, grid_s(I), I);
@@ -82,9 +76,9 @@ void smooth_series(const PointArray& /*grid_y*/, PointArray& grid_s, std::int32_
 }  // namespace detail
 
 void smooth_series(const PointArray& grid_y, PointArray& grid_s, std::int32_t n,
-                   std::int32_t& smoothing_passes, float& snr) {
+                   std::int32_t& smoothing_passes, float& snr, SmoothingScratch& scratch) {
   detail::SeriesStatistics statistics;
-  detail::smooth_series(grid_y, grid_s, n, smoothing_passes, snr, statistics);
+  detail::smooth_series(grid_y, grid_s, n, smoothing_passes, snr, scratch, statistics);
 }
 
 }  // namespace kav

@@ -32,8 +32,17 @@ inline constexpr float MIN_NOISE_VARIANCE = std::bit_cast<float>(0x33D6BF95u);
 // The ratio reported for a noiseless signal.
 inline constexpr float NOISELESS_SNR = 1.0e7f;
 
+// The room smooth_series works in, owned by the caller: the signal as it was
+// before smoothing, and the values of the pass being computed. Elements 1..n
+// are written before they are read in every call, so nothing of one call is
+// seen by the next.
+struct SmoothingScratch {
+  PointArray unsmoothed_s;
+  PointArray smoothing_work;
+};
+
 void smooth_series(const PointArray& grid_y, PointArray& grid_s, std::int32_t n,
-                   std::int32_t& smoothing_passes, float& snr);
+                   std::int32_t& smoothing_passes, float& snr, SmoothingScratch& scratch);
 
 namespace detail {
 
@@ -47,7 +56,8 @@ struct SeriesStatistics {
 
 // smooth_series, also handing out its statistics.
 void smooth_series(const PointArray& grid_y, PointArray& grid_s, std::int32_t n,
-                   std::int32_t& smoothing_passes, float& snr, SeriesStatistics& statistics);
+                   std::int32_t& smoothing_passes, float& snr, SmoothingScratch& scratch,
+                   SeriesStatistics& statistics);
 
 // The last step: snr from the two variances.
 float signal_to_noise(float series_variance, float noise_variance);

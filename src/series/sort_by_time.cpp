@@ -19,15 +19,9 @@ std::uint32_t value_rank(float key) {
   return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
 }
 
-// The program's own scratch room, for the callers that bring none.
-SortScratch program_scratch;
-
-// The room a radix pass writes to.
-std::uint64_t radix_spare[RESTORED_CAPACITY];
-
 }  // namespace
 
-void sort_by_rank(std::uint64_t* items, int count) {
+void sort_by_rank(std::uint64_t* items, int count, std::uint64_t* spare) {
   // A stable radix sort, a byte of the rank at a time from the lowest; a byte
   // that all ranks share is skipped.
   int histogram[4][256] = {};
@@ -35,7 +29,7 @@ void sort_by_rank(std::uint64_t* items, int count) {
     for (int b = 0; b < 4; ++b) ++histogram[b][items[i] >> (32 + 8 * b) & 0xff];
   }
   std::uint64_t* from = items;
-  std::uint64_t* to = radix_spare;
+  std::uint64_t* to = spare;
   for (int b = 0; b < 4; ++b) {
     const int shift = 32 + 8 * b;
     if (histogram[b][from[0] >> shift & 0xff] == count) continue;
@@ -48,10 +42,6 @@ void sort_by_rank(std::uint64_t* items, int count) {
     std::swap(from, to);
   }
   if (from != items) std::copy(from, from + count, items);
-}
-
-void sort_by_time(float* key, float* carried, int count) {
-  sort_by_time(key, carried, count, program_scratch);
 }
 
 void sort_by_time(float* key, float* carried, int count, SortScratch& scratch) {
@@ -76,7 +66,7 @@ void sort_by_time(float* key, float* carried, int count, SortScratch& scratch) {
   for (int i = 0; i < count; ++i) {
     scratch.by_value[i] = std::uint64_t{value_rank(key[i])} << 32 | static_cast<std::uint32_t>(i + 1);
   }
-  sort_by_rank(scratch.by_value, count);
+  sort_by_rank(scratch.by_value, count, scratch.radix_spare);
 
   auto position_at = [&scratch](int rank) { return static_cast<int>(scratch.by_value[rank] & 0xffffffffu); };
   auto same_value = [&scratch](int rank, int other) {

@@ -48,28 +48,23 @@ struct SortScratch {
   int gaps[RESTORED_CAPACITY];
   int order[RESTORED_CAPACITY];
   EqualKeyScratch run;
+  // The room a radix pass writes to.
+  std::uint64_t radix_spare[RESTORED_CAPACITY];
 };
 
 // key[0] and carried[0] are element 1; count pairs are ordered, count <=
 // RESTORED_CAPACITY. Fewer than two pairs are left as they are.
 void sort_by_time(float* key, float* carried, int count, SortScratch& scratch);
 
-// The same in the program's own scratch room.
-void sort_by_time(float* key, float* carried, int count);
-
 // Sorts items[0..count), count <= 2 * MAX_POINTS, ascending on their upper
-// 32 bits (a rank), keeping the order of items with equal ranks.
-void sort_by_rank(std::uint64_t* items, int count);
+// 32 bits (a rank), keeping the order of items with equal ranks. spare holds
+// room for count items.
+void sort_by_rank(std::uint64_t* items, int count, std::uint64_t* spare);
 
 template <int Capacity>
 void sort_by_time(FixedArray<float, Capacity>& key, FixedArray<float, Capacity>& carried, int count,
                   SortScratch& scratch) {
   sort_by_time(key.data(), carried.data(), count, scratch);
-}
-
-template <int Capacity>
-void sort_by_time(FixedArray<float, Capacity>& key, FixedArray<float, Capacity>& carried, int count) {
-  sort_by_time(key.data(), carried.data(), count);
 }
 
 }  // namespace kav

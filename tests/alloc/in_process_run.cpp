@@ -20,8 +20,15 @@ void FixedOutput::write(const char* bytes, std::size_t count) {
   length_ += count;
 }
 
+namespace {
+
+// Made before any run, like the program's own: its workspace and analysis
+// allocate once, when made.
+kav::RunData data;
+
+}  // namespace
+
 void run_program(std::string_view replies, RunOutcome& outcome, std::string_view command_line) {
-  static kav::RunData data;
   kav::MemoryInput input(replies);
   kav::RunEnvironment environment{input, outcome.console, outcome.errors, command_line};
   outcome.status = kav::run_sequence(environment, data);

@@ -9,11 +9,10 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/analyse_series.h"
 #include "analysis/optimise_centroids.h"
-#include "analysis/restore_signal.h"
 #include "reference/exact_format.h"
-#include "run/run_data.h"
-#include "run/run_sequence.h"
+#include "unit/test_support.h"
 
 namespace kav {
 namespace {
@@ -36,19 +35,16 @@ TEST(AnalysisPipeline, SevenDigitRounding) {
   EXPECT_EQ(seven_digits(-9.9999999f), "-1.000000e+01");
 }
 
-// The run's data for the analysis; static, like the run's own.
-RunData run;
+// The analysis; static, like the run's own.
+AnalysisData run;
 
 void analyse(const std::vector<std::pair<float, float>>& pairs) {
-  run = RunData{};
-  run.point_count = static_cast<int>(pairs.size());
-  for (int i = 1; i <= run.point_count; ++i) {
-    run.series_t(i) = pairs[static_cast<std::size_t>(i - 1)].first;
-    run.series_x(i) = pairs[static_cast<std::size_t>(i - 1)].second;
+  std::vector<float> t, x;
+  for (const auto& [time, value] : pairs) {
+    t.push_back(time);
+    x.push_back(value);
   }
-  run_analysis_stages(run);
-  restore_signal(run.level_y1, run.level_y2, run.level_s, run.level_count, run.restored_y, run.restored_s,
-                 run.restored_count);
+  analyse_series(t.data(), x.data(), static_cast<int>(pairs.size()), unit::scratch(), run);
 }
 
 TEST(AnalysisPipeline, NinePairDip) {
@@ -79,12 +75,12 @@ TEST(AnalysisPipeline, NinePairDip) {
     EXPECT_EQ(seven_digits(c.extremum_sym), "5.009089e+00");
     EXPECT_EQ(seven_digits(c.error_sym), "3.995518e-02");
     EXPECT_EQ(seven_digits(c.variance_sym), "2.956390e-05");
-    EXPECT_EQ(seven_digits(centroid_rms(c.variance_sym)), "5.437270e-03");
+    EXPECT_EQ(seven_digits(run.rms_sym), "5.437270e-03");
     EXPECT_EQ(seven_digits(c.entropy_sym), "-1.042896e+01");
     // The optimal solution.
     EXPECT_EQ(seven_digits(c.t_opt), "5.023122e-01");
     EXPECT_EQ(seven_digits(c.variance_opt), "6.863067e-06");
-    EXPECT_EQ(seven_digits(centroid_rms(c.variance_opt)), "2.619746e-03");
+    EXPECT_EQ(seven_digits(run.rms_opt), "2.619746e-03");
     EXPECT_EQ(seven_digits(c.entropy_opt), "-1.188936e+01");
     EXPECT_EQ(seven_digits(c.noise_propagation), "7.348390e+00");
     EXPECT_EQ(seven_digits(run.snr), "5.375599e+01");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analyse_series.h"
 #include "analysis/level_sets.h"
 #include "analysis/restore_signal.h"
 #include "common/fixed_array.h"
@@ -21,8 +22,6 @@
 #include "output/format_real.h"
 #include "reference/exact_format.h"
 #include "reference/reference_stages.h"
-#include "run/run_data.h"
-#include "run/run_sequence.h"
 #include "series/resample_uniform.h"
 #include "series/sort_by_time.h"
 #include "support/seeded_sequence.h"
@@ -43,7 +42,8 @@ void expect_same_sort(const std::vector<float>& key, const std::vector<float>& c
                       const std::string& what) {
   std::vector<float> fast_key = key, fast_carried = carried;
   std::vector<float> reference_key = key, reference_carried = carried;
-  const int fast_fault = fault_of([&] { sort_by_time(fast_key.data(), fast_carried.data(), count); });
+  const int fast_fault =
+      fault_of([&] { sort_by_time(fast_key.data(), fast_carried.data(), count, scratch().sort); });
   const int reference_fault =
       fault_of([&] { reference::sort_by_time(reference_key.data(), reference_carried.data(), count); });
   ASSERT_EQ(fast_fault, reference_fault) << what;
@@ -204,12 +204,12 @@ TEST(FastPaths, SortRestoredSignalsOfNoisyDips) {
   // the exchanges do. Times that start far from zero (every other dip) make
   // it common: their crossings round to fewer values.
   Seeded random(9);
-  static RunData run;
+  static AnalysisData run;
+  static PointArray series_t;
+  static PointArray series_x;
   int with_ties = 0;
   for (int dip = 0; dip < 120; ++dip) {
     const double start = dip % 2 == 0 ? 0.0 : 100.0;
-    run = RunData{};
-    run.point_count = MAX_POINTS;
     const double depth = 2.0 + 18.0 * random.below(1000) / 1000.0;
     const double noise = depth * (0.002 + 0.048 * random.below(1000) / 1000.0);
     const double centre = 0.35 + 0.3 * random.below(1000) / 1000.0;
@@ -217,10 +217,10 @@ TEST(FastPaths, SortRestoredSignalsOfNoisyDips) {
       const double u = (static_cast<double>(i - 1) / (MAX_POINTS - 1) - centre) / 0.5;
       double value = depth * u * u + noise * (random.below(1000000) / 1e6 - 0.5);
       if (i == 1 || i == MAX_POINTS) value = depth * 1.6 + random.below(1000) / 1000.0;
-      run.series_t(i) = static_cast<float>(start + static_cast<double>(i - 1) * 0.01);
-      run.series_x(i) = static_cast<float>(std::round(value * 1e6) / 1e6);
+      series_t(i) = static_cast<float>(start + static_cast<double>(i - 1) * 0.01);
+      series_x(i) = static_cast<float>(std::round(value * 1e6) / 1e6);
     }
-    run_analysis_stages(run);
+    analyse_series(series_t.data(), series_x.data(), MAX_POINTS, scratch(), run);
     std::vector<float> key, carried;
     for (int k = 1; k <= run.level_count; ++k) {
       key.insert(key.end(), {run.level_y1(k), run.level_y2(k)});
@@ -264,7 +264,8 @@ void expect_same_level_sets(const PointArray& grid_y, const PointArray& grid_s, 
     array->fill(UNTOUCHED);
   }
   std::int32_t fast_count = -1, reference_count = -1;
-  find_level_sets(grid_y, grid_s, point_count, minimum_y, fast_y1, fast_y2, fast_s, fast_count);
+  find_level_sets(grid_y, grid_s, point_count, minimum_y, fast_y1, fast_y2, fast_s, fast_count,
+                  scratch().level_sweep);
   reference::find_level_sets(grid_y, grid_s, point_count, minimum_y, reference_y1, reference_y2, reference_s,
                              reference_count);
   ASSERT_EQ(fast_count, reference_count) << what;
@@ -462,7 +463,7 @@ TEST(FastPaths, RestoreSeededLevelSets) {
     RestoredArray fast_y, fast_s, reference_y, reference_s;
     for (RestoredArray* array : {&fast_y, &fast_s, &reference_y, &reference_s}) array->fill(UNTOUCHED);
     std::int32_t fast_count = -1, reference_count = -1;
-    restore_signal(level_y1, level_y2, level_s, level_count, fast_y, fast_s, fast_count);
+    restore_signal(level_y1, level_y2, level_s, level_count, fast_y, fast_s, fast_count, scratch().sort);
     reference::restore_signal(level_y1, level_y2, level_s, level_count, reference_y, reference_s,
                               reference_count);
     ASSERT_EQ(fast_count, reference_count) << "round " << round;

@@ -1,11 +1,11 @@
 // Indexes of the fixed arrays are checked in the builds with checks (the
-// sanitizer and fuzz builds among them): an index past one array of RunData
+// sanitizer and fuzz builds among them): an index past one array of AnalysisData
 // would otherwise land in the next one unseen.
 #include <gtest/gtest.h>
 
 #include "common/checks.h"
 #include "common/fixed_array.h"
-#include "run/run_data.h"
+#include "analysis/analysis_data.h"
 
 namespace kav {
 namespace {
@@ -22,7 +22,7 @@ TEST(FixedArray, IndexesFromOneToCapacity) {
 TEST(FixedArrayDeathTest, IndexOutsideEndsTheProcessWhereChecksAreOn) {
   if (!CHECKS_ENABLED) GTEST_SKIP() << "a build without checks (release, no KAV_CHECKED)";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  static RunData data;
+  static AnalysisData data;
   EXPECT_DEATH(data.series_t(MAX_POINTS + 1) = 1.0f, "check failed: i >= 1 && i <= Capacity");
   EXPECT_DEATH(data.series_x(0) = 1.0f, "check failed");
   const PointArray& grid = data.grid_y;

@@ -42,7 +42,8 @@ void expect_level_sets(const LevelSetCase& test) {
   const float minimum_y = find_minimum(grid_y, grid_s, point_count);
   PointArray level_y1 = points({}), level_y2 = points({}), level_s = points({});
   std::int32_t level_count = -1;
-  find_level_sets(grid_y, grid_s, point_count, minimum_y, level_y1, level_y2, level_s, level_count);
+  find_level_sets(grid_y, grid_s, point_count, minimum_y, level_y1, level_y2, level_s, level_count,
+                  scratch().level_sweep);
   ASSERT_EQ(level_count, static_cast<int>(test.level_sets.size())) << test.edge;
   for (int k = 1; k <= level_count; ++k) {
     const LevelSet& expected = test.level_sets[static_cast<std::size_t>(k - 1)];

@@ -54,7 +54,8 @@ TEST(RestoreSignal, PointsInExchangeOrder) {
     restored_y.fill(UNTOUCHED);
     restored_s.fill(UNTOUCHED);
     std::int32_t restored_count = -1;
-    restore_signal(level_y1, level_y2, level_s, level_count, restored_y, restored_s, restored_count);
+    restore_signal(level_y1, level_y2, level_s, level_count, restored_y, restored_s, restored_count,
+                   scratch().sort);
     ASSERT_EQ(restored_count, 2 * level_count) << test.edge;
     for (int j = 1; j <= restored_count; ++j) {
       const Point& expected = test.restored[static_cast<std::size_t>(j - 1)];

@@ -29,7 +29,7 @@ Smoothed smooth(const std::vector<float>& values) {
   const PointArray grid_y = points({});
   result.grid_s = points(values);
   detail::smooth_series(grid_y, result.grid_s, static_cast<int>(values.size()), result.smoothing_passes,
-                        result.snr, result.statistics);
+                        result.snr, scratch().smoothing, result.statistics);
   return result;
 }
 
@@ -43,7 +43,7 @@ TEST(SmoothSeries, PassesAreTheIntegerRoot) {
     PointArray grid_y, grid_s;
     std::int32_t smoothing_passes = -1;
     float snr = 0.0f;
-    smooth_series(grid_y, grid_s, test.n, smoothing_passes, snr);
+    smooth_series(grid_y, grid_s, test.n, smoothing_passes, snr, scratch().smoothing);
     EXPECT_EQ(smoothing_passes, test.passes) << "n = " << test.n;
   }
 }

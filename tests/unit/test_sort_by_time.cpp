@@ -55,7 +55,7 @@ TEST(SortByTime, TieOrdersAndLimits) {
   for (const SortCase& test : cases) {
     std::vector<float> key = test.key;
     std::vector<float> carried = test.carried;
-    sort_by_time(key.data(), carried.data(), test.count);
+    sort_by_time(key.data(), carried.data(), test.count, scratch().sort);
     EXPECT_EQ(bits_of(key), bits_of(test.sorted_key)) << test.edge;
     EXPECT_EQ(bits_of(carried), bits_of(test.sorted_carried)) << test.edge;
   }
@@ -68,7 +68,7 @@ TEST(SortByTime, MovesValuesBitForBit) {
   const float payload_nan = std::bit_cast<float>(0x7FC12345u);
   std::vector<float> key = {5.0f, subnormal, -0.0f, -1.0f};
   std::vector<float> carried = {-0.0f, subnormal, payload_nan, 1.0f};
-  sort_by_time(key.data(), carried.data(), 4);
+  sort_by_time(key.data(), carried.data(), 4, scratch().sort);
   EXPECT_EQ(bits_of(key), bits_of({-1.0f, -0.0f, subnormal, 5.0f}));
   EXPECT_EQ(bits_of(carried), bits_of({1.0f, payload_nan, subnormal, -0.0f}));
 }
@@ -85,7 +85,7 @@ TEST(SortByTime, RestoredCapacityInFixedArrays) {
     carried(i) = -static_cast<float>(scrambled);
   }
   key(count + 1) = -1.0f;
-  sort_by_time(key, carried, count);
+  sort_by_time(key, carried, count, scratch().sort);
   for (int i = 1; i <= count; ++i) {
     ASSERT_EQ(key(i), static_cast<float>(i));
     ASSERT_EQ(carried(i), -static_cast<float>(i));
@@ -96,7 +96,7 @@ TEST(SortByTime, RestoredCapacityInFixedArrays) {
 TEST(SortByTime, NotANumberKeyIsIndefinite) {
   std::vector<float> key = {1.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f};
   std::vector<float> carried = {a, b, c};
-  EXPECT_EQ(fault_of([&] { sort_by_time(key.data(), carried.data(), 3); }), FAULT_INDEFINITE);
+  EXPECT_EQ(fault_of([&] { sort_by_time(key.data(), carried.data(), 3, scratch().sort); }), FAULT_INDEFINITE);
 }
 
 }  // namespace

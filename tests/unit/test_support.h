@@ -9,10 +9,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/analysis_data.h"
 #include "common/fixed_array.h"
 #include "common/run_failure.h"
 
 namespace kav::unit {
+
+// The room the stages work in, for the tests of this program (one thread).
+inline AnalysisScratch& scratch() {
+  static AnalysisScratch shared;
+  return shared;
+}
 
 // What elements that a stage must not write hold before it runs.
 inline constexpr float UNTOUCHED = -777.0f;

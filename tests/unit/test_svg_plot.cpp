@@ -28,7 +28,7 @@
 #include "plot/svg_stream.h"
 #include "plot/title_text.h"
 #include "plot/xml_text.h"
-#include "run/run_data.h"
+#include "api/library_access.h"
 #include "support/scratch_folder.h"
 
 namespace kav::plot {
@@ -103,10 +103,10 @@ class SvgPlotNinePairs : public ::testing::Test {
     scratch_ = new ScratchFolder;
     MemoryOutput console_bytes;
     ConsoleOutput console(console_bytes);
-    status_ = plot_series(KAV_SOURCE_DIR "/examples/nine_pairs.dat", *scratch_ / "nine.svg", console, data_);
+    status_ = plot_series(KAV_SOURCE_DIR "/examples/nine_pairs.dat", *scratch_ / "nine.svg", console, workspace_, analysis_);
     console_text_ = console_bytes.text();
     elements_ = elements_of(file_text(*scratch_ / "nine.svg"));
-    layout_ = plot_layout(data_);
+    layout_ = plot_layout(data());
   }
   static void TearDownTestSuite() { delete scratch_; }
 
@@ -114,7 +114,10 @@ class SvgPlotNinePairs : public ::testing::Test {
   static double x_pixel(double x) { return layout_.x_scale.to_pixel(x); }
 
   static inline ScratchFolder* scratch_ = nullptr;
-  static inline RunData data_;
+  static const AnalysisData& data() { return analysis_data(analysis_); }
+
+  static inline Workspace workspace_;
+  static inline Analysis analysis_;
   static inline int status_ = -1;
   static inline std::string console_text_;
   static inline std::vector<Element> elements_;
@@ -138,8 +141,8 @@ TEST_F(SvgPlotNinePairs, OnePointPerPairAtItsPosition) {
   for (int i = 1; i <= 9; ++i) {
     const Element& point = points[static_cast<std::size_t>(i - 1)];
     EXPECT_EQ(point.tag, "circle");
-    EXPECT_NEAR(point.number("cx"), t_pixel(data_.series_t(i)), COORDINATE_TOLERANCE) << "pair " << i;
-    EXPECT_NEAR(point.number("cy"), x_pixel(data_.series_x(i)), COORDINATE_TOLERANCE) << "pair " << i;
+    EXPECT_NEAR(point.number("cx"), t_pixel(data().series_t(i)), COORDINATE_TOLERANCE) << "pair " << i;
+    EXPECT_NEAR(point.number("cy"), x_pixel(data().series_x(i)), COORDINATE_TOLERANCE) << "pair " << i;
   }
 }
 
@@ -154,8 +157,8 @@ TEST_F(SvgPlotNinePairs, SmoothedSignalPassesThroughEveryGridPoint) {
     ++i;
     ASSERT_LE(i, 9);
     const std::size_t comma = vertex.find(',');
-    EXPECT_NEAR(std::stod(vertex.substr(0, comma)), t_pixel(data_.grid_y(i)), COORDINATE_TOLERANCE);
-    EXPECT_NEAR(std::stod(vertex.substr(comma + 1)), x_pixel(data_.grid_s(i)), COORDINATE_TOLERANCE);
+    EXPECT_NEAR(std::stod(vertex.substr(0, comma)), t_pixel(data().grid_y(i)), COORDINATE_TOLERANCE);
+    EXPECT_NEAR(std::stod(vertex.substr(comma + 1)), x_pixel(data().grid_s(i)), COORDINATE_TOLERANCE);
   }
   EXPECT_EQ(i, 9);
 }
@@ -166,7 +169,7 @@ TEST_F(SvgPlotNinePairs, EachLevelSetIsAHorizontalLineWithItsCentroid) {
   const std::vector<Element> lines = of_class(elements_, "level-set");
   const std::vector<Element> ends = of_class(elements_, "level-set-end");
   std::vector<Element> centroids = of_class(elements_, "centroid");
-  ASSERT_EQ(data_.level_count, 7);
+  ASSERT_EQ(data().level_count, 7);
   ASSERT_EQ(lines.size(), 7u);
   ASSERT_EQ(ends.size(), 14u);
   ASSERT_EQ(centroids.size(), 14u);  // the overview's, then the zoom's
@@ -174,11 +177,11 @@ TEST_F(SvgPlotNinePairs, EachLevelSetIsAHorizontalLineWithItsCentroid) {
   for (int k = 1; k <= 7; ++k) {
     const Element& line = lines[static_cast<std::size_t>(k - 1)];
     const Element& centroid = centroids[static_cast<std::size_t>(k - 1)];
-    const double level = x_pixel(data_.level_s(k));
+    const double level = x_pixel(data().level_s(k));
     const double widen = k == 4 ? 4.0 : 0.0;
-    EXPECT_NEAR(line.number("x1"), t_pixel(data_.level_y1(k)) - widen, COORDINATE_TOLERANCE)
+    EXPECT_NEAR(line.number("x1"), t_pixel(data().level_y1(k)) - widen, COORDINATE_TOLERANCE)
         << "level set " << k;
-    EXPECT_NEAR(line.number("x2"), t_pixel(data_.level_y2(k)) + widen, COORDINATE_TOLERANCE)
+    EXPECT_NEAR(line.number("x2"), t_pixel(data().level_y2(k)) + widen, COORDINATE_TOLERANCE)
         << "level set " << k;
     for (const Element& end :
          {ends[static_cast<std::size_t>(2 * k - 2)], ends[static_cast<std::size_t>(2 * k - 1)]}) {
@@ -192,7 +195,7 @@ TEST_F(SvgPlotNinePairs, EachLevelSetIsAHorizontalLineWithItsCentroid) {
                 COORDINATE_TOLERANCE);
     EXPECT_NEAR(line.number("y1"), level, COORDINATE_TOLERANCE) << "level set " << k;
     EXPECT_NEAR(line.number("y2"), level, COORDINATE_TOLERANCE) << "level set " << k;
-    EXPECT_NEAR(centroid.number("cx"), t_pixel((double{data_.level_y1(k)} + double{data_.level_y2(k)}) / 2.0),
+    EXPECT_NEAR(centroid.number("cx"), t_pixel(data().level_centroid(k)),
                 COORDINATE_TOLERANCE)
         << "level set " << k;
     EXPECT_NEAR(centroid.number("cy"), level, COORDINATE_TOLERANCE) << "level set " << k;
@@ -200,8 +203,8 @@ TEST_F(SvgPlotNinePairs, EachLevelSetIsAHorizontalLineWithItsCentroid) {
 }
 
 TEST_F(SvgPlotNinePairs, ExtremumLinesAndErrorBandInBothFrames) {
-  const double to = data_.centroids.extremum_opt;
-  const double error = data_.centroids.error_opt;
+  const double to = data().centroids.extremum_opt;
+  const double error = data().centroids.error_opt;
   struct Frame {
     Box box;
     LinearScale scale;
@@ -212,7 +215,7 @@ TEST_F(SvgPlotNinePairs, ExtremumLinesAndErrorBandInBothFrames) {
     double t;
   };
   for (const VerticalLine& expected :
-       {VerticalLine{"extremum-opt", to}, VerticalLine{"extremum-sym", data_.centroids.extremum_sym}}) {
+       {VerticalLine{"extremum-opt", to}, VerticalLine{"extremum-sym", data().centroids.extremum_sym}}) {
     const std::vector<Element> lines = of_class(elements_, expected.css_class);
     ASSERT_EQ(lines.size(), 2u) << expected.css_class;
     for (std::size_t f = 0; f < 2; ++f) {
@@ -242,12 +245,12 @@ TEST_F(SvgPlotNinePairs, ExtremumLinesAndErrorBandInBothFrames) {
 TEST_F(SvgPlotNinePairs, ZoomTellsToToHalfAndTheBandApart) {
   // To and To(.5) lie 0.008 apart, 0.6 pixel in the overview.
   const LinearScale& zoom = layout_.zoom_t_scale;
-  const double to_x = zoom.to_pixel(data_.centroids.extremum_opt);
-  const double to_sym_x = zoom.to_pixel(data_.centroids.extremum_sym);
+  const double to_x = zoom.to_pixel(data().centroids.extremum_opt);
+  const double to_sym_x = zoom.to_pixel(data().centroids.extremum_sym);
   EXPECT_GT(to_sym_x - to_x, 40.0);
   // The whole band lies inside the zoom, clear of its sides.
-  const double error = data_.centroids.error_opt;
-  const double to = data_.centroids.extremum_opt;
+  const double error = data().centroids.error_opt;
+  const double to = data().centroids.extremum_opt;
   EXPECT_GT(zoom.to_pixel(to - error), ZOOM_FRAME.left + 20.0);
   EXPECT_LT(zoom.to_pixel(to + error), ZOOM_FRAME.right - 20.0);
   // Its levels run from the lowest to the highest level set.
@@ -305,7 +308,8 @@ TEST_F(SvgPlotNinePairs, TicksAreLabelledWithTheirValues) {
 // Pictures of other series.
 
 struct DrawnSeries {
-  RunData data;
+  Analysis analysis;
+  const AnalysisData& data() const { return analysis_data(analysis); }
   std::string console;
   std::string document;
   std::vector<Element> elements;
@@ -318,7 +322,8 @@ DrawnSeries draw_series(const std::string& series_text, const std::string& name 
   MemoryOutput console_bytes;
   ConsoleOutput console(console_bytes);
   DrawnSeries drawn;
-  const int status = plot_series(scratch / name, scratch / "picture.svg", console, drawn.data);
+  Workspace workspace;
+  const int status = plot_series(scratch / name, scratch / "picture.svg", console, workspace, drawn.analysis);
   EXPECT_EQ(status, 0) << console_bytes.text();
   drawn.console = console_bytes.text();
   drawn.document = file_text(scratch / "picture.svg");
@@ -330,8 +335,8 @@ TEST(SvgPlotPicture, ZeroErrorAndCoincidingExtremaStillShow) {
   // A dip symmetric about t = 3: To = To(.5) = 3, |e(To)| = 0, and the level
   // set at the bottom is the single point (3, 3).
   const DrawnSeries drawn = draw_series("1 4\r\n2 1\r\n3 0\r\n4 1\r\n5 4\r\n");
-  ASSERT_EQ(drawn.data.centroids.error_opt, 0.0f);
-  ASSERT_EQ(drawn.data.centroids.extremum_opt, drawn.data.centroids.extremum_sym);
+  ASSERT_EQ(drawn.data().centroids.error_opt, 0.0f);
+  ASSERT_EQ(drawn.data().centroids.extremum_opt, drawn.data().centroids.extremum_sym);
   const std::vector<Element> bands = of_class(drawn.elements, "error-band");
   ASSERT_EQ(bands.size(), 2u);
   for (const Element& band : bands) EXPECT_NEAR(band.number("width"), MIN_BAND_WIDTH, COORDINATE_TOLERANCE);
@@ -380,8 +385,9 @@ TEST(SvgPlotPicture, FileNameInTheTitleIsEscaped) {
   fs::copy_file(KAV_SOURCE_DIR "/examples/nine_pairs.dat", series);
   MemoryOutput console_bytes;
   ConsoleOutput console(console_bytes);
-  RunData data;
-  ASSERT_EQ(plot_series(series, scratch / "out.svg", console, data), 0);
+  Workspace workspace;
+  Analysis analysis;
+  ASSERT_EQ(plot_series(series, scratch / "out.svg", console, workspace, analysis), 0);
   const std::string document = file_text(scratch / "out.svg");
   const std::string escaped = "a&amp;b&lt;c&gt;&apos;d&quot;.dat";
   EXPECT_NE(document.find("<title>KAV: " + scratch / escaped + "</title>"), std::string::npos);
@@ -395,8 +401,9 @@ TEST(SvgPlotPicture, FlatSignalIsDrawnInAPaddedRange) {
   write_text(scratch / "flat.dat", "1 5\r\n2 5\r\n3 5\r\n4 5\r\n");
   MemoryOutput console_bytes;
   ConsoleOutput console(console_bytes);
-  RunData data;
-  ASSERT_EQ(plot_series(scratch / "flat.dat", scratch / "flat.svg", console, data), 0)
+  Workspace workspace;
+  Analysis analysis;
+  ASSERT_EQ(plot_series(scratch / "flat.dat", scratch / "flat.svg", console, workspace, analysis), 0)
       << console_bytes.text();
   const std::string document = file_text(scratch / "flat.svg");
   EXPECT_EQ(document.find("nan"), std::string::npos);

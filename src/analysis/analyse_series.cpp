@@ -1,0 +1,78 @@
+#include "analysis/analyse_series.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "analysis/find_minimum.h"
+#include "analysis/level_sets.h"
+#include "analysis/optimise_centroids.h"
+#include "analysis/restore_signal.h"
+#include "common/arithmetic.h"
+#include "common/capacity.h"
+#include "common/run_failure.h"
+#include "series/resample_uniform.h"
+#include "series/smooth_series.h"
+#include "series/sort_by_time.h"
+
+namespace kav {
+namespace {
+
+constexpr std::string_view NO_LEVEL_SET_MESSAGE =
+    "No level set: no interior point of the smoothed signal lies at or below both of its ends";
+
+}  // namespace
+
+void refuse_point_count(std::int32_t point_count) {
+  char message[FAILURE_FIELD_CAPACITY];
+  if (point_count < 3) {
+    std::snprintf(message, sizeof message, "Too few data points: N=%d, at least 3 are needed", point_count);
+    refuse_series(message);
+  }
+  if (point_count > MAX_POINTS) {
+    std::snprintf(message, sizeof message, "Too many data points: N=%d, at most %d can be analysed",
+                  point_count, MAX_POINTS);
+    refuse_series(message);
+  }
+}
+
+void analyse_series(const float* t, const float* x, std::int32_t count, AnalysisScratch& scratch,
+                    AnalysisData& data) {
+  data.point_count = 0;
+  data.level_count = 0;
+  data.restored_count = 0;
+  refuse_point_count(count);
+  const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(count);
+  std::memcpy(data.series_t.data(), t, bytes);
+  std::memcpy(data.series_x.data(), x, bytes);
+  const std::int32_t n = count;
+
+  sort_by_time(data.series_t, data.series_x, n, scratch.sort);
+  resample_uniform(data.series_t, data.series_x, n, n, data.grid_y, data.grid_s);
+  smooth_series(data.grid_y, data.grid_s, n, data.smoothing_passes, data.snr, scratch.smoothing);
+  data.minimum_y = find_minimum(data.grid_y, data.grid_s, n);
+  std::int32_t level_count = 0;
+  find_level_sets(data.grid_y, data.grid_s, n, data.minimum_y, data.level_y1, data.level_y2, data.level_s,
+                  level_count, scratch.level_sweep);
+  if (level_count == 0) refuse_series(NO_LEVEL_SET_MESSAGE);
+  optimise_centroids(data.level_y1, data.level_y2, level_count, data.smoothing_passes, scratch.gap_deviation,
+                     scratch.y2_deviation, data.centroids);
+  std::int32_t restored_count = 0;
+  restore_signal(data.level_y1, data.level_y2, data.level_s, level_count, data.restored_y, data.restored_s,
+                 restored_count, scratch.sort);
+
+  // The midpoint of every level set, as the report lists it beside the set.
+  for (std::int32_t k = 1; k <= level_count; ++k) {
+    data.level_centroid(k) =
+        store_single((static_cast<extended>(data.level_y2(k)) + data.level_y1(k)) * 0.5L);
+  }
+  data.rms_opt = centroid_rms(data.centroids.variance_opt);
+  data.rms_sym = centroid_rms(data.centroids.variance_sym);
+
+  // The counts last: only a complete analysis has any.
+  data.point_count = n;
+  data.level_count = level_count;
+  data.restored_count = restored_count;
+}
+
+}  // namespace kav
