@@ -13,6 +13,14 @@ constexpr double TICK_LENGTH = 5.0;
 // only decides how many ticks leave room between their labels.
 constexpr double LABEL_CHARACTER_WIDTH = 7.0;
 constexpr double LABEL_GAP = 10.0;
+// Baselines of the time axis below the frame: its tick labels (below the
+// ticks) and its name.
+constexpr double TIME_LABEL_DROP = 13.0;
+constexpr double TIME_NAME_DROP = 42.0;
+// The value axis: the gap between a tick and its label, and the name's
+// baseline above the frame.
+constexpr double VALUE_LABEL_GAP = 3.0;
+constexpr double VALUE_NAME_RISE = 10.0;
 
 struct AxisTicks {
   std::vector<double> values;
@@ -51,10 +59,10 @@ void write_time_axis(SvgStream& svg, const Box& frame, const LinearScale& scale)
     svg.format("<line class=\"tick\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", x, frame.bottom, x,
                frame.bottom + TICK_LENGTH);
     svg.format("<text class=\"tick-label\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%s</text>\n", x,
-               frame.bottom + TICK_LENGTH + 13.0, ticks.labels[i].c_str());
+               frame.bottom + TICK_LENGTH + TIME_LABEL_DROP, ticks.labels[i].c_str());
   }
   svg.format("<text class=\"axis-name\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">t</text>\n",
-             (frame.left + frame.right) / 2.0, frame.bottom + 42.0);
+             (frame.left + frame.right) / 2.0, frame.bottom + TIME_NAME_DROP);
   svg.raw("</g>\n");
 }
 
@@ -68,10 +76,11 @@ void write_value_axis(SvgStream& svg, const Box& frame, const LinearScale& scale
     svg.format("<line class=\"tick\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n",
                frame.left - TICK_LENGTH, y, frame.left, y);
     svg.format("<text class=\"tick-label\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\">%s</text>\n",
-               frame.left - TICK_LENGTH - 3.0, y + 4.0, ticks.labels[i].c_str());
+               frame.left - TICK_LENGTH - VALUE_LABEL_GAP, y + SMALL_TEXT_CENTRE_DROP,
+               ticks.labels[i].c_str());
   }
   svg.format("<text class=\"axis-name\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\">%s</text>\n",
-             frame.left - TICK_LENGTH - 3.0, frame.top - 10.0, name);
+             frame.left - TICK_LENGTH - VALUE_LABEL_GAP, frame.top - VALUE_NAME_RISE, name);
   svg.raw("</g>\n");
 }
 

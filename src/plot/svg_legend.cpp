@@ -12,6 +12,15 @@ constexpr double PADDING = 10.0;
 constexpr double KEY_ROW_HEIGHT = 20.0;
 constexpr double VALUE_ROW_HEIGHT = 19.0;
 constexpr double KEY_WIDTH = 24.0;
+// The samples of the key: dots and rings as the overview and the zoom draw
+// them, boxes as high as a row's text.
+constexpr double KEY_DOT_RADIUS = POINT_RADIUS.regular;
+constexpr double KEY_RING_RADIUS = ZOOM_OPTIMAL_CENTROID_RADIUS.regular;
+constexpr double KEY_BOX_HEIGHT = 10.0;
+// Between a sample and its name.
+constexpr double KEY_NAME_GAP = 8.0;
+// The baseline of a value row above the row's bottom.
+constexpr double VALUE_BASELINE_RISE = 5.0;
 
 // A value as the report prints it, without the blanks that pad its field.
 std::string report_text(float value) {
@@ -46,12 +55,12 @@ constexpr KeyRow KEY_ROWS[] = {
 void write_sample(SvgStream& svg, const KeyRow& row, double left, double middle) {
   switch (row.sample) {
     case Sample::dot:
-      svg.format("<circle class=\"%s\" cx=\"%.2f\" cy=\"%.2f\" r=\"3\"/>\n", row.sample_class,
-                 left + KEY_WIDTH / 2.0, middle);
+      svg.format("<circle class=\"%s\" cx=\"%.2f\" cy=\"%.2f\" r=\"%g\"/>\n", row.sample_class,
+                 left + KEY_WIDTH / 2.0, middle, KEY_DOT_RADIUS);
       return;
     case Sample::ring:
-      svg.format("<circle class=\"%s\" cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\"/>\n", row.sample_class,
-                 left + KEY_WIDTH / 2.0, middle);
+      svg.format("<circle class=\"%s\" cx=\"%.2f\" cy=\"%.2f\" r=\"%g\"/>\n", row.sample_class,
+                 left + KEY_WIDTH / 2.0, middle, KEY_RING_RADIUS);
       return;
     case Sample::stroke:
       svg.format("<line class=\"%s\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n", row.sample_class,
@@ -59,8 +68,8 @@ void write_sample(SvgStream& svg, const KeyRow& row, double left, double middle)
       return;
     case Sample::box:
     case Sample::outline:
-      svg.format("<rect class=\"%s\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"10\"/>\n",
-                 row.sample_class, left, middle - 5.0, KEY_WIDTH);
+      svg.format("<rect class=\"%s\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%g\"/>\n",
+                 row.sample_class, left, middle - KEY_BOX_HEIGHT / 2.0, KEY_WIDTH, KEY_BOX_HEIGHT);
       return;
   }
 }
@@ -97,13 +106,13 @@ void write_legend(SvgStream& svg, const AnalysisData& data) {
   for (const KeyRow& row : KEY_ROWS) {
     write_sample(svg, row, left + PADDING, row_middle);
     svg.format("<text class=\"legend-key\" x=\"%.2f\" y=\"%.2f\">%s</text>\n",
-               left + PADDING + KEY_WIDTH + 8.0, row_middle + 4.0, row.name);
+               left + PADDING + KEY_WIDTH + KEY_NAME_GAP, row_middle + SMALL_TEXT_CENTRE_DROP, row.name);
     row_middle += KEY_ROW_HEIGHT;
   }
 
   svg.format("<line class=\"legend-rule\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n",
              left + PADDING, values_top - PADDING / 2.0, right - PADDING, values_top - PADDING / 2.0);
-  double baseline = values_top + VALUE_ROW_HEIGHT - 5.0;
+  double baseline = values_top + VALUE_ROW_HEIGHT - VALUE_BASELINE_RISE;
   for (const ValueRow& row : value_rows) {
     svg.format("<text class=\"legend-name\" x=\"%.2f\" y=\"%.2f\">%s</text>\n", left + PADDING, baseline,
                row.name);

@@ -27,6 +27,22 @@ inline bool is_dense(int count) {
   return count > 100;
 }
 
+// The radius of a kind of round mark, in pixels, for a series of few marks
+// and for a dense one.
+struct MarkRadius {
+  double regular;
+  double dense;
+  double for_count(int count) const { return is_dense(count) ? dense : regular; }
+};
+inline constexpr MarkRadius POINT_RADIUS{3.0, 1.2};
+inline constexpr MarkRadius CENTROID_RADIUS{2.2, 1.2};
+inline constexpr MarkRadius ZOOM_CENTROID_RADIUS{2.5, 1.5};
+inline constexpr MarkRadius ZOOM_OPTIMAL_CENTROID_RADIUS{3.5, 2.0};
+
+// How far the baseline of a small label (11 or 12 px) lies below the middle
+// of its text, so that the label is centred on a line.
+inline constexpr double SMALL_TEXT_CENTRE_DROP = 4.0;
+
 // The band To +/- |e(To)| over the height of `frame`, cut to it, and never
 // narrower than MIN_BAND_WIDTH so that a small error still shows.
 inline constexpr double MIN_BAND_WIDTH = 3.0;

@@ -47,6 +47,7 @@ text { font-family: 'DejaVu Sans', Arial, sans-serif; fill: #222; }
 )";
 
 constexpr double TITLE_FONT_SIZE = 15.0;
+constexpr double TITLE_BASELINE = 24.0;
 constexpr double PAGE_MARGIN = 10.0;
 // A level set is never drawn shorter than this, so that one of zero width
 // (its two ends at one abscissa) still shows; its ends get short upright
@@ -82,7 +83,7 @@ void write_level_sets(SvgStream& svg, const PlotLayout& layout, const AnalysisDa
 
 void write_points(SvgStream& svg, const PlotLayout& layout, const AnalysisData& data) {
   const bool dense = is_dense(data.point_count);
-  const double radius = dense ? 1.2 : 3.0;
+  const double radius = POINT_RADIUS.for_count(data.point_count);
   svg.raw(dense ? "<g class=\"points dense\">\n" : "<g class=\"points\">\n");
   for (int i = 1; i <= data.point_count; ++i) {
     svg.format("<circle class=\"point\" cx=\"%.2f\" cy=\"%.2f\" r=\"%.1f\"/>\n",
@@ -115,7 +116,7 @@ void write_overview(SvgStream& svg, const PlotLayout& layout, const AnalysisData
   write_smoothed_signal(svg, layout.t_scale, layout.x_scale, data);
   write_level_sets(svg, layout, data);
   write_points(svg, layout, data);
-  write_centroids(svg, layout.t_scale, layout.x_scale, data, is_dense(data.level_count) ? 1.2 : 2.2);
+  write_centroids(svg, layout.t_scale, layout.x_scale, data, CENTROID_RADIUS.for_count(data.level_count));
   write_zoom_region(svg, layout);
   // The dashed line goes on top: the two extremum points are often less than
   // a pixel apart, and the solid one still shows between the dashes.
@@ -150,7 +151,7 @@ void write_svg_plot(ByteOutput& output, const AnalysisData& data, std::string_vi
              PAGE_HEIGHT);
   // The title names the series; the document's <title> keeps the whole name.
   const std::string title = "KAV: " + std::string(series_name);
-  svg.format("<text class=\"title\" id=\"title\" x=\"%.2f\" y=\"%.2f\">", PLOT_FRAME.left, 24.0);
+  svg.format("<text class=\"title\" id=\"title\" x=\"%.2f\" y=\"%.2f\">", PLOT_FRAME.left, TITLE_BASELINE);
   svg.text(shortened_title(title, PAGE_WIDTH - PAGE_MARGIN - PLOT_FRAME.left, TITLE_FONT_SIZE));
   svg.raw("</text>\n");
 

@@ -15,9 +15,14 @@ constexpr double LABEL_GAP = 4.0;
 // A generous width of a band label ("+|e(To)|", 11 px): it decides whether
 // the label fits beside the band's edge outside the band.
 constexpr double BAND_LABEL_WIDTH = 52.0;
+// Baselines: the extremum labels below the frame's top, the band labels
+// above its bottom, the panel's heading above its top.
+constexpr double EXTREMUM_LABEL_DROP = 15.0;
+constexpr double BAND_LABEL_RISE = 8.0;
+constexpr double HEADING_RISE = 26.0;
 
 void write_optimal_centroids(SvgStream& svg, const PlotLayout& layout, const AnalysisData& data) {
-  const double radius = is_dense(data.level_count) ? 2.0 : 3.5;
+  const double radius = ZOOM_OPTIMAL_CENTROID_RADIUS.for_count(data.level_count);
   const double t_opt = data.centroids.t_opt;
   svg.raw("<g class=\"optimal-centroids\">\n");
   for (int k = 1; k <= data.level_count; ++k) {
@@ -33,7 +38,7 @@ void write_optimal_centroids(SvgStream& svg, const PlotLayout& layout, const Ana
 // "To" and "To(.5)" at the top of their lines, each on its own side of the
 // other so that they never overlap: the left one reads leftwards.
 void write_extremum_labels(SvgStream& svg, double to_x, double to_sym_x) {
-  const double baseline = ZOOM_FRAME.top + 15.0;
+  const double baseline = ZOOM_FRAME.top + EXTREMUM_LABEL_DROP;
   const bool to_is_left = to_x < to_sym_x;
   const auto label = [&](const char* css_class, const char* id, double x, bool left, const char* text) {
     svg.format("<text class=\"label %s\" id=\"%s\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"%s\">%s</text>\n",
@@ -48,7 +53,7 @@ void write_extremum_labels(SvgStream& svg, double to_x, double to_sym_x) {
 void write_band_edges(SvgStream& svg, const PlotLayout& layout, const CentroidResults& results) {
   const double to = results.extremum_opt;
   const double error = std::fabs(static_cast<double>(results.error_opt));
-  const double baseline = ZOOM_FRAME.bottom - 8.0;
+  const double baseline = ZOOM_FRAME.bottom - BAND_LABEL_RISE;
   struct Edge {
     double x;
     int side;  // -1 left edge, +1 right edge
@@ -81,7 +86,7 @@ void write_zoom_panel(SvgStream& svg, const PlotLayout& layout, const AnalysisDa
   svg.format(
       "<text class=\"panel-title\" x=\"%.2f\" y=\"%.2f\">Around To: the centroids of the level sets, t "
       "magnified %.*f&#215;</text>\n",
-      ZOOM_FRAME.left, ZOOM_FRAME.top - 26.0, zoom < 10.0 ? 1 : 0, zoom);
+      ZOOM_FRAME.left, ZOOM_FRAME.top - HEADING_RISE, zoom < 10.0 ? 1 : 0, zoom);
   write_axes(svg, ZOOM_FRAME, layout.zoom_t_scale, layout.zoom_x_scale, "level");
 
   const CentroidResults& results = data.centroids;
@@ -93,7 +98,7 @@ void write_zoom_panel(SvgStream& svg, const PlotLayout& layout, const AnalysisDa
   write_smoothed_signal(svg, layout.zoom_t_scale, layout.zoom_x_scale, data);
   write_optimal_centroids(svg, layout, data);
   write_centroids(svg, layout.zoom_t_scale, layout.zoom_x_scale, data,
-                  is_dense(data.level_count) ? 1.5 : 2.5);
+                  ZOOM_CENTROID_RADIUS.for_count(data.level_count));
   write_vertical_line(svg, ZOOM_FRAME, "extremum-opt", to_x);
   write_vertical_line(svg, ZOOM_FRAME, "extremum-sym", to_sym_x);
   write_extremum_labels(svg, to_x, to_sym_x);
