@@ -12,6 +12,12 @@
 //     of the block layouts, and no closing message;
 // and no file descriptor may be left open.
 //
+// An input that starts with '!' (a byte the confined text never holds) also
+// finds existing reports: before the run, every name that its console lines
+// or command line could yield gets a small file of its own. A failing run
+// must leave every file that existed before it (those and the series file)
+// byte for byte as it was, and a complete run may replace only one of them.
+//
 // Everything happens in a private scratch folder, made once and entered at
 // start-up. No name that the run can open or create may leave it: in the
 // console and command-line text every byte outside a small alphabet is
@@ -39,6 +45,7 @@
 namespace {
 
 constexpr char FIELD_SEPARATOR = '|';
+constexpr char EXISTING_REPORTS_MARK = '!';
 constexpr std::size_t MAX_NAME_LENGTH = 64;
 constexpr const char* MAX_LEN_FLAG = "-max_len=10240";
 constexpr std::string_view CLOSING = "** Program KAV executed !! **\r\n";
@@ -188,7 +195,13 @@ bool is_failure_block(std::string_view block) {
     default: {
       constexpr std::string_view STATUS_LABEL = ", Status  ";
       const std::string_view code_line = lines[1];
-      if (message.size() > 78 || message.find(" error in file ") == std::string_view::npos) return false;
+      // A name refused for its length shows its first 64 characters (each
+      // escaped as up to four) and "...", past the usual 78.
+      const bool cut_name = message.starts_with("File name error in file ") && message.ends_with("...") &&
+                            message.size() <= 24 + 4 * MAX_NAME_LENGTH + 3;
+      if ((message.size() > 78 && !cut_name) || message.find(" error in file ") == std::string_view::npos) {
+        return false;
+      }
       if (code_line.size() != CODE_LABEL.size() + 5 + STATUS_LABEL.size() + 4) return false;
       if (!code_line.starts_with(CODE_LABEL) || !is_code_field(code_line.substr(CODE_LABEL.size(), 5))) {
         return false;
@@ -200,6 +213,48 @@ bool is_failure_block(std::string_view block) {
       return lines[2] == LOCATION_LINE;
     }
   }
+}
+
+struct ExistingFile {
+  std::string name;
+  std::string bytes;
+};
+
+// A small file for every name that the console lines or the command line
+// could yield (a whole line with its trailing blanks cut, or a word between
+// blanks and commas), but the series file's own.
+std::vector<ExistingFile> plant_existing_reports(std::string_view console_text, std::string_view command_line,
+                                                 const std::string& series_name) {
+  std::vector<ExistingFile> planted;
+  const auto plant = [&](std::string_view name) {
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\r')) name.remove_suffix(1);
+    if (name.empty() || name.size() > MAX_NAME_LENGTH || name == series_name || name.front() == '.') return;
+    if (name.find_first_of("\r\n") != std::string_view::npos) return;
+    for (const ExistingFile& file : planted) {
+      if (file.name == name) return;
+    }
+    ExistingFile file{std::string(name), "old report of " + std::string(name) + "\r\n"};
+    write_file(file.name, file.bytes);
+    planted.push_back(std::move(file));
+  };
+  const auto plant_words = [&](std::string_view text) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+      if (i == text.size() || text[i] == ' ' || text[i] == ',' || text[i] == '\n' || text[i] == '\r') {
+        plant(text.substr(start, i - start));
+        start = i + 1;
+      }
+    }
+  };
+  for (std::string_view lines = console_text; !lines.empty();) {
+    const std::size_t end = lines.find('\n');
+    plant(lines.substr(0, end));
+    if (end == std::string_view::npos) break;
+    lines.remove_prefix(end + 1);
+  }
+  plant_words(console_text);
+  plant_words(command_line);
+  return planted;
 }
 
 // A relative path given to the fuzzer, made absolute before the folder
@@ -260,6 +315,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static kav::RunData run_data;
 
   std::string_view rest(reinterpret_cast<const char*>(data), size);
+  const bool with_existing_reports = !rest.empty() && rest.front() == EXISTING_REPORTS_MARK;
+  if (with_existing_reports) rest.remove_prefix(1);
   const std::string console_text = confine(take_field(rest));
   // Arguments hold no line ends in practice; without them every failure
   // block stays three lines, whatever name it shows.
@@ -271,6 +328,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view series_bytes = rest;
 
   write_file(series_name, series_bytes);
+  std::vector<ExistingFile> existing;
+  if (with_existing_reports) existing = plant_existing_reports(console_text, command_line, series_name);
+  const auto existed = [&](const std::string& name) {
+    for (const ExistingFile& file : existing) {
+      if (file.name == name) return true;
+    }
+    return false;
+  };
   const int descriptors_before = open_descriptor_count();
 
   kav::MemoryInput console_input(console_text);
@@ -285,23 +350,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> created;
   for (std::string& name : folder_entries()) {
     require(name.find('/') == std::string::npos, "names stay in the scratch folder");
-    if (name != series_name) created.push_back(std::move(name));
+    if (name != series_name && !existed(name)) created.push_back(std::move(name));
   }
   require(created.size() <= 1, "a run creates at most the report file");
+  std::vector<std::string> replaced;
+  for (const ExistingFile& file : existing) {
+    if (read_file(file.name.c_str()) != file.bytes) replaced.push_back(file.name);
+  }
 
   if (status == 0) {
     require(console.ends_with(CLOSING), "a complete run ends with the closing message");
     require(count_of(console, BLOCK_START) == 0, "a complete run shows no failure block");
     // The report may replace the series file when the series came from the
     // console.
-    const std::string report =
-        created.empty() ? read_file(series_name.c_str()) : read_file(created.front().c_str());
+    require(created.size() + replaced.size() <= 1, "a complete run writes at most one report");
+    const std::string& report_name =
+        !created.empty() ? created.front() : !replaced.empty() ? replaced.front() : series_name;
+    const std::string report = read_file(report_name.c_str());
     const bool report_in_file = report != series_bytes && report.find(REPORT_MARK) != std::string::npos;
     const bool report_on_console = console.find(REPORT_MARK) != std::string_view::npos;
     const bool report_on_errors = error_output.text().find(REPORT_MARK) != std::string::npos;
     require(report_in_file || report_on_console || report_on_errors, "a complete run leaves its report");
   } else {
     require(status == 1, "a failing run exits with status 1");
+    require(replaced.empty(), "a failing run leaves every existing report as it was");
+    require(read_file(series_name.c_str()) == series_bytes, "a failing run leaves the series file as it was");
     require(count_of(console, BLOCK_START) == 1, "a failing run shows exactly one failure block");
     require(console.find(CLOSING.substr(0, CLOSING.size() - 2)) == std::string_view::npos,
             "a failing run shows no closing message");

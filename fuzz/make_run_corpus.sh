@@ -4,7 +4,9 @@
 #   console bytes | command-line text | series file name | series file bytes
 # An example becomes a run that names it and a report. A golden case gives
 # its replies, its arguments joined by blanks, and its first input file as
-# the series (a case without one gives an empty series named s.dat).
+# the series (a case without one gives an empty series named s.dat). The
+# examples and the cases that write or refuse a report come once more with
+# existing reports (the input starts with '!').
 #
 # Usage: bash fuzz/make_run_corpus.sh      (replaces the folder's contents)
 set -euo pipefail
@@ -42,5 +44,10 @@ for case_dir in "$repo"/tests/golden/cases/*/; do
   else
     seed "golden_$name" "$case_dir/replies" "$command_line" "s.dat" ""
   fi
+done
+for seed_file in "$corpus"/example_* "$corpus"/golden_report_* "$corpus"/golden_complete_run \
+  "$corpus"/golden_overflow "$corpus"/golden_reply_too_long_report "$corpus"/golden_reply_131_characters; do
+  [ -f "$seed_file" ] || continue
+  { printf '!'; cat "$seed_file"; } >"$corpus/existing_$(basename "$seed_file")"
 done
 echo "$(ls "$corpus" | wc -l) seeds, $(du -sk "$corpus" | cut -f1) KB in $corpus"
