@@ -168,11 +168,11 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
       write_report(records, data);
     }
     if (!report_path.empty()) {
-      WholeFileOutput output(workspace_->output_buffer);
-      output.open(report_path, report_path, identity);
-      output.write(report.text().data(), report.text().size());
+      WholeFile file(workspace_->output_buffer);
+      file.open(report_path, report_path, identity);
+      file.write(report.text().data(), report.text().size());
       // The batch flushes every report to disk at its end.
-      output.commit(WholeFileOutput::DiskFlush::by_caller);
+      file.commit(WholeFile::DiskFlush::by_caller);
     }
     const CentroidResults& c = data.centroids;
     row.ok = true;

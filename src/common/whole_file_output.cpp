@@ -101,12 +101,12 @@ void random_suffix(char* out) {
 
 }  // namespace
 
-WholeFileOutput::~WholeFileOutput() {
+WholeFile::~WholeFile() {
   if (fd_ >= 0) ::close(fd_);
   remove_temporary();
 }
 
-void WholeFileOutput::remove_temporary() {
+void WholeFile::remove_temporary() {
   if (!temporary_exists_) return;
   const InterruptionsHeld held;
   ::unlink(temporary_);
@@ -115,8 +115,7 @@ void WholeFileOutput::remove_temporary() {
   temporary_record_ = -1;
 }
 
-void WholeFileOutput::open(std::string_view path, std::string_view label,
-                           const FileIdentity& protected_file) {
+void WholeFile::open(std::string_view path, std::string_view label, const FileIdentity& protected_file) {
   label_.assign(label);
   protected_ = protected_file;
   if (path.empty()) report_host_error(ENOENT, label_.view());
@@ -140,7 +139,7 @@ void WholeFileOutput::open(std::string_view path, std::string_view label,
   }
 }
 
-WholeFileOutput::Destination WholeFileOutput::resolve() {
+WholeFile::Destination WholeFile::resolve() {
   std::memcpy(target_, path_, sizeof target_);
   for (int links = 0; links <= LINK_LIMIT; ++links) {
     struct stat info;
@@ -173,7 +172,7 @@ WholeFileOutput::Destination WholeFileOutput::resolve() {
   report_host_error(ELOOP, label_.view());
 }
 
-void WholeFileOutput::create_temporary(const struct stat* existing) {
+void WholeFile::create_temporary(const struct stat* existing) {
   const std::string_view target(target_);
   const std::string_view directory = directory_of(target);
   std::string_view name = last_name_of(target);
@@ -217,7 +216,7 @@ void WholeFileOutput::create_temporary(const struct stat* existing) {
   }
 }
 
-void WholeFileOutput::open_in_place() {
+void WholeFile::open_in_place() {
   int fd;
   do {
     fd = ::open(target_, O_WRONLY | O_CLOEXEC | O_NOCTTY);
@@ -235,7 +234,7 @@ void WholeFileOutput::open_in_place() {
   fd_ = fd;
 }
 
-void WholeFileOutput::write_out() {
+void WholeFile::write_out() {
   const char* bytes = buffer_.data();
   std::size_t count = filled_;
   filled_ = 0;
@@ -251,7 +250,7 @@ void WholeFileOutput::write_out() {
   }
 }
 
-void WholeFileOutput::write(const char* bytes, std::size_t count) {
+void WholeFile::write(const char* bytes, std::size_t count) {
   while (count > 0) {
     if (filled_ == buffer_.size()) write_out();
     const std::size_t room = buffer_.size() - filled_;
@@ -263,7 +262,7 @@ void WholeFileOutput::write(const char* bytes, std::size_t count) {
   }
 }
 
-void WholeFileOutput::commit(DiskFlush disk_flush) {
+void WholeFile::commit(DiskFlush disk_flush) {
   write_out();
   const int fd = fd_;
   if (temporary_exists_) {

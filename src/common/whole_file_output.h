@@ -39,24 +39,26 @@
 
 namespace kav {
 
-class WholeFileOutput final : public ByteOutput {
+// The file being written. It is no ByteOutput itself (see WholeFileOutput):
+// opening it touches no object with virtual functions, whose first use the
+// undefined-behaviour sanitizer checks with the help of a pipe, which a run
+// out of descriptors cannot make.
+class WholeFile {
  public:
   // The bytes are gathered in `buffer` (the caller's, for the whole write)
   // and written out when it is full and at commit().
-  explicit WholeFileOutput(std::span<char> buffer) : buffer_(buffer) {}
+  explicit WholeFile(std::span<char> buffer) : buffer_(buffer) {}
   // Without commit(): the temporary file is closed and removed.
-  ~WholeFileOutput();
-  WholeFileOutput(const WholeFileOutput&) = delete;
-  WholeFileOutput& operator=(const WholeFileOutput&) = delete;
+  ~WholeFile();
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
 
   // Prepares writing `path`, which must not lead to `protected_file` (the
   // file an input was read from) by any name. `label` names the file in
   // failure blocks.
   void open(std::string_view path, std::string_view label, const FileIdentity& protected_file);
 
-  void write(const char* bytes, std::size_t count) override;
-  // Keeps the bytes gathered: they reach the file at commit().
-  void flush() override {}
+  void write(const char* bytes, std::size_t count);
 
   // When the new content is flushed to disk: before the rename, so that not
   // even a power failure can leave the name with part of it; or by the
@@ -89,6 +91,17 @@ class WholeFileOutput final : public ByteOutput {
   bool temporary_exists_ = false;
   bool has_mode_ = false;  // the old file's permission bits are kept
   struct stat existing_ {};
+};
+
+// An opened WholeFile as a byte stream (for the record writers). Flushing
+// keeps the bytes gathered: they reach the file at commit().
+class WholeFileOutput final : public ByteOutput {
+ public:
+  explicit WholeFileOutput(WholeFile& file) : file_(file) {}
+  void write(const char* bytes, std::size_t count) override { file_.write(bytes, count); }
+
+ private:
+  WholeFile& file_;
 };
 
 }  // namespace kav

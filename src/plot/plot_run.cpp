@@ -21,14 +21,15 @@ namespace {
 void write_picture(const std::string& picture, const std::string& series, const FileIdentity& series_file,
                    const AnalysisData& data) {
   static char buffer[OUTPUT_BUFFER_SIZE];
-  WholeFileOutput output(buffer);
-  output.open(picture, picture, series_file);
+  WholeFile file(buffer);
+  file.open(picture, picture, series_file);
+  WholeFileOutput output(file);
   try {
     write_svg_plot(output, data, series);
   } catch (const SvgFormatError& error) {
     report_host_error(error.error_number, picture);
   }
-  output.commit();
+  file.commit();
 }
 
 // The one line of a run that succeeded: where the picture went.

@@ -95,11 +95,12 @@ void write_report_file(const ResolvedName& name, const FileIdentity& series, Con
       // The report replaces an existing file whole or not at all: a failure
       // on the way leaves the old one as it was.
       static char buffer[OUTPUT_BUFFER_SIZE];
-      WholeFileOutput output(buffer);
-      output.open(name.path.view(), name.typed.view(), series);
+      WholeFile file(buffer);
+      file.open(name.path.view(), name.typed.view(), series);
+      WholeFileOutput output(file);
       FileRecords records(output);
       write_report(records, report);
-      output.commit();
+      file.commit();
       return;
     }
   }

@@ -71,18 +71,19 @@ int write_file(
     const std::string& path, const FileIdentity& protected_file = {}, void (*before_commit)() = [] {}) {
   char buffer[16];
   try {
-    WholeFileOutput output(buffer);
-    output.open(path, "label", protected_file);
+    WholeFile file(buffer);
+    file.open(path, "label", protected_file);
+    WholeFileOutput output(file);
     output.write(CONTENT.data(), CONTENT.size());
     before_commit();
-    output.commit();
+    file.commit();
   } catch (const RunFailure& failure) {
     return failure.code();
   }
   return 0;
 }
 
-TEST(WholeFileOutput, ANewFileGetsTheUsualModeUnderTheUmask) {
+TEST(WholeFile, ANewFileGetsTheUsualModeUnderTheUmask) {
   Scratch scratch;
   const mode_t mask = ::umask(027);
   EXPECT_EQ(write_file(scratch / "r.rep"), 0);
@@ -92,7 +93,7 @@ TEST(WholeFileOutput, ANewFileGetsTheUsualModeUnderTheUmask) {
   EXPECT_EQ(scratch.names(), std::vector<std::string>{"r.rep"});
 }
 
-TEST(WholeFileOutput, AnExistingFileIsReplacedAndKeepsItsPermissionBits) {
+TEST(WholeFile, AnExistingFileIsReplacedAndKeepsItsPermissionBits) {
   Scratch scratch;
   write_text(scratch / "r.rep", "old");
   ::chmod((scratch / "r.rep").c_str(), 0604);
@@ -102,7 +103,7 @@ TEST(WholeFileOutput, AnExistingFileIsReplacedAndKeepsItsPermissionBits) {
   EXPECT_EQ(scratch.names(), std::vector<std::string>{"r.rep"});
 }
 
-TEST(WholeFileOutput, AFailureBeforeTheCommitKeepsTheOldFileAndLeavesNoTemporary) {
+TEST(WholeFile, AFailureBeforeTheCommitKeepsTheOldFileAndLeavesNoTemporary) {
   Scratch scratch;
   write_text(scratch / "r.rep", "old");
   EXPECT_EQ(write_file(scratch / "r.rep", {}, [] { report_arithmetic_fault(FAULT_OVERFLOW); }),
@@ -111,7 +112,7 @@ TEST(WholeFileOutput, AFailureBeforeTheCommitKeepsTheOldFileAndLeavesNoTemporary
   EXPECT_EQ(scratch.names(), std::vector<std::string>{"r.rep"});
 }
 
-TEST(WholeFileOutput, ALinkToAFileReplacesTheFileAndKeepsTheLink) {
+TEST(WholeFile, ALinkToAFileReplacesTheFileAndKeepsTheLink) {
   Scratch scratch;
   fs::create_directory(scratch / "d");
   write_text(scratch / "d/target.rep", "old");
@@ -126,7 +127,7 @@ TEST(WholeFileOutput, ALinkToAFileReplacesTheFileAndKeepsTheLink) {
   EXPECT_EQ(fs::directory_iterator(scratch / "d")->path().filename(), "target.rep");
 }
 
-TEST(WholeFileOutput, RefusedDestinationsAreLeftAsTheyWere) {
+TEST(WholeFile, RefusedDestinationsAreLeftAsTheyWere) {
   struct Case {
     const char* what;
     const char* name;
@@ -160,7 +161,7 @@ TEST(WholeFileOutput, RefusedDestinationsAreLeftAsTheyWere) {
   EXPECT_EQ(file_text(scratch / "series.dat"), "series");
 }
 
-TEST(WholeFileOutput, DevicesAreWrittenInPlace) {
+TEST(WholeFile, DevicesAreWrittenInPlace) {
   EXPECT_EQ(write_file("/dev/null"), 0);
   EXPECT_EQ(write_file("/dev/full"), CODE_DEVICE_FULL);
   struct stat info {};
