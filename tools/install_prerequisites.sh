@@ -55,6 +55,10 @@ need 2 libgtest-dev "GoogleTest, for the unit tables and the allocation test" ha
 need 2 libxml2-utils "xmllint, which checks kav-plot's pictures" has_command xmllint
 need 2 librsvg2-bin "rsvg-convert, which renders kav-plot's pictures for the pixel checks" has_command rsvg-convert
 need 2 python3 "reads the pixels of the rendered pictures" has_command python3
+need 2 python3-dev "the Python headers that the kav module is built against" has_package python3-dev
+need 2 python3-numpy "numpy, for the kav Python module and its tests" has_package python3-numpy
+need 2 python3-pybind11 "pybind11, which binds the kav Python module" has_package python3-pybind11
+need 2 python3-pytest "pytest, which runs the Python module's tests" has_package python3-pytest
 need 3 clang "the compiler of the fuzz targets" has_command clang++
 need 3 libclang-rt-dev "clang's libFuzzer runtime" has_fuzzer_runtime
 need 3 valgrind "runs whole runs of the program under valgrind" has_command valgrind

@@ -1,0 +1,273 @@
+// The Python module `kav`: the library's analysis, reader, report and summary
+// for numpy users. Results are float32 arrays that share the memory of the
+// analysis (read-only), scalars are Python floats holding the stored float32
+// values exactly, and every failure of the program is a kav.KavError.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kav/kav.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// The Python class of kav::Error, made when the module is imported.
+PyObject* kav_error_type = nullptr;
+
+// Analyses of one thread share its workspace: it holds nothing between them.
+kav::Workspace& thread_workspace() {
+  thread_local kav::Workspace workspace;
+  return workspace;
+}
+
+// An analysis as Python sees it.
+struct PyAnalysis {
+  kav::Analysis analysis;
+};
+
+// A float32 view of part of an analysis, kept alive by (and read-only
+// through) the Python object that owns it.
+py::array view(std::span<const float> values, py::handle owner) {
+  py::array array(py::dtype::of<float>(), {static_cast<py::ssize_t>(values.size())},
+                  {static_cast<py::ssize_t>(sizeof(float))}, values.data(), owner);
+  array.attr("setflags")(py::arg("write") = false);
+  return array;
+}
+
+// The values of an array-like as float32, each one finite and within the
+// float32 range, or ValueError naming the first that is not.
+std::vector<float> float32_values(py::handle values, const char* name) {
+  const auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(values);
+  if (!array) throw py::value_error(std::string(name) + " must be a sequence of numbers");
+  if (array.ndim() != 1) {
+    throw py::value_error(std::string(name) + " must be one-dimensional, not of " +
+                          std::to_string(array.ndim()) + " dimensions");
+  }
+  std::vector<float> converted(static_cast<std::size_t>(array.size()));
+  const double* data = array.data();
+  for (std::size_t i = 0; i < converted.size(); ++i) {
+    const float value = static_cast<float>(data[i]);
+    if (!std::isfinite(data[i]) || !std::isfinite(value)) {
+      std::ostringstream message;
+      message << name << "[" << i << "] = " << data[i]
+              << (std::isfinite(data[i]) ? " does not fit float32" : " is not a finite number");
+      throw py::value_error(message.str());
+    }
+    converted[i] = value;
+  }
+  return converted;
+}
+
+// The shortest text that reads back as the float32 value.
+std::string shortest(float value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+std::string report_text(const PyAnalysis& self) {
+  std::ostringstream out;
+  kav::write_report(out, self.analysis);
+  return out.str();
+}
+
+std::string summary_text(const PyAnalysis& self) {
+  std::ostringstream out;
+  kav::write_summary(out, self.analysis);
+  return out.str();
+}
+
+std::unique_ptr<PyAnalysis> analyse(const py::object& t, const py::object& x) {
+  const std::vector<float> times = float32_values(t, "t");
+  const std::vector<float> values = float32_values(x, "x");
+  auto result = std::make_unique<PyAnalysis>();
+  {
+    const py::gil_scoped_release unlocked;
+    kav::analyse(times, values, thread_workspace(), result->analysis);
+  }
+  return result;
+}
+
+py::tuple read_series(const py::object& path) {
+  const py::bytes name = py::module_::import("os").attr("fsencode")(path);
+  const std::string bytes = name;
+  if (bytes.find('\0') != std::string::npos) throw py::value_error("the path holds a NUL character");
+  std::unique_ptr<kav::Series> series;
+  {
+    const py::gil_scoped_release unlocked;
+    series = std::make_unique<kav::Series>(kav::read_series(bytes));
+  }
+  py::array_t<float> t(series->size());
+  py::array_t<float> x(series->size());
+  std::copy(series->t().begin(), series->t().end(), t.mutable_data());
+  std::copy(series->x().begin(), series->x().end(), x.mutable_data());
+  return py::make_tuple(t, x);
+}
+
+void raise_kav_error(const kav::Error& error) {
+  py::object instance = py::reinterpret_borrow<py::object>(kav_error_type)(error.message());
+  instance.attr("code") = error.code();
+  instance.attr("status") = error.status();
+  instance.attr("message") = error.message();
+  instance.attr("block") = error.block();
+  instance.attr("class_text") = error.class_text();
+  const char* kind = error.kind() == kav::Error::Kind::io           ? "io"
+                     : error.kind() == kav::Error::Kind::arithmetic ? "arithmetic"
+                                                                    : "refusal";
+  instance.attr("kind") = kind;
+  PyErr_SetObject(kav_error_type, instance.ptr());
+}
+
+template <typename Getter>
+void scalar_property(py::class_<PyAnalysis>& cls, const char* name, Getter getter, const char* doc) {
+  cls.def_property_readonly(
+      name, [getter](const PyAnalysis& self) { return getter(self.analysis); }, doc);
+}
+
+template <typename Getter>
+void array_property(py::class_<PyAnalysis>& cls, const char* name, Getter getter, const char* doc) {
+  cls.def_property_readonly(
+      name, [getter](py::object self) { return view(getter(self.cast<const PyAnalysis&>().analysis), self); },
+      doc);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(kav, m) {
+  m.doc() =
+      "KAV: where a sampled, noisy signal has its lowest point, and how well that position is\n"
+      "determined, with the numbers, report and summary of the kav program, bit for bit.\n\n"
+      "    t, x = kav.read_series('examples/nine_pairs.dat')\n"
+      "    a = kav.analyse(t, x)\n"
+      "    print(a.extremum, '+/-', a.error)\n";
+
+  kav_error_type = PyErr_NewExceptionWithDoc(
+      "kav.KavError",
+      "A failure of the program, with the block that kav prints for it.\n\n"
+      "Attributes: code (the Error Code, 0 for a refused series), status (the failure class\n"
+      "shown as Status, 0 where the block shows none), message (the text after '? Error: '),\n"
+      "block (the whole block, CR LF line ends), class_text ('File not found', ... or ''),\n"
+      "kind ('io', 'arithmetic' or 'refusal').",
+      PyExc_Exception, nullptr);
+  m.add_object("KavError", py::handle(kav_error_type));
+  py::register_exception_translator([](std::exception_ptr failure) {
+    try {
+      if (failure) std::rethrow_exception(failure);
+    } catch (const kav::Error& error) {
+      raise_kav_error(error);
+    }
+  });
+
+  m.attr("SERIES_CAPACITY") = kav::SERIES_CAPACITY;
+
+  py::class_<PyAnalysis> cls(m, "Analysis",
+                             "The results of one analysis, as kav reports them. Scalars are float32 values\n"
+                             "(as Python floats); arrays are read-only float32 numpy arrays. Made by\n"
+                             "kav.analyse().");
+  scalar_property(
+      cls, "point_count", [](const kav::Analysis& a) { return a.point_count(); }, "N: the pairs analysed.");
+  scalar_property(
+      cls, "smoothing_passes", [](const kav::Analysis& a) { return a.smoothing_passes(); },
+      "Nr = floor(sqrt(N)): the passes of the three-point moving average.");
+  scalar_property(
+      cls, "level_count", [](const kav::Analysis& a) { return a.level_count(); }, "The level sets.");
+  scalar_property(
+      cls, "snr", [](const kav::Analysis& a) { return a.snr(); },
+      "SNR: the signal-to-noise ratio (1e7 for a noiseless signal).");
+  scalar_property(
+      cls, "minimum", [](const kav::Analysis& a) { return a.minimum(); },
+      "The abscissa of the lowest point of the smoothed grid (unit of t).");
+  scalar_property(
+      cls, "optimal_weight", [](const kav::Analysis& a) { return a.t_opt(); },
+      "t(*): the centroid weight of least scatter.");
+  scalar_property(
+      cls, "noise_propagation", [](const kav::Analysis& a) { return a.noise_propagation(); },
+      "q(Nr,t): the noise-propagation factor at t(*).");
+  scalar_property(
+      cls, "extremum", [](const kav::Analysis& a) { return a.optimal().extremum; },
+      "To: the optimal extremum point (unit of t).");
+  scalar_property(
+      cls, "error", [](const kav::Analysis& a) { return a.optimal().error; },
+      "|e(To)|: the computed error of To (unit of t).");
+  scalar_property(
+      cls, "variance", [](const kav::Analysis& a) { return a.optimal().variance; },
+      "Var(Cm): the minimum centroid variance (unit of t squared).");
+  scalar_property(
+      cls, "rms", [](const kav::Analysis& a) { return a.optimal().rms; },
+      "s: the r.m.s. of the optimal centroids (unit of t).");
+  scalar_property(
+      cls, "entropy", [](const kav::Analysis& a) { return a.optimal().entropy; },
+      "H(Cm): the entropy of the centroids, ln(Var(Cm)), -50 for a variance not above 1.9e-22.");
+  scalar_property(
+      cls, "symmetric_extremum", [](const kav::Analysis& a) { return a.symmetric().extremum; },
+      "To(.5): the extremum under symmetry, t = 0.5 (unit of t).");
+  scalar_property(
+      cls, "symmetric_error", [](const kav::Analysis& a) { return a.symmetric().error; },
+      "|e(To)| of the symmetric solution (unit of t).");
+  scalar_property(
+      cls, "symmetric_variance", [](const kav::Analysis& a) { return a.symmetric().variance; },
+      "Var{To(.5)}: the centroid variance under symmetry (unit of t squared).");
+  scalar_property(
+      cls, "symmetric_rms", [](const kav::Analysis& a) { return a.symmetric().rms; },
+      "s of the symmetric solution (unit of t).");
+  scalar_property(
+      cls, "symmetric_entropy", [](const kav::Analysis& a) { return a.symmetric().entropy; },
+      "H(c): the differential entropy of the symmetric centroids.");
+  array_property(
+      cls, "series_t", [](const kav::Analysis& a) { return a.series_t(); }, "The times, ordered (N).");
+  array_property(
+      cls, "series_x", [](const kav::Analysis& a) { return a.series_x(); },
+      "The values, in the order of the times (N).");
+  array_property(
+      cls, "grid_y", [](const kav::Analysis& a) { return a.grid_y(); }, "The uniform grid (N).");
+  array_property(
+      cls, "grid_s", [](const kav::Analysis& a) { return a.grid_s(); },
+      "The smoothed signal on the grid (N).");
+  array_property(
+      cls, "level_y1", [](const kav::Analysis& a) { return a.level_y1(); },
+      "y1(S): the left extremum of each level set.");
+  array_property(
+      cls, "level_y2", [](const kav::Analysis& a) { return a.level_y2(); },
+      "y2(S): the right extremum of each level set.");
+  array_property(
+      cls, "level_s", [](const kav::Analysis& a) { return a.level_s(); },
+      "Sv(y): the level of each level set.");
+  array_property(
+      cls, "level_centroid", [](const kav::Analysis& a) { return a.level_centroid(); },
+      "T(.5,k) = (y1 + y2) / 2: the symmetric centroid of each level set.");
+  array_property(
+      cls, "restored_y", [](const kav::Analysis& a) { return a.restored_y(); },
+      "y(S): the abscissae of the restored signal (2 per level set, ordered).");
+  array_property(
+      cls, "restored_s", [](const kav::Analysis& a) { return a.restored_s(); },
+      "S(y): the values of the restored signal.");
+  cls.def("report", &report_text, "The report file, the exact text kav writes (CR LF line ends).");
+  cls.def("summary", &summary_text,
+          "The console summary, the exact text kav shows before its closing message (CR LF line ends).");
+  cls.def("__repr__", [](const PyAnalysis& self) {
+    const kav::Solution optimal = self.analysis.optimal();
+    return "<kav.Analysis N=" + std::to_string(self.analysis.point_count()) +
+           " To=" + shortest(optimal.extremum) + " \u00b1 " + shortest(optimal.error) + ">";
+  });
+
+  m.def("analyse", &analyse, py::arg("t"), py::arg("x"),
+        "analyse(t, x) -> Analysis\n\n"
+        "Analyses the pairs (t[i], x[i]) in any order, as kav does. t and x are array-likes of equal\n"
+        "length, converted to float32; a value that is not finite or does not fit float32 is a\n"
+        "ValueError naming its index. Fewer than 3 or more than 512 pairs, a series without a level\n"
+        "set and an arithmetic fault raise KavError. The GIL is released while it runs.");
+  m.def("read_series", &read_series, py::arg("path"),
+        "read_series(path) -> (t, x)\n\n"
+        "Reads a series file with kav's reader rules (free-format numbers t1 x1 t2 x2 ..., CR LF\n"
+        "line ends, at most 512 pairs) into two float32 arrays. Failures raise KavError naming the\n"
+        "file as given.");
+}

@@ -1,0 +1,196 @@
+"""The Python module against the program itself: the same report and summary
+bytes for the examples and for seeded generated series, every scalar the
+value kav prints, every failure with kav's block, the input rules, read-only
+float32 arrays, and analyses on several threads at once.
+
+Run by CTest with PYTHONPATH holding the module, KAV_PROGRAM naming the kav
+program and KAV_SOURCE_DIR the project."""
+
+import concurrent.futures
+import decimal
+import os
+import pathlib
+import re
+import subprocess
+
+import numpy as np
+import pytest
+
+import kav
+
+SOURCE = pathlib.Path(os.environ["KAV_SOURCE_DIR"])
+PROGRAM = os.environ["KAV_PROGRAM"]
+CLOSING = "** Program KAV executed !! **\r\n"
+
+
+def run_program(folder, series_name):
+    """kav on a series file of `folder`: its console text, exit status and report."""
+    done = subprocess.run([PROGRAM], input=f"{series_name}\nout.rep\n".encode(), cwd=folder,
+                          capture_output=True, timeout=60, check=False)
+    report = folder / "out.rep"
+    text = report.read_bytes().decode() if report.exists() else None
+    if report.exists():
+        report.unlink()
+    return done.stdout.decode(), done.returncode, text
+
+
+def write_series(path, t, x):
+    # Nine significant digits give every float32 back exactly.
+    path.write_bytes("".join(f"{a:.9g} {b:.9g}\r\n" for a, b in zip(t.tolist(), x.tolist())).encode())
+
+
+def generated_series(seed):
+    """A dip of one of several shapes, sizes and noise levels, pairs in random
+    order, some with ties in time and some with plateaus."""
+    rng = np.random.default_rng(seed)
+    count = int(rng.integers(5, 513))
+    t = np.linspace(0.0, 1.0, count)
+    if seed % 3 == 0:
+        t[3::7] = t[2::7][: len(t[3::7])]  # pairs sharing a time
+    u = t - rng.uniform(0.2, 0.8)
+    shape = seed % 4
+    x = [u * u, np.abs(u), -np.exp(-40.0 * u * u), np.floor(np.abs(u) * 8.0) / 8.0][shape]
+    x = x + rng.uniform(0.0, 0.25) * rng.uniform(-1.0, 1.0, count)
+    x[0] = x[-1] = 2.0
+    order = rng.permutation(count)
+    return t[order].astype(np.float32), x[order].astype(np.float32)
+
+
+def printed_values(console):
+    """The final results as the summary prints them, by label."""
+    values = {}
+    for line in console.split("\r\n"):
+        match = re.match(r"^(.*?)=\s*(\S+)$", line)
+        if match:
+            values[match.group(1).strip()] = match.group(2)
+    return values
+
+
+def seven_digits(value):
+    """A float32 to seven significant digits, halves away from zero, as kav rounds."""
+    exact = decimal.Decimal(float(value))
+    if exact == 0:
+        return exact
+    shift = exact.adjusted() - 6
+    return exact.scaleb(-shift).quantize(decimal.Decimal(1), rounding=decimal.ROUND_HALF_UP).scaleb(shift)
+
+
+def kav_number(text):
+    # kav writes exponents as E-002 and may drop the leading zero (.0000000).
+    return decimal.Decimal(text.replace("E", "e"))
+
+
+@pytest.mark.parametrize("name", sorted(p.name for p in (SOURCE / "examples").glob("*.dat")))
+def test_examples_give_the_programs_bytes(name, tmp_path):
+    series = SOURCE / "examples" / name
+    (tmp_path / name).write_bytes(series.read_bytes())
+    console, status, report = run_program(tmp_path, name)
+    assert status == 0, console
+    analysis = kav.analyse(*kav.read_series(series))
+    assert analysis.report() == report
+    assert console.endswith(analysis.summary() + CLOSING)
+
+
+def test_generated_series_give_the_programs_bytes_and_values(tmp_path):
+    complete = 0
+    for seed in range(1, 41):
+        t, x = generated_series(seed)
+        write_series(tmp_path / "s.dat", t, x)
+        read_t, read_x = kav.read_series(tmp_path / "s.dat")
+        assert read_t.tobytes() == t.tobytes() and read_x.tobytes() == x.tobytes()
+        console, status, report = run_program(tmp_path, "s.dat")
+        try:
+            analysis = kav.analyse(t, x)
+        except kav.KavError as error:
+            assert status == 1 and console.endswith("\r\n" + error.block), seed
+            continue
+        assert status == 0, console
+        assert analysis.report() == report, seed
+        assert console.endswith(analysis.summary() + CLOSING), seed
+        printed = printed_values(console)
+        scalars = {
+            "Number of Data Points:           N": analysis.point_count,
+            "Optimal Parameter:            t(*)": analysis.optimal_weight,
+            "Minimum Centroid Variance: Var(Cm)": analysis.variance,
+            "Centroids r.m.s.:                s": analysis.rms,
+            "Entropy of the Centroids     H(Cm)": analysis.entropy,
+            "Noise Propagation Function q(Nr,t)": analysis.noise_propagation,
+            "Signal to Noise Ratio          SNR": analysis.snr,
+            "Optimal Extremum Point:    To": analysis.extremum,
+            "Computed Error:       |e(To)|": analysis.error,
+        }
+        for label, value in scalars.items():
+            assert seven_digits(value) == kav_number(printed[label]), (seed, label, value, printed[label])
+        complete += 1
+    assert complete >= 30
+
+
+@pytest.mark.parametrize("case, series, code, status", [
+    ("too_few_points", "two.dat", 0, 0),
+    ("no_level_set", "rise.dat", 0, 0),
+    ("overflow", "jump.dat", 2101, 0),
+    ("data_format", "bad.dat", 1236, 14),
+    ("list_directed", "rep.dat", 1282, 17),
+    ("missing_series", "nope.dat", 1032, 10),
+])
+def test_failures_carry_the_programs_block(case, series, code, status, monkeypatch):
+    folder = SOURCE / "tests" / "golden" / "cases" / case
+    console = (folder / "expected" / "console").read_bytes().decode()
+    monkeypatch.chdir(folder / "input" if (folder / "input").exists() else folder)
+    with pytest.raises(kav.KavError) as raised:
+        kav.analyse(*kav.read_series(series))
+    error = raised.value
+    assert console.endswith("\r\n" + error.block)
+    assert (error.code, error.status) == (code, status)
+    assert error.block.startswith("? Error: " + error.message + "\r\n")
+    assert str(error) == error.message
+    assert error.kind == ("refusal" if code == 0 else "arithmetic" if code > 2000 else "io")
+
+
+def test_input_rules():
+    with pytest.raises(ValueError, match=r"x\[1\] = inf is not a finite number"):
+        kav.analyse([0, 1, 2], [1, np.inf, 1])
+    with pytest.raises(ValueError, match=r"t\[2\] = nan is not a finite number"):
+        kav.analyse([0, 1, np.nan], [1, 0, 1])
+    with pytest.raises(ValueError, match=r"x\[0\] = 1e\+39 does not fit float32"):
+        kav.analyse([0, 1, 2], [1e39, 0, 1])
+    with pytest.raises(ValueError, match="differ in length"):
+        kav.analyse([0, 1, 2], [1, 0])
+    with pytest.raises(ValueError, match="one-dimensional"):
+        kav.analyse([[0, 1, 2]], [[1, 0, 1]])
+    with pytest.raises(kav.KavError, match="Too many data points: N=513, at most 512 can be analysed"):
+        kav.analyse(np.arange(513.0), np.ones(513))
+    # Lists, integers and float64 are converted to float32 once.
+    as_list = kav.analyse([1, 2, 3, 4, 5], [3, 1, 0, 1, 3])
+    as_float32 = kav.analyse(np.float32([1, 2, 3, 4, 5]), np.float32([3, 1, 0, 1, 3]))
+    assert as_list.report() == as_float32.report()
+
+
+def test_arrays_are_read_only_float32_views_that_keep_the_analysis():
+    analysis = kav.analyse(*kav.read_series(SOURCE / "examples" / "nine_pairs.dat"))
+    grid = analysis.grid_s
+    assert grid.dtype == np.float32 and grid.shape == (9,) and not grid.flags.writeable
+    with pytest.raises(ValueError):
+        grid[0] = 1.0
+    level_centroid = analysis.level_centroid
+    assert np.array_equal(level_centroid, (analysis.level_y1 + analysis.level_y2) / np.float32(2))
+    assert len(analysis.restored_y) == 2 * analysis.level_count == 14
+    del analysis
+    assert grid[0] == np.float32(16.2)
+
+
+def test_repr_and_docstrings():
+    analysis = kav.analyse(*kav.read_series(SOURCE / "examples" / "nine_pairs.dat"))
+    assert repr(analysis) == "<kav.Analysis N=9 To=5.0011706 \u00b1 0.019250913>"
+    for item in (kav, kav.analyse, kav.read_series, kav.KavError, kav.Analysis, kav.Analysis.report,
+                 kav.Analysis.summary, kav.Analysis.extremum, kav.Analysis.grid_s):
+        assert item.__doc__, item
+
+
+def test_threads_analyse_at_once_as_one_after_the_other():
+    series = [generated_series(seed) for seed in (101, 102, 105, 106, 109, 110)]
+    serial = [kav.analyse(t, x).report() for t, x in series]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
+        for _ in range(5):
+            reports = list(pool.map(lambda pair: kav.analyse(*pair).report(), series))
+            assert reports == serial
