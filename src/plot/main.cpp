@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/fd_streams.h"
+#include "common/program_version.h"
 #include "common/run_failure.h"
 #include "kav/kav.h"
 #include "output/console_output.h"
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
   switch (parsed.action) {
     case kav::plot::PlotArguments::Action::help:
       std::fwrite(kav::plot::USAGE_TEXT.data(), 1, kav::plot::USAGE_TEXT.size(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case kav::plot::PlotArguments::Action::version:
+      std::printf("kav-plot %.*s\n", static_cast<int>(kav::PROGRAM_VERSION.size()), kav::PROGRAM_VERSION.data());
       return std::fflush(stdout) == 0 ? 0 : 1;
     case kav::plot::PlotArguments::Action::usage_error:
       std::fwrite(kav::plot::USAGE_TEXT.data(), 1, kav::plot::USAGE_TEXT.size(), stderr);

@@ -17,6 +17,10 @@ PlotArguments parse_plot_arguments(const std::vector<std::string_view>& argument
         parsed.action = PlotArguments::Action::help;
         return parsed;
       }
+      if (argument == "--version") {
+        parsed.action = PlotArguments::Action::version;
+        return parsed;
+      }
       if (argument.size() > 1 && argument.front() == '-') {
         unknown_option = true;
         continue;

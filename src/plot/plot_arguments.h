@@ -1,4 +1,4 @@
-// The command line of kav-plot: SERIES [OUT.svg], or -h / --help.
+// The command line of kav-plot: SERIES [OUT.svg], or -h / --help, or --version.
 #pragma once
 
 #include <string>
@@ -11,16 +11,17 @@ inline constexpr std::string_view USAGE_TEXT =
     "Usage: kav-plot SERIES [OUT.svg]\n"
     "Analyses the series file SERIES as kav does and draws the analysis as an SVG\n"
     "picture in OUT.svg (default: SERIES with its extension replaced by .svg).\n"
-    "  -h, --help  show this help and exit\n";
+    "  -h, --help  show this help and exit\n"
+    "  --version   show the version and exit\n";
 
 struct PlotArguments {
-  enum class Action { plot, help, usage_error };
+  enum class Action { plot, help, version, usage_error };
   Action action = Action::usage_error;
   std::string series;
   std::string picture;
 };
 
-// "-h" or "--help" anywhere asks for help. "--" ends the options, so that a
+// "-h" or "--help" anywhere asks for help, "--version" for the version. "--" ends the options, so that a
 // file whose name starts with "-" can be named. Any other argument starting
 // with "-" (but "-" itself) is an unknown option: a usage error, as is a
 // count other than one or two names.

@@ -9,10 +9,15 @@
 #include "common/capacity.h"
 #include "common/fd_streams.h"
 #include "common/run_failure.h"
+#include "run/program_information.h"
 #include "run/run_data.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {
+  // kav --help, -h or --version, and nothing else on the command line.
+  const kav::InformationRequest request = kav::information_request(argc, argv);
+  if (request != kav::InformationRequest::none) return kav::answer_information_request(request);
+
   // The command line serves only as a source of names for blank replies: the
   // arguments joined by single blanks. The dialog uses it only when it holds
   // at most NAME_BUFFER_LENGTH characters, so no more than one character

@@ -584,6 +584,8 @@ TEST(SvgPlotArguments, ActionsAndNames) {
       {{"-"}, Action::plot, "-", "-.svg"},
       {{"-h"}, Action::help, "", ""},
       {{"s.dat", "--help"}, Action::help, "", ""},
+      {{"--version"}, Action::version, "", ""},
+      {{"--", "--version"}, Action::plot, "--version", "--version.svg"},
       {{}, Action::usage_error, "", ""},
       {{"a", "b", "c"}, Action::usage_error, "", ""},
       {{"-x", "s.dat"}, Action::usage_error, "", ""},
