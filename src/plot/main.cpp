@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
       std::fwrite(kav::plot::USAGE_TEXT.data(), 1, kav::plot::USAGE_TEXT.size(), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     case kav::plot::PlotArguments::Action::version:
-      std::printf("kav-plot %.*s\n", static_cast<int>(kav::PROGRAM_VERSION.size()), kav::PROGRAM_VERSION.data());
+      std::printf("kav-plot %.*s\n", static_cast<int>(kav::PROGRAM_VERSION.size()),
+                  kav::PROGRAM_VERSION.data());
       return std::fflush(stdout) == 0 ? 0 : 1;
     case kav::plot::PlotArguments::Action::usage_error:
       std::fwrite(kav::plot::USAGE_TEXT.data(), 1, kav::plot::USAGE_TEXT.size(), stderr);

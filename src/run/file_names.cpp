@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::string_view NAME_MISSING_MESSAGE = "File name missing or blank - Please enter name";
 
+}  // namespace
+
 bool is_refused_character(unsigned char c) {
   if (c <= 31 || c == 127 || c >= 253) return true;
   switch (c) {
@@ -26,6 +28,8 @@ bool is_refused_character(unsigned char c) {
       return false;
   }
 }
+
+namespace {
 
 std::string_view cut_trailing_blanks(std::string_view text) {
   std::size_t end = text.size();

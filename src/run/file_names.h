@@ -72,6 +72,10 @@ struct NameDialog {
 
 ResolvedName resolve_file_name(std::string_view reply, int file_number, NameDialog& dialog);
 
+// A character that no file name may hold: controls, 127, 253 to 255, and
+// blank " * + , ; = ?.
+bool is_refused_character(unsigned char c);
+
 // The device a name stands for, if any: the part before its last point (or
 // before a final colon) compared without regard to case.
 FileTarget device_of(std::string_view name);

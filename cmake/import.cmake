@@ -1,0 +1,30 @@
+# kav-import: turns text tables into series files and checks series files.
+# Its parts are a library of their own, which the tests below drive end to end.
+include_guard(GLOBAL)
+
+file(GLOB KAV_IMPORT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/import/*.cpp)
+list(FILTER KAV_IMPORT_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
+add_library(kav_import_library STATIC ${KAV_IMPORT_SOURCES})
+target_link_libraries(kav_import_library PUBLIC kav_dialog)
+
+add_executable(kav-import ${PROJECT_SOURCE_DIR}/src/import/main.cpp)
+target_link_libraries(kav-import PRIVATE kav_import_library)
+# GCC 12 warns, wrongly, about overlapping copies inside std::string's
+# operator+ when a literal is put in front of a temporary string (GCC bug
+# 105651); the messages are built that way.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(kav_import_library PRIVATE -Wno-restrict)
+  target_compile_options(kav-import PRIVATE -Wno-restrict)
+endif()
+
+if(KAV_BUILD_TESTS)
+  enable_testing()
+  # Tables converted (and compared by kav's own summary), tables refused with
+  # their line and column, series files checked.
+  add_test(NAME import.tables
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/import/check_import.sh $<TARGET_FILE:kav> $<TARGET_FILE:kav-import>)
+  # --help, -h and --version of the three programs.
+  add_test(NAME programs.information_options
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/cli/check_information_options.sh ${PROJECT_VERSION}
+      $<TARGET_FILE:kav> $<TARGET_FILE:kav-plot> $<TARGET_FILE:kav-import>)
+endif()

@@ -1,0 +1,50 @@
+// The command line of kav-import:
+//   kav-import [--delimiter D] [--columns T,X] [--first N] TABLE [SERIES]
+//   kav-import --check SERIES
+//   kav-import --help | -h | --version
+// Options may also be written --delimiter=D. "--" ends the options, so that a
+// file whose name starts with "-" can be named.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/table_import.h"
+
+namespace kav::import {
+
+inline constexpr std::string_view USAGE_TEXT =
+    "Usage: kav-import [OPTIONS] TABLE [SERIES]\n"
+    "       kav-import --check SERIES\n"
+    "Converts a text table (CSV, semicolon-, tab- or blank-separated; LF, CR LF or CR\n"
+    "line ends; header and comment lines; quoted cells; decimal commas with semicolons\n"
+    "or tabs) into a series file that kav reads: CR LF, one pair t x per line, the\n"
+    "numbers copied as written. SERIES defaults to TABLE with the extension .dat.\n"
+    "Refuses, with FILE:LINE:COLUMN and no output, whatever kav would misread.\n"
+    "  --delimiter D   comma, semicolon, tab or blanks (default: detected)\n"
+    "  --columns T,X   the t and x columns, by number from 1 or by header name\n"
+    "                  (default: the first two columns of numbers)\n"
+    "  --first N       only the first N data rows (kav reads at most 512)\n"
+    "  --check SERIES  show where kav would misread a series file, or \"ok: N pairs\"\n"
+    "  -h, --help      show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "Exit status: 0 done, 1 refused or failed, 2 usage error. See man kav-import.\n";
+
+struct ImportArguments {
+  enum class Action { convert, check, help, version, usage_error };
+  Action action = Action::usage_error;
+  std::string table;   // convert: the table
+  std::string series;  // convert: the series file to write; check: the file to check
+  ImportOptions options;
+  std::string error;  // usage_error: what is wrong
+};
+
+ImportArguments parse_import_arguments(const std::vector<std::string_view>& arguments);
+
+// The series file's name when none is given: the table's name with a final
+// extension of its last component replaced by ".dat" ("run.csv" gives
+// "run.dat"), or with ".dat" appended where there is none ("run", ".hidden").
+std::string default_series_name(std::string_view table);
+
+}  // namespace kav::import

@@ -1,0 +1,155 @@
+// kav-import: turns a text table into a series file that kav reads, or checks
+// a series file the way kav reads it. See man/kav-import.1.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/capacity.h"
+#include "common/file_identity.h"
+#include "common/program_version.h"
+#include "common/run_failure.h"
+#include "common/whole_file_output.h"
+#include "import/import_arguments.h"
+#include "import/import_report.h"
+#include "import/series_check.h"
+#include "import/table_import.h"
+#include "import/table_lines.h"
+#include "output/failure_block.h"
+
+namespace {
+
+constexpr int EXIT_DONE = 0;
+constexpr int EXIT_REFUSED = 1;
+constexpr int EXIT_USAGE = 2;
+
+void say(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// The exit status, once standard output has taken what was said.
+int finish(int status) {
+  if (std::fflush(stdout) != 0 && status == EXIT_DONE) return EXIT_REFUSED;
+  return status;
+}
+
+// Closes a descriptor when it goes out of scope.
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+int cannot(std::string_view what, const std::string& path) {
+  say(stderr, "kav-import: cannot " + std::string(what) + " " + path + ": " + std::strerror(errno) + "\n");
+  return EXIT_REFUSED;
+}
+
+int check(const std::string& series) {
+  const OpenFile file(series);
+  if (file.fd() < 0) return cannot("open", series);
+  const kav::import::CheckResult result = kav::import::check_series(file.fd(), series);
+  if (result.problem) {
+    if (result.problem->line < 0) return cannot("read", series);
+    say(stdout, kav::import::problem_line(series, *result.problem));
+    return EXIT_REFUSED;
+  }
+  say(stdout,
+      series + ": ok: " + std::to_string(result.pairs) + (result.pairs == 1 ? " pair\n" : " pairs\n"));
+  return EXIT_DONE;
+}
+
+// The pairs as kav reads them: "t x" and CR LF, one pair to a line.
+void write_series(kav::ByteOutput& output, const kav::import::ImportedSeries& series) {
+  for (std::int32_t i = 0; i < series.count; ++i) {
+    const std::string_view t = series.t[i].text();
+    const std::string_view x = series.x[i].text();
+    output.write(t.data(), t.size());
+    output.write(" ", 1);
+    output.write(x.data(), x.size());
+    output.write("\r\n", 2);
+  }
+}
+
+int convert(const kav::import::ImportArguments& arguments) {
+  const OpenFile file(arguments.table);
+  if (file.fd() < 0) return cannot("open", arguments.table);
+  struct stat table_info {};
+  if (::fstat(file.fd(), &table_info) != 0) return cannot("read", arguments.table);
+  const kav::FileIdentity table_identity = kav::FileIdentity::of(table_info);
+
+  // Never in the place of the table.
+  struct stat series_info {};
+  if (arguments.series == arguments.table ||
+      (::stat(arguments.series.c_str(), &series_info) == 0 && table_identity.is(series_info))) {
+    say(stderr, "kav-import: " + arguments.series + " is the table itself: name the series file, as in\n" +
+                    "  kav-import " + arguments.table + " SERIES\n");
+    return EXIT_REFUSED;
+  }
+
+  static kav::import::ImportedSeries imported;
+  const std::unique_ptr<kav::import::TableLines> lines = std::make_unique<kav::import::TableLines>(file.fd());
+  if (const std::optional<kav::import::ImportProblem> problem =
+          kav::import::import_table(*lines, arguments.options, imported)) {
+    if (problem->line < 0) return cannot("read", arguments.table);
+    say(stderr, kav::import::problem_line(arguments.table, *problem));
+    return EXIT_REFUSED;
+  }
+
+  static char buffer[kav::OUTPUT_BUFFER_SIZE];
+  try {
+    kav::WholeFile series_file(buffer);
+    series_file.open(arguments.series, arguments.series, table_identity);
+    kav::WholeFileOutput output(series_file);
+    write_series(output, imported);
+    series_file.commit();
+  } catch (const kav::RunFailure& failure) {
+    say(stderr, "kav-import: cannot write " + arguments.series + ": " +
+                    std::string(kav::failure_class_text(failure.failure_class())) + " error (Error Code " +
+                    std::to_string(failure.code()) + "); nothing written\n");
+    return EXIT_REFUSED;
+  }
+  say(stdout, kav::import::conversion_line(arguments.table, arguments.series, imported));
+  std::fflush(stdout);
+  say(stderr, kav::import::conversion_warnings(arguments.series, imported));
+  return EXIT_DONE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const kav::import::ImportArguments parsed = kav::import::parse_import_arguments(arguments);
+  switch (parsed.action) {
+    case kav::import::ImportArguments::Action::help:
+      say(stdout, kav::import::USAGE_TEXT);
+      return finish(EXIT_DONE);
+    case kav::import::ImportArguments::Action::version:
+      say(stdout, "kav-import " + std::string(kav::PROGRAM_VERSION) + "\n");
+      return finish(EXIT_DONE);
+    case kav::import::ImportArguments::Action::usage_error:
+      say(stderr, "kav-import: " + parsed.error + "\n");
+      say(stderr, kav::import::USAGE_TEXT);
+      return EXIT_USAGE;
+    case kav::import::ImportArguments::Action::check:
+      return finish(check(parsed.series));
+    case kav::import::ImportArguments::Action::convert:
+      break;
+  }
+  return finish(convert(parsed));
+}

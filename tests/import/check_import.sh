@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# kav-import end to end, as tables of cases:
+#   - tables in the shapes people export (line ends, headers, comments,
+#     quotes, delimiters, decimal commas, a byte-order mark): each converted,
+#     and kav's own console for the result compared with kav's console for a
+#     hand-written CR LF series of the same numbers;
+#   - tables that kav would misread: refused with the exact FILE:LINE:COLUMN
+#     message, exit status 1 and no series file;
+#   - series files checked with --check: the first problem and where it is,
+#     or "ok: N pairs".
+#
+# Usage: check_import.sh KAV KAV-IMPORT
+set -u
+kav=$(realpath "$1")
+kav_import=$(realpath "$2")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+# The numbers of every accepted table, written by hand as kav reads them.
+printf '1 16.2\r\n2 8.9\r\n3 4.1\r\n4 1.05\r\n5 0.1\r\n6 0.95\r\n7 4.0\r\n8 9.1\r\n9 15.9\r\n' > reference.dat
+summary_of() { printf '\n\n' | "$kav" "$1" summary.rep 2>&1; }
+reference_summary=$(summary_of reference.dat)
+case "$reference_summary" in
+  *"Program KAV executed"*) ;;
+  *) fail "the reference series does not run: $reference_summary" ;;
+esac
+
+# accept NAME PRINTF-FORMAT [OPTIONS...]: the table NAME (made by printf) is
+# converted into NAME's series file, which kav analyses exactly as the
+# reference.
+accept() {
+  local name=$1 format=$2
+  shift 2
+  printf "$format" > "$name"
+  local series="${name%.*}.dat"
+  local said
+  said=$("$kav_import" "$@" "$name" 2>&1)
+  local status=$?
+  [ $status = 0 ] || { fail "$name: exit status $status: $said"; return; }
+  [ -f "$series" ] || { fail "$name: no $series"; return; }
+  if grep -q $'[^\r]$' "$series" || [ "$(grep -c $'\r$' "$series")" != 9 ]; then
+    fail "$name: $series is not nine CR LF lines"
+  fi
+  [ "$(summary_of "$series")" = "$reference_summary" ] || fail "$name: kav's summary differs from the reference's"
+}
+
+# The nine shapes that kav itself refuses, and a few more.
+accept lf_ends.txt '1 16.2\n2 8.9\n3 4.1\n4 1.05\n5 0.1\n6 0.95\n7 4.0\n8 9.1\n9 15.9\n'
+accept header_lf.csv 't,x\n1,16.2\n2,8.9\n3,4.1\n4,1.05\n5,0.1\n6,0.95\n7,4.0\n8,9.1\n9,15.9\n'
+accept header_crlf.csv 't,x\r\n1,16.2\r\n2,8.9\r\n3,4.1\r\n4,1.05\r\n5,0.1\r\n6,0.95\r\n7,4.0\r\n8,9.1\r\n9,15.9\r\n'
+accept quoted.csv '"t","x"\n"1","16.2"\n2,8.9\n3,4.1\n4,1.05\n5,0.1\n6,0.95\n7,4.0\n8,9.1\n9,15.9\n'
+accept comment.txt '# t x\n1 16.2\n2 8.9\n3 4.1\n4 1.05\n5 0.1\n6 0.95\n7 4.0\n8 9.1\n9 15.9\n'
+accept tabs.tsv 'time\tvalue\n1\t16.2\n2\t8.9\n3\t4.1\n4\t1.05\n5\t0.1\n6\t0.95\n7\t4.0\n8\t9.1\n9\t15.9\n'
+accept decimal_comma.csv 't;x\n1;16,2\n2;8,9\n3;4,1\n4;1,05\n5;0,1\n6;0,95\n7;4,0\n8;9,1\n9;15,9\n'
+accept bom.csv '\xef\xbb\xbft,x\r\n1,16.2\r\n2,8.9\r\n3,4.1\r\n4,1.05\r\n5,0.1\r\n6,0.95\r\n7,4.0\r\n8,9.1\r\n9,15.9\r\n'
+accept scientific.txt '1E0 1.62E+01\n2e0 8.9e0\n3 4.1\n4 1.05\n5 1E-1\n6 9.5E-01\n7 4.0\n8 9.1\n9 15.9\n'
+accept cr_ends.txt '1 16.2\r2 8.9\r3 4.1\r4 1.05\r5 0.1\r6 0.95\r7 4.0\r8 9.1\r9 15.9\r'
+accept cr_cr_lf.txt '1 16.2\r\r\n2 8.9\r\r\n3 4.1\r\r\n4 1.05\r\r\n5 0.1\r\r\n6 0.95\r\r\n7 4.0\r\r\n8 9.1\r\r\n9 15.9\r\r\n'
+accept logger.csv '%% logger 7\nstamp,t,x\nA,1,16.2\nB,2,8.9\nC,3,4.1\nD,4,1.05\nE,5,0.1\nF,6,0.95\nG,7,4.0\nH,8,9.1\nI,9,15.9\n'
+accept by_name.csv 'x,n,t\n16.2,0,1\n8.9,0,2\n4.1,0,3\n1.05,0,4\n0.1,0,5\n0.95,0,6\n4.0,0,7\n9.1,0,8\n15.9,0,9\n' --columns t,x
+accept by_number.txt '0 1 16.2\n0 2 8.9\n0 3 4.1\n0 4 1.05\n0 5 0.1\n0 6 0.95\n0 7 4.0\n0 8 9.1\n0 9 15.9\n' --columns 2,3
+accept forced.txt '1;16.2\n2;8.9\n3;4.1\n4;1.05\n5;0.1\n6;0.95\n7;4.0\n8;9.1\n9;15.9\n' --delimiter semicolon
+
+# refuse NAME PRINTF-FORMAT MESSAGE [OPTIONS...]: exit status 1, exactly
+# MESSAGE on standard error, no series file. The format "=FILE" takes FILE.
+refuse() {
+  local name=$1 format=$2 expected=$3
+  shift 3
+  if [ "${format:0:1}" = = ]; then cp "${format:1}" "$name"; else printf "$format" > "$name"; fi
+  local series="${name%.*}.dat"
+  rm -f "$series"
+  local said
+  said=$("$kav_import" "$@" "$name" 2>&1 >/dev/null)
+  local status=$?
+  [ $status = 1 ] || fail "$name: exit status $status, expected 1"
+  [ "$said" = "$expected" ] || fail "$name: said [$said], expected [$expected]"
+  [ ! -e "$series" ] || fail "$name: $series written"
+  ! ls -a | grep -q '\.tmp' || fail "$name: a temporary file is left"
+}
+
+shift_note='kav would read no value there and pair every later value wrongly'
+refuse double_comma.csv '1,16.2\n2,,8.9\n3,4.1\n' \
+  'double_comma.csv:2:3: empty cell in column 2: this row has 3 cells, the first data row (line 1) has 2'
+refuse empty_t.csv 't;x\n1;2\n;3\n4;5\n' "empty_t.csv:3:1: empty cell in column 1: $shift_note"
+refuse short_row.csv '1,2\n3\n5,6\n' 'short_row.csv:2:2: missing cell: this row has 1 cell, the first data row (line 1) has 2'
+refuse long_row.txt '1 2\n3 4 5\n' 'long_row.txt:2:5: extra cell: this row has 3 cells, the first data row (line 1) has 2'
+refuse text.csv '1,2\n3,abc\n' 'text.csv:2:3: not a number in column 2: "abc"'
+refuse missing_dash.csv '1,2\n3,-\n5,6\n' 'missing_dash.csv:2:3: not a number in column 2: "-"'
+refuse nan.csv '1,2\n3,NaN\n' 'nan.csv:2:3: not a finite number in column 2: "NaN" (kav reads only finite numbers)'
+refuse infinity.csv '1,2\n-inf,4\n' 'infinity.csv:2:1: not a finite number in column 1: "-inf" (kav reads only finite numbers)'
+refuse huge.csv '1,2\n3,3.4028236E38\n' 'huge.csv:2:3: too large for a single-precision number in column 2: "3.4028236E38" (the largest is 3.4028235E+38)'
+refuse tiny.csv '1,2\n3,1E-50\n' 'tiny.csv:2:3: too small for a single-precision number in column 2: "1E-50" (kav would read 0)'
+refuse typo_first_row.csv 't,x\n1,16.2x\n2,8.9\n' 'typo_first_row.csv:2:3: not a number in column 2: "16.2x"'
+refuse open_quote.csv '1,2\n"3,4\n' 'open_quote.csv:2:1: a quote that is not closed on its line'
+refuse comma_blanks.txt '1 2,5\n3 4,5\n' \
+  'comma_blanks.txt: no data rows: no line holds two numbers (line 1 would with decimal commas, which are read only where semicolons or tabs separate the cells)'
+refuse no_numbers.txt 'just\nwords\n' 'no_numbers.txt: no data rows: no line holds two numbers'
+refuse unknown_name.csv 't,x\n1,2\n' 'unknown_name.csv:1:1: no column named "y" in the header line' --columns t,y
+awk 'BEGIN { print "t,x"; for (i = 1; i <= 600; i++) printf "%d,%d\n", i, (i - 300) * (i - 300) }' > parabola_600
+refuse parabola.csv =parabola_600 'parabola.csv:514:1: 600 data rows, and kav reads at most 512 pairs (--first 512 takes the first 512 rows)'
+
+# --first 512 takes the first 512 rows: the same as those written by hand.
+awk 'BEGIN { for (i = 1; i <= 512; i++) printf "%d %d\r\n", i, (i - 300) * (i - 300) }' > first_512.dat
+said=$("$kav_import" --first 512 parabola.csv 2>&1)
+[ "$said" = 'parabola.csv: 600 rows, the first 512 taken, 1 header line skipped, columns 1 (t) and 2 (x) → parabola.dat' ] ||
+  fail "--first 512: said [$said]"
+cmp -s parabola.dat first_512.dat || fail "--first 512: parabola.dat is not the first 512 pairs"
+
+# What the conversion says, its warnings, and the input never replaced.
+printf 't,x\n1,2\n2,3\n2,1\n4,5\n' > twice.csv
+said=$("$kav_import" twice.csv 2>&1)
+[ "$said" = "$(printf '%s\n%s' 'twice.csv: 4 rows, 1 header line skipped, columns 1 (t) and 2 (x) → twice.dat' \
+  'kav-import: warning: t = 2 at lines 3 and 4: kav keeps the last of equal times at a grid abscissa')" ] ||
+  fail "duplicate t: said [$said]"
+"$kav_import" twice.csv con.dat 2>&1 | grep -q 'kav takes the name con.dat for a device' || fail "con.dat: no warning"
+cp twice.csv same.dat
+"$kav_import" same.dat > /dev/null 2>&1 && fail "same.dat: converted over itself"
+cmp -s twice.csv same.dat || fail "same.dat: the table was changed"
+ln -s twice.csv link.csv
+"$kav_import" link.csv twice.csv > /dev/null 2>&1 && fail "link.csv: converted over the table it leads to"
+cmp -s twice.csv link.csv || fail "twice.csv: the table was changed through a link"
+"$kav_import" missing.csv > /dev/null 2>&1; [ $? = 1 ] || fail "missing.csv: exit status not 1"
+"$kav_import" --columns 1 twice.csv > /dev/null 2>&1; [ $? = 2 ] || fail "--columns 1: not a usage error"
+
+# check NAME PRINTF-FORMAT EXPECTED [STATUS]: --check's one line and status.
+# The format "=FILE" takes FILE as it is.
+check() {
+  local name=$1 format=$2 expected=$3 expected_status=${4:-1}
+  if [ "${format:0:1}" = = ]; then cp "${format:1}" "$name"; else printf "$format" > "$name"; fi
+  local said
+  said=$("$kav_import" --check "$name" 2>&1)
+  local status=$?
+  [ $status = "$expected_status" ] || fail "--check $name: exit status $status, expected $expected_status"
+  [ "$said" = "$expected" ] || fail "--check $name: said [$said], expected [$expected]"
+}
+hint="(kav needs CR LF line ends: convert with kav-import, or sed 's/\\r*\$/\\r/')"
+empty_note='kav reads an empty value here, keeps the value before it and pairs every later value wrongly'
+check good.dat '1 16.2\r\n2 8.9\r\n3 4.1\r\n' 'good.dat: ok: 3 pairs' 0
+check lf.dat '1 16.2\n2 8.9\n' "lf.dat:1:7: this line ends with LF alone $hint"
+check cr.dat '1 16.2\r2 8.9\r\n' "cr.dat:1:7: a CR without LF $hint"
+check header.dat 't x\r\n1 2\r\n' 'header.dat:1:1: a header or text: kav reads only numbers ("t"; kav-import converts tables with a header)'
+check double_comma.dat '1,16.2\r\n2,,8.9\r\n' "double_comma.dat:2:3: two commas with no value between: $empty_note"
+check leading_comma.dat ',1 2\r\n' "leading_comma.dat:1:1: a comma before the first value: $empty_note"
+check slash.dat '1 2\r\n3 4 / 5 6\r\n' "slash.dat:2:5: a slash ends kav's reading here: what follows (line 2) is never read"
+check odd.dat '1 2\r\n3 4\r\n5 6\r\n7\r\n' 'odd.dat:4:1: an odd number of values: this last t has no x, and kav leaves it out'
+check word.dat '1 2\r\n3 x4\r\n' 'word.dat:2:3: not a number kav reads: "x4"'
+check two_pairs.dat '1 2\r\n3 4\r\n' 'two_pairs.dat: only 2 pairs: kav analyses a series of at least 3'
+awk 'BEGIN { for (i = 1; i <= 513; i++) printf "%d 1\r\n", i }' > many_pairs
+check many.dat =many_pairs "many.dat:513:1: more than 512 pairs: kav reads the first 512 and ignores everything from here"
+check repeat.dat '3*1.5 2\r\n3 4\r\n' 'repeat.dat: ok: 3 pairs' 0
+check converted.dat =reference.dat 'converted.dat: ok: 9 pairs' 0
+
+[ $failed = 0 ] && echo "kav-import: every case as expected"
+exit $failed
