@@ -25,7 +25,7 @@ if(KAV_BUILD_TESTS)
   find_program(KAV_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
   find_program(KAV_PYTHON NAMES python3)
   # Each batch checked row by row against kav's own runs of its series.
-  foreach(batch_case mixed formats files_from reports usage)
+  foreach(batch_case mixed formats files_from reports usage progress)
     if(KAV_PYTHON)
       add_test(NAME batch.${batch_case}
         COMMAND ${KAV_PYTHON} ${PROJECT_SOURCE_DIR}/tests/batch/check_batch.py $<TARGET_FILE:kav>

@@ -2,7 +2,7 @@
 """End-to-end checks of kav-batch against kav itself.
 
 Usage: check_batch.py KAV KAV-BATCH EXAMPLES-DIR CASE
-CASE is one of: mixed, formats, files_from, reports, usage.
+CASE is one of: mixed, formats, files_from, reports, usage, progress.
 Each case works in a scratch folder of its own and exits 0 when it passes.
 """
 import csv
@@ -367,8 +367,52 @@ def case_usage():
         fail("-- then a name: %r" % out)
 
 
+def run_on_terminal(*arguments):
+    """kav-batch with standard error on a pseudo-terminal; what it showed there."""
+    import pty
+    leader, follower = pty.openpty()
+    done = subprocess.run([BATCH, *arguments], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=follower)
+    os.close(follower)
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(leader, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(leader)
+    return done.returncode, done.stdout, shown
+
+
+def case_progress():
+    shutil.copy(os.path.join(EXAMPLES, "nine_pairs.dat"), "nine_pairs.dat")
+    write("list.txt", b"nine_pairs.dat\nmissing.dat\nnine_pairs.dat\n")
+    status, out, shown = run_on_terminal("--no-reports", "--files-from", "list.txt")
+    # The last state is always drawn, then erased.
+    if b"\r\x1b[K[3/3] nine_pairs.dat, 1 failure" not in shown or not shown.endswith(b"\r\x1b[K"):
+        fail("progress line on a terminal: %r" % shown)
+    if status != 1 or out.count(b"\n") != 4:
+        fail("progress on a terminal changed the table: %d %r" % (status, out))
+    _, _, shown = run_on_terminal("-q", "--no-reports", "--files-from", "list.txt")
+    if shown:
+        fail("-q still shows %r" % shown)
+    _, _, shown = run_on_terminal("--no-reports", "nine_pairs.dat")
+    if shown:
+        fail("one series shows progress: %r" % shown)
+    # A name is shown with its control characters escaped; names from
+    # standard input have no known count.
+    name = "esc\x1b]0;title\x07.dat"
+    shutil.copy("nine_pairs.dat", name)
+    _, _, shown = run_on_terminal("--no-reports", "-", name)
+    if b"[1] esc^[]0;title^G.dat, 0 failures" not in shown or b"\x07" in shown:
+        fail("a name with control characters on the terminal: %r" % shown)
+
+
 CASES = {"mixed": case_mixed, "formats": case_formats, "files_from": case_files_from,
-         "reports": case_reports, "usage": case_usage}
+         "reports": case_reports, "usage": case_usage, "progress": case_progress}
 
 with tempfile.TemporaryDirectory() as work:
     os.chdir(work)

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Series per second through kav-batch on one thread and on every core, and
+# through a shell loop that feeds kav its two replies per file, side by side on
+# the same generated files, reports written to a temporary folder each time.
+# Not a test: it prints the figures and checks that all three wrote the same
+# reports and that both tables are the same.
+#
+# Usage: bench/batch_throughput.sh [BUILD-DIR] [COUNT]   (default: build 10000)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+count=${2:-10000}
+python=$(command -v /usr/bin/python3 || command -v python3)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "generating $count series of 512 pairs (noisy dips, every fifth with ties in time) ..."
+"$python" "$here/generate_series.py" "$work/series" "$count" 1
+(cd "$work" && ls series/*.dat) > "$work/list.txt"
+cores=$("$python" -c 'import os; print(len(os.sched_getaffinity(0)))')
+
+now() { date +%s.%N; }
+rate() { "$python" -c "import sys; n, a, b = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3]); print('%8.2f s %9.0f series/s' % (b - a, n / (b - a)))" "$@"; }
+
+cd "$work"
+sync
+mkdir reports_one
+start=$(now)
+"$build/kav-batch" -q --jobs 1 --reports reports_one --files-from list.txt > table_one.tsv
+one=$(rate "$count" "$start" "$(now)")
+
+sync
+mkdir reports_all
+start=$(now)
+"$build/kav-batch" -q --reports reports_all --files-from list.txt > table_all.tsv
+all=$(rate "$count" "$start" "$(now)")
+
+sync
+mkdir reports_kav
+start=$(now)
+while IFS= read -r series; do
+  name=${series##*/}
+  printf '%s\n%s\n' "$series" "reports_kav/${name%.dat}.rep" | "$build/kav" > /dev/null
+done < list.txt
+loop=$(rate "$count" "$start" "$(now)")
+
+cmp -s table_one.tsv table_all.tsv || { echo "the tables differ between --jobs 1 and --jobs $cores"; exit 1; }
+diff -rq reports_one reports_all > /dev/null || { echo "the reports differ between --jobs 1 and --jobs $cores"; exit 1; }
+diff -rq reports_one reports_kav > /dev/null || { echo "kav-batch's reports differ from kav's"; exit 1; }
+failed=$(awk -F'\t' 'NR > 1 && $2 != "ok"' table_one.tsv | wc -l)
+
+echo
+echo "$count series, $failed failing, reports written; $cores cores available"
+printf '  %-40s %s\n' "kav-batch --jobs 1" "$one" "kav-batch --jobs $cores" "$all" "shell loop over kav (one process each)" "$loop"
+echo "tables identical, reports identical to kav's"
