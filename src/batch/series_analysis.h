@@ -1,5 +1,6 @@
 // One series of a batch: read with kav's reader, analysed exactly as kav
-// analyses it, its report written, and its row of the table filled.
+// analyses it (through the library's public interface, kav/kav.h), its report
+// written, and its row of the table filled.
 #pragma once
 
 #include <memory>
@@ -9,8 +10,8 @@
 
 namespace kav::batch {
 
-// The working memory of one thread: every array of an analysis and the text
-// of a report, allocated once and reused for every series it analyses.
+// The working memory of one thread: the library's workspace and analysis and
+// the text of a report, allocated once and reused for every series.
 class SeriesAnalyser {
  public:
   SeriesAnalyser();
@@ -19,14 +20,15 @@ class SeriesAnalyser {
   SeriesAnalyser& operator=(const SeriesAnalyser&) = delete;
 
   // Analyses the series file `series` and, when `report_path` is not empty,
-  // writes its report there. Every failure (the file cannot be opened or
-  // read, the series is refused, an arithmetic fault, the report cannot be
-  // written) fills `row` with the code and message of kav's block for it.
+  // writes its report there, whole or not at all. Every failure (the file
+  // cannot be opened or read, the series is refused, an arithmetic fault,
+  // the report cannot be written or would replace the series) fills `row`
+  // with the code and message of kav's block for it.
   void analyse(const std::string& series, const std::string& report_path, SeriesRow& row);
 
  private:
-  struct Workspace;
-  std::unique_ptr<Workspace> workspace_;
+  struct Memory;
+  std::unique_ptr<Memory> memory_;
 };
 
 }  // namespace kav::batch
