@@ -12,6 +12,8 @@
 # copy of the corpus, so the committed corpus stays small; inputs that crash,
 # leak or time out are kept in build-fuzz/findings/TARGET/.
 #
+# KAV_WERROR=ON in the environment makes every compiler warning an error.
+#
 # Exits 0 when no target found anything, 1 when some target did, 2 on a
 # usage or build error.
 set -uo pipefail
@@ -57,7 +59,8 @@ if [[ ${#targets[@]} -eq 0 ]]; then
 fi
 
 cmake -S "${repo_root}" -B "${build_dir}" -DCMAKE_CXX_COMPILER=clang++ -DKAV_FUZZ=ON \
-  -DKAV_BUILD_TESTS=OFF -DKAV_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 2
+  -DKAV_BUILD_TESTS=OFF -DKAV_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKAV_WERROR="${KAV_WERROR:-OFF}" >/dev/null || exit 2
 cmake --build "${build_dir}" --target "${targets[@]}" -j "$(nproc)" || exit 2
 
 scratch_root="$(mktemp -d)"

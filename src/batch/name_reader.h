@@ -48,8 +48,11 @@ class NameReader {
   std::optional<std::size_t> count_names() const;
 
  private:
-  // A list read through one buffer.
+  // A list read through one buffer. The constructor is written out: clang
+  // does not take a nested class with member initializers as default
+  // constructible inside the enclosing class, which std::optional asks.
   struct ListStream {
+    ListStream() {}
     int fd = -1;
     bool owns_fd = false;
     char buffer[65536];
