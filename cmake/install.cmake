@@ -8,3 +8,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/man/kav.1 ${PROJECT_SOURCE_DIR}/man/kav-plot
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 file(GLOB KAV_EXAMPLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.dat)
 install(FILES ${KAV_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kav/examples)
+
+if(KAV_BUILD_TESTS)
+  enable_testing()
+  add_test(NAME install.layout COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/check_install.sh ${PROJECT_BINARY_DIR})
+endif()
