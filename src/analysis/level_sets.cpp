@@ -1,67 +1,11 @@
 #include "analysis/level_sets.h"
 
-#include <bit>
 #include <cstdint>
 
 #include "common/arithmetic.h"
-#include "series/sort_by_time.h"
+#include "common/rank_sort.h"
 
 namespace kav {
-
-LevelSetExtrema level_set_extrema(const PointArray& grid_y, const PointArray& grid_s, float level,
-                                  float minimum_y, std::int32_t point_count) {
-  // 1. Both sides start without crossings. Rather than listing its crossings,
-  //    each side keeps their running mean as they are found, which is the
-  //    same running mean over the same values in the same order.
-  float y1 = 0.0f;
-  float y2 = 0.0f;
-  std::int32_t left_count = 0;
-  std::int32_t right_count = 0;
-
-  // 3. Every crossing that step 2 finds is classified at once: at or left of
-  //    the minimum it enters y1, at or right of it y2, at the minimum both.
-  auto classify = [&](float crossing) {
-    if (crossing <= minimum_y) y1 = running_mean_step(y1, crossing, ++left_count);
-    if (crossing >= minimum_y) y2 = running_mean_step(y2, crossing, ++right_count);
-  };
-
-  // 2. Every interval, from the first, gives at most one crossing.
-  for (std::int32_t j = 1; j <= point_count - 1; ++j) {
-    const float a = grid_s(j);
-    const float b = grid_s(j + 1);
-    if (a == level && b == level) {
-      // Flat at the level: the midpoint.
-      classify(store_single(0.5L * grid_y(j) + 0.5L * grid_y(j + 1)));
-    } else if ((a >= level && level > b) || (a <= level && level < b)) {
-      // Through the level: b differs from the level, so b - a is never 0.
-      const float f = store_single((static_cast<extended>(level) - a) / (static_cast<extended>(b) - a));
-      classify(store_single((1.0L - f) * grid_y(j) + static_cast<extended>(f) * grid_y(j + 1)));
-    } else if (j == point_count - 1 && b == level) {
-      // The last grid point on the level, reached from off the level: no
-      // interval after it would count it, so it is a crossing of its own.
-      classify(grid_y(point_count));
-    }
-  }
-
-  // A flat end: the signal ends on the level and no crossing lies at or
-  // right of the minimum (which is then the last grid point, reached along a
-  // flat last interval, so that every midpoint lies left of it). The last
-  // grid point is one more crossing, after those already found.
-  if (right_count == 0 && point_count >= 1 && grid_s(point_count) == level) classify(grid_y(point_count));
-
-  // 4. The two means; a side without crossings keeps 0.0.
-  return {y1, y2};
-}
-
-namespace {
-
-// An unsigned number that orders like the level's value (-0 just below +0).
-std::uint32_t value_rank(float level) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(level);
-  return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
-}
-
-}  // namespace
 
 void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::int32_t point_count,
                      float minimum_y, PointArray& level_y1, PointArray& level_y2, PointArray& level_s,
@@ -94,7 +38,8 @@ void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::in
   //    crossing between its interval's abscissae, a mean between its
   //    crossings), so taking the levels together changes no outcome.
   for (std::int32_t k = 1; k <= level_count; ++k) {
-    sweep.by_value[k - 1] = std::uint64_t{value_rank(level_s(k))} << 32 | static_cast<std::uint32_t>(k);
+    sweep.by_value[k - 1] =
+        std::uint64_t{value_rank_zeros_apart(level_s(k))} << 32 | static_cast<std::uint32_t>(k);
     sweep.y1[k - 1] = 0.0f;
     sweep.y2[k - 1] = 0.0f;
     sweep.left_count[k - 1] = 0;

@@ -22,9 +22,9 @@
 // sides since it lies at the minimum.
 //
 // Means are running means rounded at every step; a side without crossings
-// keeps 0.0. find_level_sets gives every level the crossings that
-// level_set_extrema would find, in the same order, from one pass over the
-// intervals.
+// keeps 0.0. find_level_sets gives every level the crossings that a scan of
+// the grid for that level alone would find (tests/reference holds that scan),
+// in the same order, from one pass over the intervals.
 //
 // Example: grid_y = (1, 2, 3, 4, 5), grid_s = (5, 3, 1, 2, 3), minimum_y 3:
 // the levels 3, 1, 2 (in grid order, bounded by min(5, 3) = 3) give the level
@@ -37,15 +37,6 @@
 
 namespace kav {
 
-struct LevelSetExtrema {
-  float y1;  // mean crossing abscissa at or left of minimum_y
-  float y2;  // mean crossing abscissa at or right of minimum_y
-};
-
-// The extrema of the level set of one level.
-LevelSetExtrema level_set_extrema(const PointArray& grid_y, const PointArray& grid_s, float level,
-                                  float minimum_y, std::int32_t point_count);
-
 // The room find_level_sets works in, owned by the caller. Per level, in the
 // order of the levels: its running means and their counts; then the levels
 // by value. Nothing in it is read before a call writes it.
@@ -54,7 +45,7 @@ struct LevelSweep {
   float y2[MAX_POINTS];
   std::int32_t left_count[MAX_POINTS];
   std::int32_t right_count[MAX_POINTS];
-  // value_rank << 32 | level number, then the levels by value.
+  // value_rank_zeros_apart << 32 | level number, then the levels by value.
   std::uint64_t by_value[MAX_POINTS];
   std::uint64_t radix_spare[MAX_POINTS];
   float value[MAX_POINTS];

@@ -8,42 +8,9 @@
 #include <utility>
 
 #include "common/arithmetic.h"
+#include "common/rank_sort.h"
 
 namespace kav {
-namespace {
-
-// An unsigned number that orders like the key's value, -0 taken as +0, so
-// that keys of equal value get equal numbers.
-std::uint32_t value_rank(float key) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(key == 0.0f ? 0.0f : key);
-  return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
-}
-
-}  // namespace
-
-void sort_by_rank(std::uint64_t* items, int count, std::uint64_t* spare) {
-  // A stable radix sort, a byte of the rank at a time from the lowest; a byte
-  // that all ranks share is skipped.
-  int histogram[4][256] = {};
-  for (int i = 0; i < count; ++i) {
-    for (int b = 0; b < 4; ++b) ++histogram[b][items[i] >> (32 + 8 * b) & 0xff];
-  }
-  std::uint64_t* from = items;
-  std::uint64_t* to = spare;
-  for (int b = 0; b < 4; ++b) {
-    const int shift = 32 + 8 * b;
-    if (histogram[b][from[0] >> shift & 0xff] == count) continue;
-    int start[256];
-    for (int digit = 0, sum = 0; digit < 256; ++digit) {
-      start[digit] = sum;
-      sum += histogram[b][digit];
-    }
-    for (int i = 0; i < count; ++i) to[start[from[i] >> shift & 0xff]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != items) std::copy(from, from + count, items);
-}
-
 void sort_by_time(float* key, float* carried, int count, SortScratch& scratch) {
   // 1. Fewer than two pairs are already in order.
   if (count < 2) return;
@@ -64,7 +31,8 @@ void sort_by_time(float* key, float* carried, int count, SortScratch& scratch) {
   std::memcpy(scratch.key, key, bytes);
   std::memcpy(scratch.carried, carried, bytes);
   for (int i = 0; i < count; ++i) {
-    scratch.by_value[i] = std::uint64_t{value_rank(key[i])} << 32 | static_cast<std::uint32_t>(i + 1);
+    scratch.by_value[i] =
+        std::uint64_t{value_rank_zeros_equal(key[i])} << 32 | static_cast<std::uint32_t>(i + 1);
   }
   sort_by_rank(scratch.by_value, count, scratch.radix_spare);
 

@@ -35,7 +35,7 @@ namespace kav {
 // The room sort_by_time works in; the caller owns it. Nothing in it is
 // carried from one call to the next.
 struct SortScratch {
-  // value_rank << 32 | input position, by value.
+  // value_rank_zeros_equal << 32 | input position, by value.
   std::uint64_t by_value[RESTORED_CAPACITY];
   // The input pairs, element 1 at [0].
   float key[RESTORED_CAPACITY];
@@ -55,11 +55,6 @@ struct SortScratch {
 // key[0] and carried[0] are element 1; count pairs are ordered, count <=
 // RESTORED_CAPACITY. Fewer than two pairs are left as they are.
 void sort_by_time(float* key, float* carried, int count, SortScratch& scratch);
-
-// Sorts items[0..count), count <= 2 * MAX_POINTS, ascending on their upper
-// 32 bits (a rank), keeping the order of items with equal ranks. spare holds
-// room for count items.
-void sort_by_rank(std::uint64_t* items, int count, std::uint64_t* spare);
 
 template <int Capacity>
 void sort_by_time(FixedArray<float, Capacity>& key, FixedArray<float, Capacity>& carried, int count,

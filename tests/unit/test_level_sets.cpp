@@ -9,6 +9,7 @@
 #include "analysis/find_minimum.h"
 #include "analysis/level_sets.h"
 #include "common/fixed_array.h"
+#include "reference/reference_stages.h"
 #include "unit/test_support.h"
 
 namespace kav {
@@ -136,13 +137,16 @@ TEST(LevelSets, LastGridPointOnTheLevelIsACrossing) {
   // The level 3 of the dip (5, 3, 1, 2, 3) has one crossing on each side: at
   // 2, and at the last grid point 5; without the last point its right side
   // would be empty and y2 would be 0.0.
+  expect_level_sets({"last grid point on the level", {5, 3, 1, 2, 3}, {{2, 5, 3}, {3, 3, 1}, {2.5f, 4, 2}}});
+  // The scan of one level in tests/reference, which the differential tests
+  // hold the program to, finds the same; and a level that no interval
+  // reaches leaves both sides at 0.0.
   const PointArray grid_y = unit_grid();
   const PointArray grid_s = points({5, 3, 1, 2, 3});
-  const LevelSetExtrema extrema = level_set_extrema(grid_y, grid_s, 3.0f, 3.0f, 5);
+  const reference::LevelSetExtrema extrema = reference::level_set_extrema(grid_y, grid_s, 3.0f, 3.0f, 5);
   EXPECT_EQ(extrema.y1, 2.0f);
   EXPECT_EQ(extrema.y2, 5.0f);
-  // A level that no interval reaches leaves both sides at 0.0.
-  const LevelSetExtrema none = level_set_extrema(grid_y, grid_s, -1.0f, 3.0f, 5);
+  const reference::LevelSetExtrema none = reference::level_set_extrema(grid_y, grid_s, -1.0f, 3.0f, 5);
   EXPECT_EQ(bits(none.y1), bits(0.0f));
   EXPECT_EQ(bits(none.y2), bits(0.0f));
 }
