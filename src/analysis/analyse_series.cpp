@@ -10,6 +10,7 @@
 #include "analysis/restore_signal.h"
 #include "common/arithmetic.h"
 #include "common/capacity.h"
+#include "common/checks.h"
 #include "common/run_failure.h"
 #include "series/resample_uniform.h"
 #include "series/smooth_series.h"
@@ -20,6 +21,16 @@ namespace {
 
 constexpr std::string_view NO_LEVEL_SET_MESSAGE =
     "No level set: no interior point of the smoothed signal lies at or below both of its ends";
+
+// Whether values(1..count) never decrease: the order that the ordering, the
+// resampling and the restoration each leave.
+template <int Capacity>
+bool never_decreases(const FixedArray<float, Capacity>& values, std::int32_t count) {
+  for (std::int32_t i = 2; i <= count; ++i) {
+    if (!(values(i - 1) <= values(i))) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -47,19 +58,28 @@ void analyse_series(const float* t, const float* x, std::int32_t count, Analysis
   std::memcpy(data.series_x.data(), x, bytes);
   const std::int32_t n = count;
 
+  // Each stage's exit is checked for what the stage states of its result, in
+  // the builds with checks (common/checks.h).
   sort_by_time(data.series_t, data.series_x, n, scratch.sort);
+  KAV_CHECK(never_decreases(data.series_t, n));
   resample_uniform(data.series_t, data.series_x, n, n, data.grid_y, data.grid_s);
+  KAV_CHECK(data.grid_y(1) == data.series_t(1) && data.grid_y(n) == data.series_t(n));
+  KAV_CHECK(never_decreases(data.grid_y, n));
   smooth_series(data.grid_y, data.grid_s, n, data.smoothing_passes, data.snr, scratch.smoothing);
+  KAV_CHECK(data.smoothing_passes >= 1 && data.smoothing_passes * data.smoothing_passes <= n);
   data.minimum_y = find_minimum(data.grid_y, data.grid_s, n);
   std::int32_t level_count = 0;
   find_level_sets(data.grid_y, data.grid_s, n, data.minimum_y, data.level_y1, data.level_y2, data.level_s,
                   level_count, scratch.level_sweep);
+  KAV_CHECK(level_count >= 0 && level_count <= n - 2);
   if (level_count == 0) refuse_series(NO_LEVEL_SET_MESSAGE);
   optimise_centroids(data.level_y1, data.level_y2, level_count, data.smoothing_passes, scratch.gap_deviation,
                      scratch.y2_deviation, data.centroids);
   std::int32_t restored_count = 0;
   restore_signal(data.level_y1, data.level_y2, data.level_s, level_count, data.restored_y, data.restored_s,
                  restored_count, scratch.sort);
+  KAV_CHECK(restored_count == 2 * level_count && restored_count <= RESTORED_CAPACITY);
+  KAV_CHECK(never_decreases(data.restored_y, restored_count));
 
   // The midpoint of every level set, as the report lists it beside the set.
   for (std::int32_t k = 1; k <= level_count; ++k) {
