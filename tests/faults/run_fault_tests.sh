@@ -10,7 +10,7 @@
 #        run_fault_tests.sh --list       the names of the cases
 set -u
 
-readonly CASES="protected_as_nobody too_many_open_files standard_streams report_is_series file_size_limit full_filesystem interrupted_report concurrent_reports output_destinations planted_links"
+readonly CASES="protected_as_nobody too_many_open_files standard_streams report_is_series file_size_limit full_filesystem interrupted_report concurrent_reports output_destinations planted_links huge_command_line"
 readonly SKIP=77
 
 if [ "${1:-}" = --list ]; then
@@ -457,6 +457,16 @@ expect_refused() {
   grep -q -F -x "$(printf '  Error Code%5d, Status  %s\r' "$2" "$3")" "$dir/.console" || fail "code line differs"
 }
 
+# expect_device_outcome DEVICE NAME: a null device takes the output, a full
+# one fails as a full disk, naming the output as given.
+expect_device_outcome() {
+  if [ "$1" = /dev/full ]; then
+    expect_refused "Device full error in file $2" 1028 0008
+  else
+    expect_status "$status" 0
+  fi
+}
+
 expect_mode() {
   [ "$(stat -c %a "$1")" = "$2" ] || fail "$1 has mode $(stat -c %a "$1"), expected $2"
 }
@@ -493,27 +503,32 @@ case_output_destinations() {
     expect_refused "Protected file error in file dangling.out" 1035 000B
     expect_names "$dir" "dangling.out nine.dat"
 
-    local device
+    # Devices: private copies of the null and full devices first, so that
+    # a program that would replace a device by a file never reaches the
+    # machine's own /dev/null and /dev/full. (Without the right to make
+    # device nodes, the user cannot replace those either.)
+    local device kind copy_kept=yes
+    for device in /dev/null /dev/full; do
+      new_row "$program.private_copy_of_${device#/dev/}"
+      if ! mknod "$dir/device.out" c 1 "$([ "$device" = /dev/null ] && echo 3 || echo 7)" 2>/dev/null; then
+        echo "note [$row]: not run, mknod is not permitted here"
+        continue
+      fi
+      write_output "$program" "$dir" device.out
+      expect_device_outcome "$device" device.out
+      [ -c "$dir/device.out" ] || { fail "the device node was replaced by a file"; copy_kept=no; }
+      expect_names "$dir" "device.out nine.dat"
+    done
     for device in /dev/null /dev/full; do
       new_row "$program.${device#/dev/}"
-      write_output "$program" "$dir" "$device"
-      if [ "$device" = /dev/full ]; then
-        expect_refused "Device full error in file /dev/full" 1028 0008
-      else
-        expect_status "$status" 0
+      if [ "$copy_kept" = no ]; then
+        fail "not run: a private device was replaced, $device would be too"
+        continue
       fi
+      write_output "$program" "$dir" "$device"
+      expect_device_outcome "$device" "$device"
       [ -c "$device" ] || fail "$device is no longer a character device"
     done
-
-    new_row "$program.private_null_device"
-    if mknod "$dir/null.out" c 1 3 2>/dev/null; then
-      write_output "$program" "$dir" null.out
-      expect_status "$status" 0
-      [ -c "$dir/null.out" ] || fail "the device node was replaced"
-      expect_names "$dir" "nine.dat null.out"
-    else
-      echo "note [$row]: not run, mknod is not permitted here"
-    fi
 
     new_row "$program.fifo"
     mkfifo "$dir/pipe.out"
@@ -594,6 +609,43 @@ case_planted_links() {
       expect_names "$dir/private" "target.out"
     done
   done
+}
+
+# ---------------------------------------------------------------------------
+# A command line far longer than the 80 characters the dialog can use: the
+# program keeps no more of it than that, so the arguments cost it no memory
+# beyond their own bytes, which the system puts on its stack. Under the
+# smallest address-space limit at which a run without arguments completes,
+# plus 1 MiB (twice the arguments' size), a run with five arguments of
+# 100,000 characters completes too, with its report and nothing on standard
+# error (joined into one string, they once ended it with std::bad_alloc).
+case_huge_command_line() {
+  if ! command -v prlimit >/dev/null; then
+    echo "SKIP: prlimit (util-linux) is needed to limit the address space"
+    exit $SKIP
+  fi
+  new_row five_arguments_of_100000_characters
+  local limit found=""
+  for ((limit = 1 << 20; limit <= 64 << 20; limit += 128 << 10)); do
+    if (cd "$dir" && printf 'nine.dat\nnine.rep\n' | prlimit --as=$limit "$kav" >/dev/null 2>&1); then
+      found=$limit
+      break
+    fi
+  done
+  if [ -z "$found" ]; then
+    # A sanitizer reserves its shadow memory: no such limit lets it run.
+    echo "SKIP: the program does not run under an address-space limit of 64 MiB (a sanitizer build)"
+    exit $SKIP
+  fi
+  rm -f "$dir/nine.rep"
+  local big
+  big=$(head -c 100000 /dev/zero | tr '\0' a)
+  limit=$((found + (1 << 20)))
+  (cd "$dir" && printf 'nine.dat\nnine.rep\n' |
+    prlimit --as=$limit "$kav" "$big" "$big" "$big" "$big" "$big" >"$dir/.console" 2>"$dir/.stderr")
+  expect_status $? 0
+  [ -s "$dir/.stderr" ] && fail "standard error under a limit of $limit bytes: $(head -c 200 "$dir/.stderr")"
+  [ -f "$dir/nine.rep" ] || fail "no report under a limit of $limit bytes"
 }
 
 case " $CASES " in
