@@ -20,6 +20,7 @@
 #include "import/import_arguments.h"
 #include "import/import_report.h"
 #include "import/series_check.h"
+#include "import/series_text.h"
 #include "import/table_import.h"
 #include "import/table_lines.h"
 #include "output/failure_block.h"
@@ -74,18 +75,6 @@ int check(const std::string& series) {
   return EXIT_DONE;
 }
 
-// The pairs as kav reads them: "t x" and CR LF, one pair to a line.
-void write_series(kav::ByteOutput& output, const kav::import::ImportedSeries& series) {
-  for (std::int32_t i = 0; i < series.count; ++i) {
-    const std::string_view t = series.t[i].text();
-    const std::string_view x = series.x[i].text();
-    output.write(t.data(), t.size());
-    output.write(" ", 1);
-    output.write(x.data(), x.size());
-    output.write("\r\n", 2);
-  }
-}
-
 int convert(const kav::import::ImportArguments& arguments) {
   const OpenFile file(arguments.table);
   if (file.fd() < 0) return cannot("open", arguments.table);
@@ -116,7 +105,7 @@ int convert(const kav::import::ImportArguments& arguments) {
     kav::WholeFile series_file(buffer);
     series_file.open(arguments.series, arguments.series, table_identity);
     kav::WholeFileOutput output(series_file);
-    write_series(output, imported);
+    kav::import::write_series_text(output, imported);
     series_file.commit();
   } catch (const kav::RunFailure& failure) {
     say(stderr, "kav-import: cannot write " + arguments.series + ": " +
