@@ -1,6 +1,11 @@
 # cmake --install BUILD --prefix PREFIX: the programs, their manual pages, and
-# the example series that the manual pages use (PREFIX/share/kav/examples).
+# the example series that the manual pages use (PREFIX/share/kav/examples);
+# the library (header kav/kav.h, libkav.a, a CMake package configuration for
+# find_package(kav CONFIG) with the target kav::kav, and kav.pc for
+# pkg-config); and the Python module where it is built, in the folder of
+# PREFIX that the Python it was built for searches.
 include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
 
 install(TARGETS kav kav-plot kav-import RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/kav.1 ${PROJECT_SOURCE_DIR}/man/kav-plot.1
@@ -9,7 +14,61 @@ install(FILES ${PROJECT_SOURCE_DIR}/man/kav.1 ${PROJECT_SOURCE_DIR}/man/kav-plot
 file(GLOB KAV_EXAMPLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.dat)
 install(FILES ${KAV_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kav/examples)
 
+set_target_properties(kav_library PROPERTIES EXPORT_NAME kav)
+install(TARGETS kav_library EXPORT kavTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/kav/kav.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kav)
+set(KAV_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kav)
+install(EXPORT kavTargets NAMESPACE kav:: DESTINATION ${KAV_CMAKE_INSTALL_DIR})
+file(WRITE ${PROJECT_BINARY_DIR}/kavConfig.cmake
+  "# kav: find_package(kav CONFIG REQUIRED), then link kav::kav.\n"
+  "include(\${CMAKE_CURRENT_LIST_DIR}/kavTargets.cmake)\n")
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/kavConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/kavConfig.cmake ${PROJECT_BINARY_DIR}/kavConfigVersion.cmake
+  DESTINATION ${KAV_CMAKE_INSTALL_DIR})
+file(WRITE ${PROJECT_BINARY_DIR}/kav.pc.in
+  "prefix=@CMAKE_INSTALL_PREFIX@\n"
+  "includedir=\${prefix}/@CMAKE_INSTALL_INCLUDEDIR@\n"
+  "libdir=\${prefix}/@CMAKE_INSTALL_LIBDIR@\n\n"
+  "Name: kav\n"
+  "Description: KAV's analysis of a sampled signal's minimum, as a C++20 library\n"
+  "Version: @PROJECT_VERSION@\n"
+  "Cflags: -I\${includedir}\n"
+  "Libs: -L\${libdir} -lkav\n")
+# The prefix is the one given to cmake --install.
+install(CODE "
+  set(CMAKE_INSTALL_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(PROJECT_VERSION \"${PROJECT_VERSION}\")
+  configure_file(\"${PROJECT_BINARY_DIR}/kav.pc.in\" \"${PROJECT_BINARY_DIR}/kav.pc\" @ONLY)
+  file(INSTALL \"${PROJECT_BINARY_DIR}/kav.pc\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+")
+
+if(TARGET kav_python)
+  # The folder of the prefix where the interpreter's default scheme puts
+  # modules: lib/python3.X/dist-packages for Debian's Python (on its path for
+  # the prefix /usr/local), lib/python3.X/site-packages elsewhere.
+  execute_process(COMMAND ${KAV_PYTHON_EXECUTABLE} -c
+    "import sysconfig; p = sysconfig.get_path('platlib', vars={'platbase': '@', 'base': '@'}); print(p.replace('@/local/', '').replace('@/', ''))"
+    OUTPUT_VARIABLE KAV_PYTHON_SITE OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(KAV_PYTHON_INSTALL_DIR ${KAV_PYTHON_SITE} CACHE STRING "Where under the prefix the Python module goes")
+  install(TARGETS kav_python LIBRARY DESTINATION ${KAV_PYTHON_INSTALL_DIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/src/python/kav.pyi DESTINATION ${KAV_PYTHON_INSTALL_DIR})
+endif()
+
 if(KAV_BUILD_TESTS)
   enable_testing()
   add_test(NAME install.layout COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/check_install.sh ${PROJECT_BINARY_DIR})
+  # The README's examples against an installed prefix.
+  if(TARGET kav_python)
+    set(KAV_CONSUMER_PYTHON ${KAV_PYTHON_EXECUTABLE} ${KAV_PYTHON_INSTALL_DIR})
+  endif()
+  add_test(NAME install.readme_examples
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/consumer/check_consumer.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
+      ${KAV_CONSUMER_PYTHON})
+  set_tests_properties(install.readme_examples PROPERTIES TIMEOUT 300)
+  if(KAV_SANITIZE)
+    # A library built with the sanitizers links only into programs that have their runtimes.
+    set_tests_properties(install.readme_examples PROPERTIES ENVIRONMENT "KAV_CONSUMER_FLAGS=-fsanitize=address,undefined")
+  endif()
 endif()
