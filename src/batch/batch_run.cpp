@@ -103,8 +103,11 @@ class Batch {
     // The reports were not flushed to disk one by one: all of them at once.
     if (options_.write_reports && rows_ > 0) ::sync();
     if (table_.failed()) {
+      // A reader that went away (as head does) has taken what it wanted.
       progress_.erase();
-      write_message(std::string("cannot write the table: ") + std::strerror(table_.error()));
+      if (table_.error() != EPIPE) {
+        write_message(std::string("cannot write the table: ") + std::strerror(table_.error()));
+      }
       return 1;
     }
     if (!names_.read_problem().empty()) {

@@ -24,7 +24,8 @@ struct TableSink {
 // so the table and the reports never depend on the number of threads.
 // Returns the exit status: 0 when every series succeeded, 1 when any failed
 // or the table or a list could not be read or written (with a message on
-// standard error).
+// standard error, except for a table whose reader has gone, as head does).
+// A table that cannot be written stops the batch after the series in flight.
 int run_batch(const BatchOptions& options, NameReader& names, const TableSink& table, ProgressLine& progress);
 
 // The cores available to this process.
