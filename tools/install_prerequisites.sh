@@ -54,7 +54,7 @@ need 1 make "runs the build that CMake generates" has_command make
 need 2 libgtest-dev "GoogleTest, for the unit tables and the allocation test" has_package libgtest-dev
 need 2 libxml2-utils "xmllint, which checks kav-plot's pictures" has_command xmllint
 need 2 librsvg2-bin "rsvg-convert, which renders kav-plot's pictures for the pixel checks" has_command rsvg-convert
-need 2 python3 "reads the pixels of the rendered pictures" has_command python3
+need 2 python3 "reads the pixels of the rendered pictures; checks kav-batch's tables against kav" has_command python3
 need 2 python3-dev "the Python headers that the kav module is built against" has_package python3-dev
 need 2 python3-numpy "numpy, for the kav Python module and its tests" has_package python3-numpy
 need 2 python3-pybind11 "pybind11, which binds the kav Python module" has_package python3-pybind11

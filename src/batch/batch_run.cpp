@@ -130,8 +130,8 @@ class Batch {
 
   void analyse(SeriesAnalyser& analyser, Slot& slot) {
     if (slot.name.too_long) {
-      std::string shown = slot.name.text.substr(0, 64) + "...";
-      slot.row.set_failure(1027, "File name error in file " + shown);
+      // Shown as kav shows a name too long to use: its start and "...".
+      analyser.refuse_name(slot.name.text.substr(0, 64) + "...", slot.row);
       return;
     }
     analyser.analyse(slot.name.text, slot.report, slot.row);

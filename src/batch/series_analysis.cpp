@@ -72,7 +72,16 @@ struct SeriesAnalyser::Memory {
 SeriesAnalyser::SeriesAnalyser() : memory_(std::make_unique<Memory>()) {}
 SeriesAnalyser::~SeriesAnalyser() = default;
 
+void SeriesAnalyser::refuse_name(std::string_view shown_name, SeriesRow& row) {
+  const Error error = error_of(RunFailure(RunFailure::Kind::io, CLASS_FILE_NAME, CODE_FILE_NAME, shown_name));
+  row.set_failure(error.code(), error.message());
+}
+
 void SeriesAnalyser::analyse(const std::string& series, const std::string& report_path, SeriesRow& row) {
+  if (series.find('\0') != std::string::npos) {
+    refuse_name(series, row);
+    return;
+  }
   Memory& m = *memory_;
   try {
     const Series pairs = read_series(series);
@@ -96,6 +105,10 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
   } catch (const RunFailure& failure) {
     const Error error = error_of(failure);
     row.set_failure(error.code(), error.message());
+  } catch (const std::exception& failure) {
+    // Nothing else is expected (the reader gives only finite values); if it
+    // comes, it is this series' failure, not the end of the batch.
+    row.set_failure(0, failure.what());
   }
 }
 

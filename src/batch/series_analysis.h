@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "batch/series_row.h"
 
@@ -24,7 +25,12 @@ class SeriesAnalyser {
   // cannot be opened or read, the series is refused, an arithmetic fault,
   // the report cannot be written or would replace the series) fills `row`
   // with the code and message of kav's block for it.
+  // A name that holds a NUL byte (which no path can) is refused as kav
+  // refuses a file name, and nothing is opened.
   void analyse(const std::string& series, const std::string& report_path, SeriesRow& row);
+
+  // Fills `row` with kav's "File name" failure (1027) for `shown_name`.
+  static void refuse_name(std::string_view shown_name, SeriesRow& row);
 
  private:
   struct Memory;

@@ -281,6 +281,13 @@ def case_files_from():
     rows = parse_tsv(out)
     if status != 1 or len(rows) != 4 or not rows[2][1].startswith("1027 File name error in file aaaa"):
         fail("a 5000-character list line: %r" % rows[2][:2] if len(rows) > 2 else out)
+    # A NUL byte ends no name early: the line is refused, nothing is opened.
+    write("nul.txt", b"nine_pairs.dat\0x\n")
+    status, out, _ = run_batch("--files-from", "nul.txt")
+    if status != 1 or parse_tsv(out)[1][1] != "1027 File name error in file nine_pairs.dat^@x":
+        fail("a name with a NUL byte: %r" % out)
+    if os.path.exists("nine_pairs.rep"):
+        fail("a name with a NUL byte wrote the report of another name")
     write("empty.txt", b"")
     status, out, _ = run_batch("--files-from", "empty.txt")
     if status != 0 or out != ("\t".join(COLUMNS) + "\n").encode():
