@@ -19,6 +19,8 @@
 #          BUDGET     if given (and not empty), exit status 1 when a run of a
 #                     512-point series exceeds it
 #          SERIES     series files to count instead of the set above
+# With KAV=PROGRAM in the environment, that program is counted instead of the
+# one built (to compare with another version).
 set -u
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${1:-$repo/build-callgrind}")
@@ -35,23 +37,28 @@ for tool in valgrind callgrind_annotate cmake; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
 done
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKAV_BUILD_TESTS=OFF \
-    -DKAV_BUILD_BENCHMARKS=OFF >/dev/null || exit 2
-fi
-build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
-[ "$build_type" = Release ] || echo "note: $build is configured as '$build_type', not Release" >&2
-cmake --build "$build" --target kav -j "$(nproc)" >/dev/null || exit 2
-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+if [ -n "${KAV:-}" ]; then
+  program=$(realpath "$KAV")
+else
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKAV_BUILD_TESTS=OFF \
+      -DKAV_BUILD_BENCHMARKS=OFF >/dev/null || exit 2
+  fi
+  build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+  [ "$build_type" = Release ] || echo "note: $build is configured as '$build_type', not Release" >&2
+  cmake --build "$build" --target kav -j "$(nproc)" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 2; }
+  program=$build/kav
+fi
 
 # The stages: a label and the function whose inclusive cost is the stage's.
-# The dynamic loader runs before main.
-labels=("start-up (dynamic loader)" "reading the series" "ordering by time" "uniform resampling"
+# The first is what runs outside main: start-up (the dynamic loader, where the
+# program is linked dynamically) and exit.
+labels=("outside main (start-up, exit)" "reading the series" "ordering by time" "uniform resampling"
   "smoothing" "level sets" "centroid optimisation" "restoration" "report (all of it)"
   "  of which: format_real" "console summary")
-patterns=(':_dl_start ' 'kav::read_series\(' 'kav::sort_by_time\(float' 'kav::resample_uniform\('
+patterns=(':main \[' 'kav::read_series\(' 'kav::sort_by_time\(float' 'kav::resample_uniform\('
   'kav::smooth_series\(' 'kav::find_level_sets\(' 'kav::optimise_centroids\(' 'kav::restore_signal\('
   'kav::write_report\(' 'kav::format_real\(' 'kav::write_summary\(')
 
@@ -64,7 +71,7 @@ for index in "${!series[@]}"; do
   run=$work/$index
   mkdir "$run"
   (cd "$run" && printf '%s\nrun.rep\n' "$file" |
-    valgrind --tool=callgrind --callgrind-out-file="$run/callgrind.out" "$build/kav" \
+    valgrind --tool=callgrind --callgrind-out-file="$run/callgrind.out" "$program" \
       >"$run/console" 2>"$run/valgrind.log")
   status=$?
   if [ "$status" != 0 ] || ! tail -c 40 "$run/console" | grep -q 'Program KAV executed' ||
@@ -83,7 +90,7 @@ done
 
 group() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
 
-echo "whole runs (callgrind, $build/kav):"
+echo "whole runs (callgrind, $program):"
 for index in "${!names[@]}"; do
   printf '  %-24s %12s instructions\n' "${names[$index]}" "$(group "${totals[$index]}")"
 done
@@ -97,6 +104,7 @@ for stage in "${!labels[@]}"; do
   printf '  %-30s' "${labels[$stage]}"
   for index in "${!names[@]}"; do
     cost=$(grep -m1 -E "${patterns[$stage]}" "$work/$index/inclusive" | awk '{print $1}')
+    if [ "$stage" = 0 ]; then cost=$(group $((${totals[$index]} - ${cost//,/}))); fi
     printf ' %19s' "${cost:-0}"
   done
   echo
