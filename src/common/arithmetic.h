@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "common/checks.h"
 #include "common/run_failure.h"
 
 namespace kav {
@@ -37,6 +38,16 @@ inline float store_single(extended value) {
   if (std::isnan(value)) report_arithmetic_fault(FAULT_INDEFINITE);
   const float stored = static_cast<float>(value);
   if (std::isinf(stored)) report_arithmetic_fault(FAULT_OVERFLOW);
+  return stored;
+}
+
+// Rounds to the nearest float a value that cannot lie beyond the float range
+// nor be not-a-number: a mean of finite floats, for instance, lies between
+// them. No fault can arise, so none is looked for; builds with checks still
+// check the claim.
+inline float store_single_in_range(extended value) {
+  const float stored = static_cast<float>(value);
+  KAV_CHECK(std::isfinite(stored));
   return stored;
 }
 
@@ -78,9 +89,11 @@ inline std::int32_t truncate_to_int32(extended x) {
 
 // One step of the running mean: m <- m - (m - v(k)) / k, with m stored after
 // every step. A mean formed this way is not a sum divided by n: its last bits
-// differ, and the analysis depends on them.
+// differ, and the analysis depends on them. With k >= 1 the new m is m (1 -
+// 1/k) + v(k) / k, which lies between the finite m and v(k) up to a rounding
+// far below a float's, so storing it cannot fault.
 inline float running_mean_step(float mean, float value, int k) {
-  return store_single(static_cast<extended>(mean) - (static_cast<extended>(mean) - value) / k);
+  return store_single_in_range(static_cast<extended>(mean) - (static_cast<extended>(mean) - value) / k);
 }
 
 }  // namespace kav

@@ -1,5 +1,7 @@
 #include "series/smooth_series.h"
 
+#include <utility>
+
 #include "common/arithmetic.h"
 
 namespace kav {
@@ -40,15 +42,24 @@ void smooth_series(const PointArray& /*grid_y*/, PointArray& grid_s, std::int32_
   smoothing_passes = truncate_to_int32(square_root(static_cast<float>(n)));
 
   // 5. Three-point moving averages; every pass reads only the values of the
-  //    pass before, and the end points never change.
+  //    pass before, and the end points never change. A mean of three finite
+  //    floats lies between them: no pass can fault. The passes go back and
+  //    forth between grid_s and smoothing_work; the last one is in grid_s.
+  PointArray* from = &grid_s;
+  PointArray* to = &smoothing_work;
   for (std::int32_t pass = 1; pass <= smoothing_passes; ++pass) {
-    smoothing_work(1) = grid_s(1);
-    smoothing_work(n) = grid_s(n);
+    const PointArray& before = *from;
+    PointArray& after = *to;
+    after(1) = before(1);
+    after(n) = before(n);
     for (std::int32_t I = 2; I <= n - 1; ++I) {
-      smoothing_work(I) =
-          store_single(((static_cast<extended>(grid_s(I - 1)) + grid_s(I)) + grid_s(I + 1)) / 3.0L);
+      after(I) =
+          store_single_in_range(((static_cast<extended>(before(I - 1)) + before(I)) + before(I + 1)) / 3.0L);
     }
-    for (std::int32_t I = 1; I <= n; ++I) grid_s(I) = smoothing_work(I);
+    std::swap(from, to);
+  }
+  if (from != &grid_s) {
+    for (std::int32_t I = 1; I <= n; ++I) grid_s(I) = (*from)(I);
   }
 
   // 6. The mean of what the smoothing removed.
