@@ -91,6 +91,20 @@ void store_word(char* bytes, std::uint64_t word) {
   std::memcpy(bytes, &word, sizeof word);
 }
 
+// The eight decimal digits of n < 10^8 as characters in one word, the first
+// digit in the lowest byte: the number is split into two halves of four
+// digits, each half into two of two and each of those into two digits, every
+// split done on all parts at once by a multiplication that divides (x 10486
+// / 2^20 is x / 100 for x < 10^4, x 103 / 2^10 is x / 10 for x < 100).
+std::uint64_t eight_digit_characters(std::uint32_t n) {
+  std::uint64_t parts = n / 10000 | std::uint64_t{n % 10000} << 32;
+  const std::uint64_t hundreds = (parts * 10486 >> 20) & 0x0000007f0000007fu;
+  parts = hundreds | (parts - hundreds * 100) << 16;
+  const std::uint64_t tens = (parts * 103 >> 10) & 0x000f000f000f000fu;
+  parts = tens | (parts - tens * 10) << 8;
+  return parts | load_word("00000000");
+}
+
 // The field of a value of decimal exponent e or e + 1 (magnitude = 0.d1d2...
 // x 10^e) whose first eight digits, as an integer, are eight: below 10^8, or
 // below 10^9 when the exponent is e + 1.
@@ -110,14 +124,7 @@ int write_field(std::uint64_t eight, int e, bool negative, char* field) {
     digits = load_word("10000000");
     ++e;
   } else {
-    char text[8];
-    std::uint64_t seven = rounded / 10;
-    for (int i = 6; i >= 0; --i) {
-      text[i] = static_cast<char>('0' + seven % 10);
-      seven /= 10;
-    }
-    text[7] = '0';
-    digits = load_word(text);
+    digits = eight_digit_characters(static_cast<std::uint32_t>(rounded / 10 * 10));
   }
 
   if (e >= 1 && e <= 8) {
