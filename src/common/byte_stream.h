@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace kav {
 
@@ -14,6 +15,14 @@ class ByteInput {
   // The next byte (0..255), or END at the end of the input. A read error ends
   // the run with the failure of the file being read.
   virtual int read_byte() = 0;
+
+  // The bytes that read_byte would give next, as far as the input already
+  // holds them in memory; an input with a buffer fills it first when it is
+  // used up (a read error then ends the run as read_byte would). Empty at
+  // the end of the input, or where the input holds no bytes in memory.
+  virtual std::string_view buffered_bytes() { return {}; }
+  // Takes the first count of those bytes, as count calls of read_byte would.
+  virtual void take_buffered(std::size_t /*count*/) {}
 
  protected:
   ~ByteInput() = default;

@@ -17,7 +17,12 @@ int FdInput::read_byte() {
 // Kept out of read_byte, so that taking a byte from the buffer stays a few
 // instructions.
 [[gnu::noinline]] int FdInput::refill_and_read() {
-  if (at_end_) return END;
+  if (!refill()) return END;
+  return buffer_[position_++];
+}
+
+bool FdInput::refill() {
+  if (at_end_) return false;
   ssize_t got;
   do {
     got = ::read(fd_, buffer_, sizeof buffer_);
@@ -25,11 +30,16 @@ int FdInput::read_byte() {
   if (got < 0) report_host_error(errno, label_.view());
   if (got == 0) {
     at_end_ = true;
-    return END;
+    return false;
   }
   filled_ = static_cast<int>(got);
   position_ = 0;
-  return buffer_[position_++];
+  return true;
+}
+
+std::string_view FdInput::buffered_bytes() {
+  if (position_ == filled_ && !refill()) return {};
+  return {reinterpret_cast<const char*>(buffer_ + position_), static_cast<std::size_t>(filled_ - position_)};
 }
 
 FdOutput::FdOutput(int fd, std::string_view label, Buffering buffering, bool owns_fd)

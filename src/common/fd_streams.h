@@ -15,10 +15,14 @@ class FdInput final : public ByteInput {
  public:
   FdInput(int fd, std::string_view label) : fd_(fd), label_(label) {}
   int read_byte() override;
+  std::string_view buffered_bytes() override;
+  void take_buffered(std::size_t count) override { position_ += static_cast<int>(count); }
 
  private:
   // Refills the buffer when it is used up; the next byte or END.
   int refill_and_read();
+  // Reads the next block into the buffer; false at the end of the input.
+  bool refill();
 
   int fd_;
   FileLabel label_;

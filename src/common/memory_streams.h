@@ -16,6 +16,8 @@ class MemoryInput final : public ByteInput {
     if (position_ == bytes_.size()) return END;
     return static_cast<unsigned char>(bytes_[position_++]);
   }
+  std::string_view buffered_bytes() override { return bytes_.substr(position_); }
+  void take_buffered(std::size_t count) override { position_ += count; }
 
  private:
   std::string_view bytes_;

@@ -44,20 +44,38 @@ struct PowersOfTen {
 };
 constexpr PowersOfTen POWERS_OF_TEN;
 
+namespace {
+
+// digits x 10^n, |n| <= EXACT_POWER_LIMIT, in one operation: at most 18
+// digits are an integer below 2^60, exact in extended precision, and so is
+// the power of ten; the one product or quotient of two exact values is
+// rounded once, to nearest, which is the nearest extended value of the
+// decimal.
+long double exact_decimal(std::uint64_t digits, int n) {
+  const long double mantissa = static_cast<long double>(digits);
+  return n >= 0 ? mantissa * POWERS_OF_TEN.value[n] : mantissa / POWERS_OF_TEN.value[-n];
+}
+
+// Roundings 2 and 3 of a magnitude, then the sign.
+SingleConversion single_from_magnitude(long double extended_magnitude, bool negative) {
+  const double double_magnitude = static_cast<double>(extended_magnitude);
+  // Also false for an infinity, a magnitude beyond the double range.
+  if (!(double_magnitude <= LARGEST_SINGLE)) return {SingleConversion::Status::out_of_range, 0.0f};
+  const float magnitude = static_cast<float>(double_magnitude);
+  if (magnitude == 0.0f) return {SingleConversion::Status::converted, 0.0f};  // never -0
+  return {SingleConversion::Status::converted, negative ? -magnitude : magnitude};
+}
+
+}  // namespace
+
 namespace detail {
 
 bool nearest_by_exact_power(const DecimalNumber& number, long double& value) {
-  // At most 18 digits are an integer below 2^60, exact in extended precision,
-  // and so is the power of ten; the one product or quotient of two exact
-  // values is rounded once, to nearest, which is the nearest extended value
-  // of the decimal.
   if (number.exponent < -EXACT_POWER_LIMIT || number.exponent > EXACT_POWER_LIMIT) return false;
   std::uint64_t digits = 0;
   for (int k = 0; k < number.digit_count; ++k)
     digits = digits * 10 + static_cast<unsigned>(number.digits[k] - '0');
-  const long double mantissa = static_cast<long double>(digits);
-  const int n = static_cast<int>(number.exponent);
-  value = n >= 0 ? mantissa * POWERS_OF_TEN.value[n] : mantissa / POWERS_OF_TEN.value[-n];
+  value = exact_decimal(digits, static_cast<int>(number.exponent));
   return true;
 }
 
@@ -145,13 +163,78 @@ SingleConversion convert_to_single(std::string_view field) {
   if (number.digit_count == 0) return {SingleConversion::Status::converted, 0.0f};
 
   // The sign is applied last: every rounding is to nearest and so symmetric.
-  const long double extended_magnitude = nearest_long_double(number);
-  const double double_magnitude = static_cast<double>(extended_magnitude);
-  // Also false for an infinity, a magnitude beyond the double range.
-  if (!(double_magnitude <= LARGEST_SINGLE)) return {SingleConversion::Status::out_of_range, 0.0f};
-  const float magnitude = static_cast<float>(double_magnitude);
-  if (magnitude == 0.0f) return {SingleConversion::Status::converted, 0.0f};  // never -0
-  return {SingleConversion::Status::converted, number.negative ? -magnitude : magnitude};
+  return single_from_magnitude(nearest_long_double(number), number.negative);
+}
+
+std::size_t convert_plain_number(std::string_view text, float& value) {
+  const std::size_t length = text.size();
+  std::size_t position = 0;
+  bool negative = false;
+  if (position < length && (text[position] == '+' || text[position] == '-')) {
+    negative = text[position] == '-';
+    ++position;
+  }
+
+  // The mantissa, as parse_decimal_field reads it, its significant digits
+  // gathered into an integer as they are read: leading zeros only place the
+  // point, and a digit after the point lowers the decimal exponent. (With
+  // more significant digits than are kept the integer is of no use: 0 is
+  // returned.)
+  auto digit_at = [&text](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(text[at])) - '0';
+  };
+  std::uint64_t digits = 0;
+  auto read_digits = [&] {
+    const std::size_t first = position;
+    for (unsigned digit; position < length && (digit = digit_at(position)) <= 9; ++position) {
+      digits = digits * 10 + digit;
+    }
+    return static_cast<int>(position - first);
+  };
+  int shift = 0;
+  while (position < length && text[position] == '0') ++position;
+  int digit_count = read_digits();
+  if (position < length && text[position] == '.') {
+    ++position;
+    if (digit_count == 0) {
+      for (; position < length && text[position] == '0'; ++position) --shift;
+    }
+    const int fraction_digits = read_digits();
+    digit_count += fraction_digits;
+    shift -= fraction_digits;
+  }
+  if (digit_count > MAX_SIGNIFICANT_DIGITS) return 0;
+
+  // The exponent, if a letter introduces it.
+  int exponent = 0;
+  if (position < length && is_exponent_letter(text[position])) {
+    ++position;
+    bool exponent_negative = false;
+    if (position < length && (text[position] == '+' || text[position] == '-')) {
+      exponent_negative = text[position] == '-';
+      ++position;
+    }
+    const std::size_t first_digit = position;
+    for (; position < length && is_digit(text[position]); ++position) {
+      if (position - first_digit == PLAIN_EXPONENT_DIGITS) return 0;
+      exponent = exponent * 10 + (text[position] - '0');
+    }
+    if (position == first_digit) return 0;
+    if (exponent_negative) exponent = -exponent;
+  }
+  if (position == 0) return 0;
+
+  if (digit_count == 0) {
+    value = 0.0f;
+    return position;
+  }
+  const int decimal_exponent = shift + exponent;
+  if (decimal_exponent < -EXACT_POWER_LIMIT || decimal_exponent > EXACT_POWER_LIMIT) return 0;
+  const SingleConversion conversion =
+      single_from_magnitude(exact_decimal(digits, decimal_exponent), negative);
+  if (conversion.status != SingleConversion::Status::converted) return 0;
+  value = conversion.value;
+  return position;
 }
 
 }  // namespace kav

@@ -34,6 +34,7 @@
 // round to exactly that midpoint in double, and the tie goes to 1.0f.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -85,5 +86,22 @@ struct SingleConversion {
 
 // The field as a float, by the three roundings above.
 SingleConversion convert_to_single(std::string_view field);
+
+// Exponent digits that convert_plain_number reads at most.
+inline constexpr int PLAIN_EXPONENT_DIGITS = 4;
+
+// The common fields in one pass: reads a number from the front of text and
+// returns its length, up to the first character that cannot continue it,
+// with value set exactly as convert_to_single sets it for those characters.
+// Only a plain number is read: a sign, digits with at most one point and at
+// most MAX_SIGNIFICANT_DIGITS significant ones, and optionally an exponent
+// letter, a sign and 1 to PLAIN_EXPONENT_DIGITS digits, the decimal exponent
+// within +-27, the value within the float range. For anything else
+// (including the minus rule's exponents and faults) it returns 0 and leaves
+// value alone, and convert_to_single decides.
+//
+// Example: "12.5E-3 7" gives 7 and 0.0125f; "1.5-3" gives 3 and 1.5f, so
+// the caller, finding no separator after the number, leaves it to the scanner.
+std::size_t convert_plain_number(std::string_view text, float& value);
 
 }  // namespace kav

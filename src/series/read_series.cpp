@@ -26,6 +26,7 @@ std::int32_t read_series(ByteInput& input, LineEnding line_ending, std::string_v
   for (std::int32_t item = 1; item <= SERIES_ITEM_COUNT; ++item) {
     // Odd items are t(i), even items x(i), for pair i = (item + 1) / 2.
     float& destination = item % 2 == 1 ? series_t((item + 1) / 2) : series_x(item / 2);
+    if (scanner.scan_plain_number(destination)) continue;
     const ValueFieldScanner::Field field = scanner.scan_value_field();
     if (field == ValueFieldScanner::Field::end_of_data) return (item - 1) / 2;
     if (field == ValueFieldScanner::Field::list_end) {

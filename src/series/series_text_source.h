@@ -21,6 +21,9 @@
 // to the same line, so a console reader never takes a byte of the next reply.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "common/byte_stream.h"
 
 namespace kav {
@@ -42,6 +45,23 @@ class SeriesTextSource {
   // line has just ended. Used on the console, so that the next reply starts
   // on a line of its own.
   void skip_rest_of_line();
+
+  // The bytes ahead as far as the input holds them in memory, for a reader
+  // that takes several at once, in a disk file only (empty otherwise, and
+  // while a byte is held or after the data has ended). next_character would
+  // deliver every byte of them as it is, except that a CR LF is a line end
+  // and a lone CR or a byte 26 is not an ordinary character; such a reader
+  // takes neither of those.
+  std::string_view plain_bytes() {
+    if (line_ending_ != LineEnding::crlf || held_byte_ != NO_BYTE || data_ended_) return {};
+    return input_.buffered_bytes();
+  }
+  // Takes the first count of those bytes; line_ended tells that they end
+  // with a CR LF.
+  void take_plain_bytes(std::size_t count, bool line_ended) {
+    input_.take_buffered(count);
+    line_ended_ = line_ended;
+  }
 
  private:
   static constexpr int NO_BYTE = -2;

@@ -1,6 +1,7 @@
 #include "series/value_field_scanner.h"
 
 #include "common/run_failure.h"
+#include "series/decimal_conversion.h"
 
 namespace kav {
 namespace {
@@ -115,6 +116,49 @@ ValueFieldScanner::Field ValueFieldScanner::scan_quoted_text() {
     current_ = Field::quoted_text;
     return current_;
   }
+}
+
+bool ValueFieldScanner::scan_plain_number(float& value) {
+  if (repeat_counter_ != 0 || last_separator_ == Separator::slash) return false;
+  const std::string_view bytes = source_.plain_bytes();
+  const std::size_t size = bytes.size();
+  auto line_end_at = [&](std::size_t at) {
+    return bytes[at] == '\r' && at + 1 < size && bytes[at + 1] == '\n';
+  };
+
+  // Blanks and line ends before the field.
+  std::size_t at = 0;
+  for (; at < size; ++at) {
+    if (bytes[at] == ' ' || bytes[at] == '\t') continue;
+    if (!line_end_at(at)) break;
+    ++at;
+  }
+  if (at == size) return false;
+
+  // The number, and the separator after it.
+  float number = 0.0f;
+  const std::size_t length = convert_plain_number(bytes.substr(at), number);
+  if (length == 0 || length > VALUE_FIELD_CAPACITY) return false;
+  at += length;
+  if (at == size) return false;
+  Separator separator = Separator::blank;
+  bool line_ended = false;
+  if (bytes[at] == ',') {
+    separator = Separator::comma;
+  } else if (line_end_at(at)) {
+    line_ended = true;
+    ++at;
+  } else if (bytes[at] != ' ' && bytes[at] != '\t') {
+    return false;
+  }
+  source_.take_plain_bytes(at + 1, line_ended);
+
+  length_ = 0;
+  repeat_given_ = false;
+  last_separator_ = separator;
+  current_ = Field::number_text;
+  value = number;
+  return true;
 }
 
 ValueFieldScanner::Field ValueFieldScanner::scan_value_field() {

@@ -51,6 +51,15 @@ class ValueFieldScanner {
   // field again without reading.
   Field scan_value_field();
 
+  // The next item's field in one pass, when it is a plain number (see
+  // convert_plain_number) standing whole in the bytes the input holds in
+  // memory, after blanks and line ends, followed by a blank, a comma or a
+  // line end, and no repeat count is running: sets value to the number and
+  // returns true, having read exactly what scan_value_field would have read.
+  // Otherwise returns false having read nothing; scan_value_field then
+  // decides. text() does not show a field taken so.
+  bool scan_plain_number(float& value);
+
   // The text of the current field (number_text or quoted_text).
   std::string_view text() const { return {text_, static_cast<std::size_t>(length_)}; }
 

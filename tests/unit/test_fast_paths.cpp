@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -17,11 +18,14 @@
 #include "analysis/analyse_series.h"
 #include "analysis/level_sets.h"
 #include "analysis/restore_signal.h"
+#include "common/capacity.h"
 #include "common/fixed_array.h"
 #include "common/run_failure.h"
 #include "output/format_real.h"
 #include "reference/exact_format.h"
 #include "reference/reference_stages.h"
+#include "series/decimal_conversion.h"
+#include "series/read_series.h"
 #include "series/resample_uniform.h"
 #include "series/sort_by_time.h"
 #include "support/seeded_sequence.h"
@@ -471,6 +475,215 @@ TEST(FastPaths, RestoreSeededLevelSets) {
       ASSERT_EQ(bits(fast_y(j)), bits(reference_y(j))) << "round " << round << ", point " << j;
       ASSERT_EQ(bits(fast_s(j)), bits(reference_s(j))) << "round " << round << ", point " << j;
     }
+  }
+}
+
+// ---------------------------------------------------------------- reading
+
+// A value field as series files hold them, or nearly: signs, digits with
+// points, exponent letters with signs, the minus rule's exponents, more
+// digits than are kept, long exponents, and now and then a stray character.
+std::string random_field(Seeded& random) {
+  static constexpr std::string_view SIGNS = "+-";
+  static constexpr std::string_view LETTERS = "EeDd";
+  static constexpr std::string_view STRAYS = "x.+-*/(),'\x1a";
+  auto digits = [&](int most) {
+    std::string text;
+    for (int n = random.below(most + 1); n > 0; --n) {
+      text += static_cast<char>('0' + (random.below(3) == 0 ? 0 : random.below(10)));
+    }
+    return text;
+  };
+  std::string field;
+  if (random.below(4) == 0) field += SIGNS[static_cast<std::size_t>(random.below(2))];
+  field += digits(random.below(4) == 0 ? 22 : 8);
+  if (random.below(3) != 0) field += '.' + digits(random.below(4) == 0 ? 22 : 8);
+  switch (random.below(6)) {
+    case 0:
+      field += LETTERS[static_cast<std::size_t>(random.below(4))];
+      if (random.below(2) == 0) field += SIGNS[static_cast<std::size_t>(random.below(2))];
+      field += digits(random.below(5) == 0 ? 7 : 2);
+      break;
+    case 1:
+      field += '-' + digits(2);  // the minus rule
+      break;
+    default:
+      break;
+  }
+  if (random.below(25) == 0) {
+    field.insert(static_cast<std::size_t>(random.below(static_cast<int>(field.size()) + 1)), 1,
+                 STRAYS[static_cast<std::size_t>(random.below(static_cast<int>(STRAYS.size())))]);
+  }
+  return field;
+}
+
+// A float written as a program would write it: fixed, exponent or shortest
+// form, at a random precision.
+std::string printed_float(Seeded& random) {
+  float value = std::bit_cast<float>(random.next() << 8 ^ random.next());
+  if (!std::isfinite(value)) value = 1.0f;
+  const char* formats[] = {"%.*f", "%.*e", "%.*g", "%.*E"};
+  char text[400];
+  std::snprintf(text, sizeof text, formats[random.below(4)], random.below(12), static_cast<double>(value));
+  return text;
+}
+
+TEST(FastPaths, PlainNumbersConvertLikeTheFieldConversion) {
+  // Wherever convert_plain_number reads a number, the conversion of the
+  // field made of those characters gives the same bits; it reads the plain
+  // ones among them.
+  Seeded random(10);
+  int read = 0;
+  for (int round = 0; round < 400000; ++round) {
+    const std::string text = (round % 4 == 0 ? printed_float(random) : random_field(random)) + " 9";
+    float value = UNTOUCHED;
+    const std::size_t length = convert_plain_number(text, value);
+    if (length == 0) {
+      ASSERT_EQ(bits(value), bits(UNTOUCHED)) << text;
+      continue;
+    }
+    ++read;
+    const std::string_view field = std::string_view(text).substr(0, length);
+    const SingleConversion conversion = convert_to_single(field);
+    ASSERT_EQ(conversion.status, SingleConversion::Status::converted) << field;
+    ASSERT_EQ(bits(value), bits(conversion.value)) << field;
+  }
+  EXPECT_GT(read, 200000);
+
+  // A 19th significant digit that would change the value if it took part:
+  // the kept digits round to 1.0f, all of them to the next float up.
+  for (const std::string_view text : {"1.000000059604644887 ", "1000000059604644887e-18 "}) {
+    float value = UNTOUCHED;
+    const std::size_t length = convert_plain_number(text, value);
+    if (length != 0) EXPECT_EQ(bits(value), bits(1.0f)) << text;
+  }
+}
+
+// Holds the text in memory in pieces of piece_size bytes, as a file's
+// buffer does: the bytes of a piece are shown only once the reader has
+// reached it. Counts the bytes taken several at once.
+class PieceInput final : public ByteInput {
+ public:
+  PieceInput(std::string_view bytes, std::size_t piece_size) : bytes_(bytes), piece_size_(piece_size) {}
+  int read_byte() override {
+    if (position_ == bytes_.size()) return END;
+    return static_cast<unsigned char>(bytes_[position_++]);
+  }
+  std::string_view buffered_bytes() override {
+    const std::size_t piece_end = (position_ / piece_size_ + 1) * piece_size_;
+    return bytes_.substr(position_, piece_end - position_);
+  }
+  void take_buffered(std::size_t count) override {
+    position_ += count;
+    taken_ += count;
+  }
+  std::size_t position() const { return position_; }
+  std::size_t taken() const { return taken_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t piece_size_;
+  std::size_t position_ = 0;
+  std::size_t taken_ = 0;
+};
+
+// Gives the text one byte at a time only: the reader's character path.
+class ByteByByteInput final : public ByteInput {
+ public:
+  explicit ByteByByteInput(std::string_view bytes) : bytes_(bytes) {}
+  int read_byte() override {
+    if (position_ == bytes_.size()) return END;
+    return static_cast<unsigned char>(bytes_[position_++]);
+  }
+  std::size_t position() const { return position_; }
+
+ private:
+  std::string_view bytes_;
+  std::size_t position_ = 0;
+};
+
+struct ReadOutcome {
+  std::int32_t point_count = -1;
+  PointArray t, x;
+  int failure_class = 0, code = 0;
+};
+
+ReadOutcome read_through(ByteInput& input) {
+  ReadOutcome outcome;
+  outcome.t.fill(UNTOUCHED);
+  outcome.x.fill(UNTOUCHED);
+  try {
+    outcome.point_count = read_series(input, LineEnding::crlf, "SERIES.DAT", outcome.t, outcome.x);
+  } catch (const RunFailure& failure) {
+    outcome.failure_class = failure.failure_class();
+    outcome.code = failure.code();
+  }
+  return outcome;
+}
+
+// Reads text both ways, taking several bytes at once wherever the reader
+// can and one at a time only, and compares every item, the point count, the
+// fault and how far each read. Returns the bytes taken several at once.
+std::size_t expect_same_read(std::string_view text, std::size_t piece_size, const std::string& what) {
+  PieceInput pieces(text, piece_size);
+  ByteByByteInput bytes(text);
+  const ReadOutcome fast = read_through(pieces);
+  const ReadOutcome reference = read_through(bytes);
+  EXPECT_EQ(fast.failure_class, reference.failure_class) << what;
+  EXPECT_EQ(fast.code, reference.code) << what;
+  EXPECT_EQ(fast.point_count, reference.point_count) << what;
+  EXPECT_EQ(pieces.position(), bytes.position()) << what << ": read up to a different byte";
+  for (int i = 1; i <= MAX_POINTS; ++i) {
+    EXPECT_EQ(bits(fast.t(i)), bits(reference.t(i))) << what << ", t " << i;
+    EXPECT_EQ(bits(fast.x(i)), bits(reference.x(i))) << what << ", x " << i;
+    if (bits(fast.t(i)) != bits(reference.t(i)) || bits(fast.x(i)) != bits(reference.x(i))) break;
+  }
+  return pieces.taken();
+}
+
+TEST(FastPaths, ReadSeriesSeededTexts) {
+  // Fields of every kind between every kind of separator (blanks, tabs,
+  // commas, line ends, empty lines, lone CR and LF, byte 26, slashes, repeat
+  // counts, parentheses, quotes), read through pieces of any size, 512
+  // (the file buffer) among them.
+  static constexpr std::string_view SEPARATORS[] = {" ", "  ", "\t", ",", " , ", "\r\n", "\r\n\r\n", " \r\n"};
+  static constexpr std::string_view RARE[] = {"\r", "\n", "\x1a", "/",     " 3*", " 2* ",
+                                              ",,", " (", ")",    " 'a' ", "*"};
+  Seeded random(11);
+  std::size_t taken = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int fields = 1 + random.below(round < 2500 ? 30 : 1100);
+    for (int f = 0; f < fields; ++f) {
+      // Long texts mostly of plain numbers, so that they rarely end early.
+      const bool long_text = fields > 30;
+      text += random.below(long_text ? 40 : 3) == 0 ? random_field(random) : printed_float(random);
+      text += random.below(long_text ? 2000 : 60) == 0
+                  ? RARE[static_cast<std::size_t>(random.below(11))]
+                  : SEPARATORS[static_cast<std::size_t>(random.below(8))];
+    }
+    if (random.below(3) == 0)
+      text.resize(static_cast<std::size_t>(random.below(static_cast<int>(text.size()) + 1)));
+    const std::size_t piece = round % 3 == 0 ? 512 : static_cast<std::size_t>(1 + random.below(700));
+    taken += expect_same_read(text, piece,
+                              "round " + std::to_string(round) + ", pieces of " + std::to_string(piece));
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(taken, 100000u) << "the several-at-once path was hardly taken";
+}
+
+TEST(FastPaths, ReadSeriesExamples) {
+  // The example series through the file buffer's 512-byte pieces: the same
+  // pairs, nearly every field taken several bytes at once.
+  for (const char* name : {"worst_case_512.dat", "noisy_dip_ties_512.dat", "nine_pairs.dat"}) {
+    std::FILE* file = std::fopen((std::string(KAV_SOURCE_DIR) + "/examples/" + name).c_str(), "rb");
+    ASSERT_NE(file, nullptr) << name;
+    std::string text;
+    char block[4096];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, got);
+    std::fclose(file);
+    const std::size_t taken = expect_same_read(text, FILE_BUFFER_SIZE, name);
+    EXPECT_GT(taken, text.size() * 9 / 10) << name;
   }
 }
 
