@@ -555,7 +555,9 @@ TEST(FastPaths, PlainNumbersConvertLikeTheFieldConversion) {
   for (const std::string_view text : {"1.000000059604644887 ", "1000000059604644887e-18 "}) {
     float value = UNTOUCHED;
     const std::size_t length = convert_plain_number(text, value);
-    if (length != 0) EXPECT_EQ(bits(value), bits(1.0f)) << text;
+    if (length != 0) {
+      EXPECT_EQ(bits(value), bits(1.0f)) << text;
+    }
   }
 }
 
