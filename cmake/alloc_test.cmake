@@ -25,11 +25,7 @@ if(KAV_BUILD_TESTS)
   # valgrind cannot run a program built with the address sanitizer.
   find_program(KAV_VALGRIND valgrind)
   if(KAV_VALGRIND AND NOT KAV_SANITIZE)
-    # memcheck cannot follow a statically linked C library (its start-up and
-    # exit look like reads of uninitialised memory, and its allocator cannot
-    # be replaced), so it checks the same program on the shared runtimes.
-    add_executable(kav_shared_runtime ${PROJECT_SOURCE_DIR}/src/run/main.cpp)
-    target_link_libraries(kav_shared_runtime PRIVATE kav_dialog)
+    # On the shared runtimes: memcheck cannot follow a static C library.
     add_test(NAME valgrind.whole_runs
       COMMAND bash ${PROJECT_SOURCE_DIR}/tools/valgrind_run.sh $<TARGET_FILE:kav_shared_runtime>)
     set_tests_properties(valgrind.whole_runs PROPERTIES TIMEOUT 600)

@@ -25,6 +25,7 @@ if(KAV_BUILD_TESTS)
   target_link_libraries(kav_stop_at_fsync PRIVATE ${CMAKE_DL_LIBS})
   foreach(fault_case ${KAV_FAULT_CASES})
     set_property(TEST faults.${fault_case} APPEND PROPERTY ENVIRONMENT
-      KAV_STOP_AT_FSYNC=$<TARGET_FILE:kav_stop_at_fsync> KAV_PLOT=$<TARGET_FILE:kav-plot>)
+      KAV_STOP_AT_FSYNC=$<TARGET_FILE:kav_stop_at_fsync> KAV_PLOT=$<TARGET_FILE:kav-plot>
+      KAV_SHARED_RUNTIME=$<TARGET_FILE:kav_shared_runtime>)
   endforeach()
 endif()

@@ -363,8 +363,11 @@ case_full_filesystem() {
 # preloaded from $KAV_STOP_AT_FSYNC stops the program once the new report is
 # in its temporary file; the signal is sent then, and the program let go on.
 # The old report stays, the temporary file is gone, and the program ends by
-# the signal, as it would have without a temporary file.
+# the signal, as it would have without a temporary file. A preloaded helper
+# reaches only a program on the shared runtimes: $KAV_SHARED_RUNTIME, where
+# kav itself is linked statically.
 case_interrupted_report() {
+  local kav=${KAV_SHARED_RUNTIME:-$kav}
   if [ ! -f "${KAV_STOP_AT_FSYNC:-}" ]; then
     echo "SKIP: KAV_STOP_AT_FSYNC names no helper library (the test build makes one)"
     exit $SKIP
