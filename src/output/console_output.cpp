@@ -6,7 +6,7 @@
 
 namespace kav {
 
-void ConsoleOutput::write_line(const char* line, int length) {
+void ConsoleOutput::write_line(char* line, int length) {
   // The CR LF that ends the previous line, if any, and this line's text (its
   // first character consumed) in one write.
   char bytes[2 + LINE_CAPACITY];

@@ -23,7 +23,7 @@ class ConsoleOutput final : public RecordDestination {
   explicit ConsoleOutput(ByteOutput& output) : output_(output) {}
 
   // A completed record line; its first character is not shown.
-  void write_line(const char* line, int length) override;
+  void write_line(char* line, int length) override;
   // A prompt record (a blank and the prompt text): no line end follows, the
   // cursor waits after it.
   void write_prompt(std::string_view record_text);

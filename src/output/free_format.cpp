@@ -38,13 +38,11 @@ void make_room_for_field(OutputLine& line, int field_length) {
 
 }  // namespace
 
-void FileRecords::write_line(const char* line, int length) {
-  // The line and its CR LF in one write.
-  char bytes[LINE_CAPACITY + 2];
-  std::memcpy(bytes, line, static_cast<std::size_t>(length));
-  bytes[length] = '\r';
-  bytes[length + 1] = '\n';
-  output_.write(bytes, static_cast<std::size_t>(length) + 2);
+void FileRecords::write_line(char* line, int length) {
+  // The line and its CR LF, put in the room after it, in one write.
+  line[length] = '\r';
+  line[length + 1] = '\n';
+  output_.write(line, static_cast<std::size_t>(length) + LINE_END_ROOM);
 }
 
 void begin_output_record(OutputLine& line, RecordDestination& destination) {

@@ -24,7 +24,7 @@ inline constexpr int INTEGER_FIELD_LENGTH = 12;
 
 struct OutputLine {
   RecordDestination* destination = nullptr;
-  char chars[LINE_CAPACITY];  // the first length of them are the line
+  char chars[LINE_CAPACITY + LINE_END_ROOM];  // the first length of them are the line
   int length = 0;
 };
 

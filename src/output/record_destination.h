@@ -7,10 +7,15 @@
 
 namespace kav {
 
+// The room a line has after its characters, for the CR LF that a file
+// writes after it.
+inline constexpr int LINE_END_ROOM = 2;
+
 class RecordDestination {
  public:
-  // A completed line, its leading blank included.
-  virtual void write_line(const char* line, int length) = 0;
+  // A completed line, its leading blank included. The LINE_END_ROOM bytes
+  // after it belong to the line's buffer and may be overwritten.
+  virtual void write_line(char* line, int length) = 0;
 
  protected:
   ~RecordDestination() = default;
@@ -20,7 +25,7 @@ class RecordDestination {
 class FileRecords final : public RecordDestination {
  public:
   explicit FileRecords(ByteOutput& output) : output_(output) {}
-  void write_line(const char* line, int length) override;
+  void write_line(char* line, int length) override;
 
  private:
   ByteOutput& output_;
