@@ -99,7 +99,10 @@ Error error_of(const RunFailure& failure) {
   return Error(Error::Kind::refusal, {}, 0, 0, std::move(message), std::move(block));
 }
 
-Workspace::Workspace() : scratch_(std::make_unique<AnalysisScratch>()) {}
+// Every stage writes the scratch it reads within the same call, so the
+// scratch is not filled with zeros first: for a short series that would cost
+// more than the analysis itself.
+Workspace::Workspace() : scratch_(std::make_unique_for_overwrite<AnalysisScratch>()) {}
 Workspace::~Workspace() = default;
 Workspace::Workspace(Workspace&&) noexcept = default;
 Workspace& Workspace::operator=(Workspace&&) noexcept = default;
