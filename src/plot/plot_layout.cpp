@@ -40,8 +40,8 @@ double centroid_reach(const AnalysisData& data, double share) {
   for (int k = 1; k <= data.level_count; ++k) {
     const double y1 = data.level_y1(k);
     const double y2 = data.level_y2(k);
-    distances[count++] =
-        std::fabs(static_cast<double>(data.level_centroid(k)) - static_cast<double>(data.centroids.extremum_sym));
+    distances[count++] = std::fabs(static_cast<double>(data.level_centroid(k)) -
+                                   static_cast<double>(data.centroids.extremum_sym));
     distances[count++] = std::fabs(y2 + t_opt * (y1 - y2) - static_cast<double>(data.centroids.extremum_opt));
   }
   if (count == 0) return 0.0;

@@ -4,8 +4,8 @@
 // inside the two frames.
 #pragma once
 
-#include "plot/plot_scale.h"
 #include "analysis/analysis_data.h"
+#include "plot/plot_scale.h"
 
 namespace kav::plot {
 

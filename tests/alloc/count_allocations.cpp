@@ -10,6 +10,7 @@
 #include <string>
 
 #include "in_process_run.h"
+#include "kav/kav.h"
 
 namespace {
 
@@ -126,6 +127,22 @@ TEST(Allocations, DoNotGrowWithThePointsOrLines) {
   }
   // The run data is allocated once, before the run: a run itself allocates nothing.
   EXPECT_EQ(baseline, 0) << "a whole run allocates";
+}
+
+// The library's analyse() allocates nothing either: its workspace and its
+// analysis were made before, and every series goes through the same arrays.
+TEST(Allocations, AnAnalysisThroughTheLibraryAllocatesNothing) {
+  const kav::Series dip = kav::read_series(KAV_SOURCE_DIR "/examples/noisy_dip_512.dat");
+  const kav::Series nine = kav::read_series(KAV_SOURCE_DIR "/examples/nine_pairs.dat");
+  kav::Workspace workspace;
+  kav::Analysis analysis;
+  allocations = 0;
+  counting = true;
+  kav::analyse(dip.t(), dip.x(), workspace, analysis);
+  kav::analyse(nine.t(), nine.x(), workspace, analysis);
+  counting = false;
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(analysis.point_count(), 9);
 }
 
 // The count above means something only if the replacement is the operator new in use.

@@ -108,6 +108,7 @@ def test_generated_series_give_the_programs_bytes_and_values(tmp_path):
         assert analysis.report() == report, seed
         assert console.endswith(analysis.summary() + CLOSING), seed
         printed = printed_values(console)
+        symmetric = printed_values(report)
         scalars = {
             "Number of Data Points:           N": analysis.point_count,
             "Optimal Parameter:            t(*)": analysis.optimal_weight,
@@ -121,6 +122,16 @@ def test_generated_series_give_the_programs_bytes_and_values(tmp_path):
         }
         for label, value in scalars.items():
             assert seven_digits(value) == kav_number(printed[label]), (seed, label, value, printed[label])
+        # The symmetric solution is printed in the report only.
+        symmetric_scalars = {
+            "Optimum under Symmetry :  To(.5)": analysis.symmetric_extremum,
+            "Computed Error :         |e(To)|": analysis.symmetric_error,
+            "Centroid Variance :  Var{To(.5)}": analysis.symmetric_variance,
+            "Centroids r.m.s.:              s": analysis.symmetric_rms,
+            "Differential Entropy        H(c)": analysis.symmetric_entropy,
+        }
+        for label, value in symmetric_scalars.items():
+            assert seven_digits(value) == kav_number(symmetric[label]), (seed, label, value, symmetric[label])
         complete += 1
     assert complete >= 30
 
@@ -185,6 +196,17 @@ def test_repr_and_docstrings():
     for item in (kav, kav.analyse, kav.read_series, kav.KavError, kav.Analysis, kav.Analysis.report,
                  kav.Analysis.summary, kav.Analysis.extremum, kav.Analysis.grid_s):
         assert item.__doc__, item
+
+
+def test_typing_stubs_name_everything_the_module_has():
+    import ast
+    stubs = ast.parse((pathlib.Path(kav.__file__).parent / "kav.pyi").read_text())
+    top = {node.name for node in stubs.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
+    top |= {node.target.id for node in stubs.body if isinstance(node, ast.AnnAssign)}
+    assert top == {name for name in dir(kav) if not name.startswith("_")}
+    analysis_stub = next(node for node in stubs.body if isinstance(node, ast.ClassDef) and node.name == "Analysis")
+    members = {node.name for node in analysis_stub.body if isinstance(node, ast.FunctionDef)}
+    assert members == {name for name in dir(kav.Analysis) if not name.startswith("_")}
 
 
 def test_threads_analyse_at_once_as_one_after_the_other():

@@ -3,9 +3,9 @@
 // would otherwise land in the next one unseen.
 #include <gtest/gtest.h>
 
+#include "analysis/analysis_data.h"
 #include "common/checks.h"
 #include "common/fixed_array.h"
-#include "analysis/analysis_data.h"
 
 namespace kav {
 namespace {

@@ -293,6 +293,26 @@ TEST(LibraryApi, FailuresCarryTheirBlock) {
   }
 }
 
+TEST(LibraryApi, ReadsPathsOfAnyLength) {
+  // Far beyond the 64 characters of a reply: the path is handed to the file
+  // system whole, and a failure block cuts only its message line.
+  fs::path folder = fs::temp_directory_path() / ("kav_api_long." + std::to_string(::getpid()));
+  for (int i = 0; i < 6; ++i) folder /= std::string(30, static_cast<char>('a' + i));
+  fs::create_directories(folder);
+  fs::copy_file(KAV_SOURCE_DIR "/examples/nine_pairs.dat", folder / "nine.dat");
+  const Series series = read_series(folder / "nine.dat");
+  EXPECT_EQ(series.size(), 9);
+  try {
+    read_series(folder / "missing.dat");
+    ADD_FAILURE() << "a missing file was read";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.code(), 1032);
+    EXPECT_EQ(error.message().size(), 78u);  // the message line cut at its limit
+    EXPECT_EQ(error.message().rfind("File not found error in file /", 0), 0u);
+  }
+  fs::remove_all(fs::temp_directory_path() / ("kav_api_long." + std::to_string(::getpid())));
+}
+
 TEST(LibraryApi, RefusesWhatItCannotAnalyse) {
   Workspace workspace;
   Analysis analysis;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/library_access.h"
 #include "common/memory_streams.h"
 #include "common/run_failure.h"
 #include "output/console_output.h"
@@ -28,7 +29,6 @@
 #include "plot/svg_stream.h"
 #include "plot/title_text.h"
 #include "plot/xml_text.h"
-#include "api/library_access.h"
 #include "support/scratch_folder.h"
 
 namespace kav::plot {
@@ -103,7 +103,8 @@ class SvgPlotNinePairs : public ::testing::Test {
     scratch_ = new ScratchFolder;
     MemoryOutput console_bytes;
     ConsoleOutput console(console_bytes);
-    status_ = plot_series(KAV_SOURCE_DIR "/examples/nine_pairs.dat", *scratch_ / "nine.svg", console, workspace_, analysis_);
+    status_ = plot_series(KAV_SOURCE_DIR "/examples/nine_pairs.dat", *scratch_ / "nine.svg", console,
+                          workspace_, analysis_);
     console_text_ = console_bytes.text();
     elements_ = elements_of(file_text(*scratch_ / "nine.svg"));
     layout_ = plot_layout(data());
@@ -195,8 +196,7 @@ TEST_F(SvgPlotNinePairs, EachLevelSetIsAHorizontalLineWithItsCentroid) {
                 COORDINATE_TOLERANCE);
     EXPECT_NEAR(line.number("y1"), level, COORDINATE_TOLERANCE) << "level set " << k;
     EXPECT_NEAR(line.number("y2"), level, COORDINATE_TOLERANCE) << "level set " << k;
-    EXPECT_NEAR(centroid.number("cx"), t_pixel(data().level_centroid(k)),
-                COORDINATE_TOLERANCE)
+    EXPECT_NEAR(centroid.number("cx"), t_pixel(data().level_centroid(k)), COORDINATE_TOLERANCE)
         << "level set " << k;
     EXPECT_NEAR(centroid.number("cy"), level, COORDINATE_TOLERANCE) << "level set " << k;
   }
