@@ -47,11 +47,21 @@ void refuse_point_count(std::int32_t point_count) {
   }
 }
 
-void analyse_series(const float* t, const float* x, std::int32_t count, AnalysisScratch& scratch,
-                    AnalysisData& data) {
+void clear_analysis(AnalysisData& data) {
   data.point_count = 0;
   data.level_count = 0;
   data.restored_count = 0;
+  data.smoothing_passes = 0;
+  data.snr = 0.0f;
+  data.minimum_y = 0.0f;
+  data.centroids = CentroidResults{};
+  data.rms_opt = 0.0f;
+  data.rms_sym = 0.0f;
+}
+
+void analyse_series(const float* t, const float* x, std::int32_t count, AnalysisScratch& scratch,
+                    AnalysisData& data) {
+  clear_analysis(data);
   refuse_point_count(count);
   const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(count);
   std::memcpy(data.series_t.data(), t, bytes);

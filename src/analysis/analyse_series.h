@@ -28,7 +28,12 @@ namespace kav {
 // than MAX_POINTS.
 void refuse_point_count(std::int32_t point_count);
 
-// Analyses the count pairs (t[0], x[0]), (t[1], x[1]), ...
+// Leaves no results in data: every count and scalar 0. The arrays keep
+// what they hold, beyond the counts.
+void clear_analysis(AnalysisData& data);
+
+// Analyses the count pairs (t[0], x[0]), (t[1], x[1]), ... Nothing of an
+// earlier analysis into data stays: a failure leaves no results.
 void analyse_series(const float* t, const float* x, std::int32_t count, AnalysisScratch& scratch,
                     AnalysisData& data);
 

@@ -188,9 +188,7 @@ std::span<const float> Analysis::restored_s() const {
 
 void analyse(std::span<const float> t, std::span<const float> x, Workspace& workspace, Analysis& analysis) {
   AnalysisData& data = analysis_data(analysis);
-  data.point_count = 0;
-  data.level_count = 0;
-  data.restored_count = 0;
+  clear_analysis(data);
   if (t.size() != x.size()) {
     throw std::invalid_argument("t and x differ in length: " + std::to_string(t.size()) + " and " +
                                 std::to_string(x.size()));

@@ -266,6 +266,10 @@ TEST(LibraryApi, FailuresCarryTheirBlock) {
   Workspace workspace;
   Analysis analysis;
   for (const Case& c : cases) {
+    // Each failure follows a complete analysis, whose results it must clear.
+    const float nine_t[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const float nine_x[] = {16.2f, 8.9f, 4.1f, 1.05f, 0.1f, 0.95f, 4.0f, 9.1f, 15.9f};
+    analyse(nine_t, nine_x, workspace, analysis);
     try {
       analyse(c.t, c.x, workspace, analysis);
       ADD_FAILURE() << c.edge << ": no error";
@@ -278,6 +282,8 @@ TEST(LibraryApi, FailuresCarryTheirBlock) {
                 error.block().substr(0, error.block().find('\n') + 1));
     }
     EXPECT_EQ(analysis.point_count(), 0) << c.edge << ": a failed analysis holds no results";
+    EXPECT_EQ(analysis.optimal().extremum, 0.0f) << c.edge;
+    EXPECT_TRUE(analysis.level_y1().empty()) << c.edge;
   }
 
   try {
