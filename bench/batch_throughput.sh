@@ -6,6 +6,10 @@
 # reports and that both tables are the same.
 #
 # Usage: bench/batch_throughput.sh [BUILD-DIR] [COUNT]   (default: build 10000)
+# The folder is made by mktemp: TMPDIR=/dev/shm measures on a memory file
+# system. All reports go into one folder, whose updates the file system makes
+# one at a time: that, not the analysis, is what limits the scaling to the
+# cores (the line without reports shows the analysis alone).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
@@ -35,6 +39,11 @@ start=$(now)
 "$build/kav-batch" -q --reports reports_all --files-from list.txt > table_all.tsv
 all=$(rate "$count" "$start" "$(now)")
 
+# For comparison: the analysis alone, without the file system's share.
+start=$(now)
+"$build/kav-batch" -q --no-reports --files-from list.txt > table_none.tsv
+none=$(rate "$count" "$start" "$(now)")
+
 sync
 mkdir reports_kav
 start=$(now)
@@ -45,11 +54,13 @@ done < list.txt
 loop=$(rate "$count" "$start" "$(now)")
 
 cmp -s table_one.tsv table_all.tsv || { echo "the tables differ between --jobs 1 and --jobs $cores"; exit 1; }
+cmp -s table_one.tsv table_none.tsv || { echo "the table differs without reports"; exit 1; }
 diff -rq reports_one reports_all > /dev/null || { echo "the reports differ between --jobs 1 and --jobs $cores"; exit 1; }
 diff -rq reports_one reports_kav > /dev/null || { echo "kav-batch's reports differ from kav's"; exit 1; }
 failed=$(awk -F'\t' 'NR > 1 && $2 != "ok"' table_one.tsv | wc -l)
 
 echo
 echo "$count series, $failed failing, reports written; $cores cores available"
-printf '  %-40s %s\n' "kav-batch --jobs 1" "$one" "kav-batch --jobs $cores" "$all" "shell loop over kav (one process each)" "$loop"
+printf '  %-40s %s\n' "kav-batch --jobs 1" "$one" "kav-batch --jobs $cores" "$all" \
+  "shell loop over kav (one process each)" "$loop" "kav-batch --jobs $cores --no-reports" "$none"
 echo "tables identical, reports identical to kav's"
