@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <ostream>
+#include <semaphore>
 #include <streambuf>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "common/capacity.h"
 #include "common/file_identity.h"
 #include "common/run_failure.h"
+#include "common/temporary_files.h"
 #include "common/whole_file_output.h"
 #include "kav/kav.h"
 
@@ -36,6 +38,17 @@ class TextBuffer final : public std::streambuf {
 
  private:
   std::string text_;
+};
+
+std::counting_semaphore<TEMPORARY_FILE_RECORDS> report_writers(TEMPORARY_FILE_RECORDS);
+
+// One of the report writers that may run at once, held for one report.
+class ReportWriterTurn {
+ public:
+  ReportWriterTurn() { report_writers.acquire(); }
+  ~ReportWriterTurn() { report_writers.release(); }
+  ReportWriterTurn(const ReportWriterTurn&) = delete;
+  ReportWriterTurn& operator=(const ReportWriterTurn&) = delete;
 };
 
 void fill_results(const Analysis& analysis, SeriesRow& row) {
@@ -93,6 +106,8 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
     if (!report_path.empty()) {
       m.report_text.clear();
       write_report(m.report, m.analysis);
+      // No more reports at once than an interruption can clean up after.
+      const ReportWriterTurn turn;
       WholeFile file(m.output_buffer);
       file.open(report_path, report_path, series_file);
       file.write(m.report_text.text().data(), m.report_text.text().size());

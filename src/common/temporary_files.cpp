@@ -14,8 +14,7 @@ namespace {
 
 constexpr int INTERRUPTIONS[] = {SIGINT, SIGTERM, SIGHUP};
 
-// Enough for every file that the threads of one process write at once.
-constexpr int RECORD_COUNT = 16;
+constexpr int RECORD_COUNT = TEMPORARY_FILE_RECORDS;
 
 enum RecordState : int { FREE, FILLING, ACTIVE };
 

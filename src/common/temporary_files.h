@@ -10,6 +10,10 @@
 
 namespace kav {
 
+// How many temporary files at once can be remembered: a program that writes
+// more at once (on more threads) holds the surplus writers back.
+inline constexpr int TEMPORARY_FILE_RECORDS = 16;
+
 // Blocks SIGINT, SIGTERM and SIGHUP for its lifetime, so that a step and its
 // record here (creating the file and registering it, renaming it and
 // forgetting it) happen together for the handler.
