@@ -75,7 +75,7 @@ void analyse_series(const float* t, const float* x, std::int32_t count, Analysis
   resample_uniform(data.series_t, data.series_x, n, n, data.grid_y, data.grid_s);
   KAV_CHECK(data.grid_y(1) == data.series_t(1) && data.grid_y(n) == data.series_t(n));
   KAV_CHECK(never_decreases(data.grid_y, n));
-  smooth_series(data.grid_y, data.grid_s, n, data.smoothing_passes, data.snr, scratch.smoothing);
+  smooth_series(data.grid_s, n, data.smoothing_passes, data.snr, scratch.smoothing);
   KAV_CHECK(data.smoothing_passes >= 1 && data.smoothing_passes * data.smoothing_passes <= n);
   data.minimum_y = find_minimum(data.grid_y, data.grid_s, n);
   std::int32_t level_count = 0;

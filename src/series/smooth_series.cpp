@@ -16,9 +16,8 @@ float signal_to_noise(float series_variance, float noise_variance) {
   return snr;
 }
 
-void smooth_series(const PointArray& /*grid_y*/, PointArray& grid_s, std::int32_t n,
-                   std::int32_t& smoothing_passes, float& snr, SmoothingScratch& scratch,
-                   SeriesStatistics& statistics) {
+void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_passes, float& snr,
+                   SmoothingScratch& scratch, SeriesStatistics& statistics) {
   PointArray& unsmoothed_s = scratch.unsmoothed_s;
   PointArray& smoothing_work = scratch.smoothing_work;
 
@@ -86,10 +85,10 @@ void smooth_series(const PointArray& /*grid_y*/, PointArray& grid_s, std::int32_
 
 }  // namespace detail
 
-void smooth_series(const PointArray& grid_y, PointArray& grid_s, std::int32_t n,
-                   std::int32_t& smoothing_passes, float& snr, SmoothingScratch& scratch) {
+void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_passes, float& snr,
+                   SmoothingScratch& scratch) {
   detail::SeriesStatistics statistics;
-  detail::smooth_series(grid_y, grid_s, n, smoothing_passes, snr, scratch, statistics);
+  detail::smooth_series(grid_s, n, smoothing_passes, snr, scratch, statistics);
 }
 
 }  // namespace kav

@@ -16,7 +16,8 @@
 // series_variance 2.25, residuals (0, 2, -2, 0), noise_variance 2, snr 0.125.
 //
 // A deviation of 2^64 or more in magnitude has a square beyond the float range:
-// the overflow fault ends the run. grid_y is not read.
+// the overflow fault ends the run. Only the ordinates take part: the grid's
+// abscissae are evenly spaced.
 #pragma once
 
 #include <bit>
@@ -41,8 +42,8 @@ struct SmoothingScratch {
   PointArray smoothing_work;
 };
 
-void smooth_series(const PointArray& grid_y, PointArray& grid_s, std::int32_t n,
-                   std::int32_t& smoothing_passes, float& snr, SmoothingScratch& scratch);
+void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_passes, float& snr,
+                   SmoothingScratch& scratch);
 
 namespace detail {
 
@@ -55,9 +56,8 @@ struct SeriesStatistics {
 };
 
 // smooth_series, also handing out its statistics.
-void smooth_series(const PointArray& grid_y, PointArray& grid_s, std::int32_t n,
-                   std::int32_t& smoothing_passes, float& snr, SmoothingScratch& scratch,
-                   SeriesStatistics& statistics);
+void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_passes, float& snr,
+                   SmoothingScratch& scratch, SeriesStatistics& statistics);
 
 // The last step: snr from the two variances.
 float signal_to_noise(float series_variance, float noise_variance);

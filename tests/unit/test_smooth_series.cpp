@@ -26,10 +26,9 @@ struct Smoothed {
 
 Smoothed smooth(const std::vector<float>& values) {
   Smoothed result;
-  const PointArray grid_y = points({});
   result.grid_s = points(values);
-  detail::smooth_series(grid_y, result.grid_s, static_cast<int>(values.size()), result.smoothing_passes,
-                        result.snr, scratch().smoothing, result.statistics);
+  detail::smooth_series(result.grid_s, static_cast<int>(values.size()), result.smoothing_passes, result.snr,
+                        scratch().smoothing, result.statistics);
   return result;
 }
 
@@ -40,10 +39,10 @@ TEST(SmoothSeries, PassesAreTheIntegerRoot) {
   } cases[] = {{0, 0}, {1, 1},  {2, 1},  {3, 1},    {4, 2},   {8, 2},
                {9, 3}, {15, 3}, {16, 4}, {511, 22}, {512, 22}};
   for (const auto& test : cases) {
-    PointArray grid_y, grid_s;
+    PointArray grid_s;
     std::int32_t smoothing_passes = -1;
     float snr = 0.0f;
-    smooth_series(grid_y, grid_s, test.n, smoothing_passes, snr, scratch().smoothing);
+    smooth_series(grid_s, test.n, smoothing_passes, snr, scratch().smoothing);
     EXPECT_EQ(smoothing_passes, test.passes) << "n = " << test.n;
   }
 }
