@@ -5,7 +5,8 @@
 # Usage: tools/install_prerequisites.sh [run|test|ci]
 #   run   what building and running kav needs (the default)
 #   test  run, and what the test suite needs
-#   ci    test, and the tools that .ci/run uses (clang, libFuzzer, valgrind)
+#   ci    test, and the tools that .ci/run uses (clang, libFuzzer, valgrind,
+#         numpy, scipy and matplotlib for the accuracy study)
 #
 # Runs apt-get as root, or through sudo for another user. Exits 0 when
 # everything is there afterwards, 1 when something could not be installed,
@@ -62,6 +63,9 @@ need 2 python3-pytest "pytest, which runs the Python module's tests" has_package
 need 3 clang "the compiler of the fuzz targets" has_command clang++
 need 3 libclang-rt-dev "clang's libFuzzer runtime" has_fuzzer_runtime
 need 3 valgrind "runs whole runs of the program under valgrind" has_command valgrind
+need 3 python3-numpy "numpy for the accuracy study (tools/accuracy/study.py)" has_package python3-numpy
+need 3 python3-scipy "scipy's curve_fit, a peer in the accuracy study" has_package python3-scipy
+need 3 python3-matplotlib "the accuracy study's plots" has_package python3-matplotlib
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install_prerequisites: everything for '$mode' is installed"

@@ -151,8 +151,8 @@ def module_backend():
         try:
             a = kav.analyse(t, x)
         except kav.KavError as failure:
-            raise KavFailure(str(failure)) from None
-        return (float(a.extremum_opt), float(a.extremum_sym), float(a.error_opt), float(a.error_sym))
+            raise KavFailure(getattr(failure, "message", str(failure))) from None
+        return (a.extremum, a.symmetric_extremum, a.error, a.symmetric_error)
 
     return analyse
 
@@ -185,7 +185,8 @@ class BinaryBackend:
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
         console = run.stdout.decode("latin-1")
         if "? Error" in console or not os.path.exists(report):
-            raise KavFailure(console.strip().splitlines()[0] if console.strip() else "no report")
+            shown = [line for line in console.splitlines() if line.startswith("? Error: ")]
+            raise KavFailure(shown[0][len("? Error: "):].strip() if shown else "no report")
         values = [None] * 4
         with open(report, encoding="latin-1") as f:
             for line in f:
@@ -212,7 +213,7 @@ def start_backend(choice, program, scratch):
     if not (program and os.access(program, os.X_OK)):
         sys.exit(f"study: no kav program at {program} (build it, or name it with --kav)")
     BACKEND = BinaryBackend(os.path.abspath(program), scratch)
-    return f"the program {program}"
+    return f"the program {os.path.relpath(program, REPOSITORY)}"
 
 
 # ---------------------------------------------------------------------------
@@ -304,8 +305,9 @@ def estimate_all(shape, t32, x32):
         to, to_sym, error, error_sym = BACKEND(t32, x32)
         estimates.update(kav_to=to, kav_to_sym=to_sym)
         reported.update(kav_to=error, kav_to_sym=error_sym)
-    except KavFailure:
+    except KavFailure as failure:
         estimates.update(kav_to=None, kav_to_sym=None)
+        reported["kav_failure"] = str(failure)
     t, x = t32.astype(np.float64), x32.astype(np.float64)
     region = half_depth_region(t, x)
     estimates["lowest"] = float(t[np.argmin(x)])
@@ -331,9 +333,12 @@ def run_condition(job):
     ratios = {m: [] for m in REPORTED}
     covered = {m: [] for m in REPORTED}
     zero_errors = []  # true errors of To where KAV reports |e(To)| = 0
+    kav_failures = {}  # message: count
     for _ in range(realisations):
         t, x, t0 = make_series(rng, shape, n, noise, sampling)
         estimates, reported = estimate_all(shape, t, x)
+        if "kav_failure" in reported:
+            kav_failures[reported["kav_failure"]] = kav_failures.get(reported["kav_failure"], 0) + 1
         for method in METHODS:
             value = estimates[method]
             if value is None:
@@ -372,6 +377,7 @@ def run_condition(job):
     # The single runs behind the calibration, for statistics pooled over
     # conditions.
     samples = {m: (np.array(ratios[m]), np.array(covered[m], dtype=bool)) for m in REPORTED}
+    samples["kav_failures"] = kav_failures
     return index, rows, samples
 
 
@@ -472,6 +478,10 @@ def headline(rows, samples):
     }
 
 
+def failure_list(samples):
+    return [(c, message, count) for c, s in samples for message, count in sorted(s["kav_failures"].items())]
+
+
 def summary_text(rows, samples, head, command, seconds, jobs, backend, realisations):
     table = lookup(rows)
     out = [f"Made by `{command}`: {realisations} realisations per condition "
@@ -490,7 +500,10 @@ def summary_text(rows, samples, head, command, seconds, jobs, backend, realisati
             f"- One sigma of To is about k |e(To)| with k = {fmt(head['k_scale'])} N^-{head['k_power']:.2f} "
             f"(a least-squares fit to the pooled k of the four N below).",
             f"- |e(To)| = 0 reported in {head['zero_reports']} of {head['runs']} runs; KAV refused the series "
-            f"or a fault ended its run in {head['kav_failures']} of {head['series']}.", ""]
+            f"or a fault ended its run in {head['kav_failures']} of {head['series']}"
+            + (": " + "; ".join(f"{shape}, N = {n}, noise {noise:g}, {sampling}: \"{message}\" ({count})"
+                               for (shape, n, noise, sampling), message, count in failure_list(samples))
+               if head["kav_failures"] else "") + ".", ""]
 
     out += ["RMS error in sampling steps, regular sampling, N = 64 (every N and the jittered sampling: "
             "results.csv):", "",
@@ -598,7 +611,7 @@ def plot_rms(rows, path):
 
 def plot_calibration(samples, path):
     plt = pyplot()
-    figure, (left, right) = plt.subplots(1, 2, figsize=(12, 4.8))
+    figure, (left, right) = plt.subplots(1, 2, figsize=(12, 5.4))
     for method, line, label in (("kav_to", "-", "KAV |e(To)|"), ("curve_fit", ":", "curve_fit sigma")):
         for n in SIZES:
             medians, coverages = [], []
@@ -611,7 +624,7 @@ def plot_calibration(samples, path):
                       label=f"{label}, N = {n}")
             right.plot(NOISES, coverages, color=N_COLOURS[n], linestyle=line, marker="o", markersize=4)
     left.axhline(ONE_SIGMA_MEDIAN, color="#222", linewidth=0.8)
-    left.text(NOISES[0], ONE_SIGMA_MEDIAN * 1.1, "calibrated one sigma: 0.674", fontsize=9)
+    left.text(NOISES[0], ONE_SIGMA_MEDIAN * 0.84, "calibrated one sigma: 0.674", fontsize=9)
     left.set_xscale("log")
     left.set_yscale("log")
     left.set_xlabel("noise sigma / depth")
@@ -619,7 +632,7 @@ def plot_calibration(samples, path):
     left.set_title("True error against reported error")
     left.grid(True, color="#e4e4e4")
     right.axhline(0.6827, color="#222", linewidth=0.8)
-    right.text(NOISES[0], 0.70, "calibrated one sigma: 68 %", fontsize=9)
+    right.text(NOISES[0], 0.6, "calibrated one sigma: 68 %", fontsize=9)
     right.set_xscale("log")
     right.set_ylim(0, 1.02)
     right.set_xlabel("noise sigma / depth")
@@ -630,10 +643,11 @@ def plot_calibration(samples, path):
     left.set_yticks(ticks)
     left.set_yticklabels([f"{t:g}" for t in ticks])
     left.set_ylim(0.015, 1.3)
-    left.legend(fontsize=8, ncol=2, loc="upper left", bbox_to_anchor=(0.0, 0.88))
+    handles, labels = left.get_legend_handles_labels()
+    figure.legend(handles, labels, loc="lower center", ncol=4, fontsize=9, frameon=False)
     figure.suptitle("Calibration of KAV's |e(To)| (solid) and of curve_fit's one sigma (dotted), "
                     "pooled over shapes and samplings")
-    figure.tight_layout()
+    figure.tight_layout(rect=(0, 0.1, 1, 1))
     figure.savefig(path, dpi=72)
     plt.close(figure)
 
