@@ -58,7 +58,7 @@ METHODS = ["kav_to", "kav_to_sym", "lowest", "parabola3", "parabola_lsq", "curve
 # Methods that report an error of their own, and which column holds it.
 REPORTED = {"kav_to": "|e(To)|", "kav_to_sym": "|e(To)| of To(.5)", "curve_fit": "one sigma"}
 
-FULL_REALISATIONS = 300
+FULL_REALISATIONS = 4000
 QUICK_REALISATIONS = 12
 # A jittered sample lies up to this many steps from its regular place.
 JITTER = 0.4
@@ -152,7 +152,7 @@ def module_backend():
             a = kav.analyse(t, x)
         except kav.KavError as failure:
             raise KavFailure(getattr(failure, "message", str(failure))) from None
-        return (a.extremum, a.symmetric_extremum, a.error, a.symmetric_error)
+        return (a.extremum, a.symmetric_extremum, a.error, a.symmetric_error, a.level_count)
 
     return analyse
 
@@ -196,7 +196,7 @@ class BinaryBackend:
                         values[index] = float(text[len(label.strip()):])
         if None in values:
             raise KavFailure("report without results")
-        return tuple(values)
+        return tuple(values) + (None,)  # the level count is not read from the report
 
 
 BACKEND = None
@@ -302,9 +302,9 @@ def estimate_all(shape, t32, x32):
     report one, its error."""
     estimates, reported = {}, {}
     try:
-        to, to_sym, error, error_sym = BACKEND(t32, x32)
+        to, to_sym, error, error_sym, level_count = BACKEND(t32, x32)
         estimates.update(kav_to=to, kav_to_sym=to_sym)
-        reported.update(kav_to=error, kav_to_sym=error_sym)
+        reported.update(kav_to=error, kav_to_sym=error_sym, level_count=level_count)
     except KavFailure as failure:
         estimates.update(kav_to=None, kav_to_sym=None)
         reported["kav_failure"] = str(failure)
@@ -333,6 +333,7 @@ def run_condition(job):
     ratios = {m: [] for m in REPORTED}
     covered = {m: [] for m in REPORTED}
     zero_errors = []  # true errors of To where KAV reports |e(To)| = 0
+    zero_levels = {}  # how many level sets those runs had: "1", "2", "3+"
     kav_failures = {}  # message: count
     for _ in range(realisations):
         t, x, t0 = make_series(rng, shape, n, noise, sampling)
@@ -353,6 +354,9 @@ def run_condition(job):
                     ratios[method].append(abs(error) / claim)
                 elif method == "kav_to":
                     zero_errors.append(error)
+                    levels = reported["level_count"]
+                    key = "unknown" if levels is None else str(levels) if levels <= 2 else "3+"
+                    zero_levels[key] = zero_levels.get(key, 0) + 1
     rows = []
     for method in METHODS:
         e = np.array(errors[method])
@@ -364,7 +368,7 @@ def run_condition(job):
             "rms": float(math.sqrt((ok ** 2).mean())) if len(ok) else math.nan,
             "median_abs": float(np.median(np.abs(ok))) if len(ok) else math.nan,
             "median_ratio": math.nan, "coverage": math.nan, "zero_reports": math.nan,
-            "zero_report_rms": math.nan,
+            "zero_report_rms": math.nan, "zero_report_levels": "",
         }
         if method in REPORTED and covered[method]:
             row["median_ratio"] = float(np.median(ratios[method])) if ratios[method] else math.nan
@@ -373,6 +377,7 @@ def run_condition(job):
             row["zero_reports"] = len(zero_errors)
             if zero_errors:
                 row["zero_report_rms"] = float(math.sqrt(np.mean(np.square(zero_errors))))
+                row["zero_report_levels"] = " ".join(f"{k}:{v}" for k, v in sorted(zero_levels.items()))
         rows.append(row)
     # The single runs behind the calibration, for statistics pooled over
     # conditions.
@@ -405,7 +410,7 @@ def run_study(realisations, jobs, backend, program, scratch):
 # and the plots.
 
 COLUMNS = ["shape", "n", "noise", "sampling", "method", "realisations", "failure_rate", "bias", "rms",
-           "median_abs", "median_ratio", "coverage", "zero_reports", "zero_report_rms"]
+           "median_abs", "median_ratio", "coverage", "zero_reports", "zero_report_rms", "zero_report_levels"]
 LABELS = {"kav_to": "KAV To", "kav_to_sym": "KAV To(.5)", "lowest": "lowest sample",
           "parabola3": "3-point parabola", "parabola_lsq": "LSQ parabola", "curve_fit": "curve_fit",
           "centroid": "centroid"}
@@ -479,15 +484,29 @@ def headline(rows, samples):
 
 
 def failure_list(samples):
-    return [(c, message, count) for c, s in samples for message, count in sorted(s["kav_failures"].items())]
+    """Each message of KAV's failures, how often, and where."""
+    where = {}
+    for (shape, n, noise, _), s in samples:
+        for message, count in s["kav_failures"].items():
+            places = where.setdefault(message, {})
+            places[(n, noise, shape)] = places.get((n, noise, shape), 0) + count
+    texts = []
+    for message, places in sorted(where.items()):
+        total = sum(places.values())
+        groups = {}
+        for (n, noise, shape), count in places.items():
+            groups.setdefault((n, noise), []).append(f"{shape} {count}")
+        located = "; ".join(f"N = {n}, noise {noise:g}: " + ", ".join(shapes) for (n, noise), shapes in sorted(groups.items()))
+        texts.append(f"\"{message}\" {total} times ({located})")
+    return texts
 
 
-def summary_text(rows, samples, head, command, seconds, jobs, backend, realisations):
+def summary_text(rows, samples, head, command, seconds, cpu, jobs, backend, realisations):
     table = lookup(rows)
     out = [f"Made by `{command}`: {realisations} realisations per condition "
            f"({len(conditions())} conditions and {len(conditions(SENSITIVITY_SHAPES))} of the wide Gaussian, "
            f"{realisations * len(all_conditions())} series), "
-           f"KAV through {backend}, in {seconds:.0f} s on {jobs} processes.", ""]
+           f"KAV through {backend}, in {seconds:.0f} s on {jobs} processes ({cpu:.0f} s of processor time).", ""]
     out += ["Headline figures (all conditions):", "",
             f"- RMS error of KAV's To divided by that of curve_fit: median {fmt(head['rms_ratio_median'])} "
             f"over the conditions (10th to 90th percentile {fmt(head['rms_ratio_low'])} to "
@@ -501,9 +520,7 @@ def summary_text(rows, samples, head, command, seconds, jobs, backend, realisati
             f"(a least-squares fit to the pooled k of the four N below).",
             f"- |e(To)| = 0 reported in {head['zero_reports']} of {head['runs']} runs; KAV refused the series "
             f"or a fault ended its run in {head['kav_failures']} of {head['series']}"
-            + (": " + "; ".join(f"{shape}, N = {n}, noise {noise:g}, {sampling}: \"{message}\" ({count})"
-                               for (shape, n, noise, sampling), message, count in failure_list(samples))
-               if head["kav_failures"] else "") + ".", ""]
+            + (": " + "; ".join(failure_list(samples)) if head["kav_failures"] else "") + ".", ""]
 
     out += ["RMS error in sampling steps, regular sampling, N = 64 (every N and the jittered sampling: "
             "results.csv):", "",
@@ -557,11 +574,14 @@ def summary_text(rows, samples, head, command, seconds, jobs, backend, realisati
 
     zero_rows = [r for r in rows if r["method"] == "kav_to" and r["zero_reports"] > 0 and r["shape"] in SHAPES]
     if zero_rows:
-        out += ["Where KAV reports |e(To)| = 0, and the RMS of the true error of To there:", "",
-                "| shape | N | noise | sampling | runs with 0 | RMS error there |", "|---|---|---|---|---|---|"]
+        out += ["Where KAV reports |e(To)| = 0, how many level sets those runs had (1, 2, or 3 and more, where "
+                "the centroid variance rounded to zero or below), and the RMS of the true error of To there:", "",
+                "| shape | N | noise | sampling | runs with 0 | level sets: runs | RMS error there |",
+                "|---|---|---|---|---|---|---|"]
         for r in zero_rows:
+            levels = ", ".join(part.replace(":", ": ") for part in r["zero_report_levels"].split())
             out.append(f"| {r['shape']} | {r['n']} | {r['noise']:g} | {r['sampling']} | {r['zero_reports']} | "
-                       f"{fmt(r['zero_report_rms'])} |")
+                       f"{levels} | {fmt(r['zero_report_rms'])} |")
     else:
         out.append("KAV reported |e(To)| = 0 in none of the runs.")
     return "\n".join(out)
@@ -746,15 +766,18 @@ def main():
         command += f" --realisations {arguments.realisations}"
 
     started = time.monotonic()
+    cpu_before = os.times()
     try:
         rows, samples = run_study(realisations, arguments.jobs, arguments.backend, arguments.kav, kav_scratch)
     finally:
         shutil.rmtree(kav_scratch, ignore_errors=True)
     seconds = time.monotonic() - started
+    cpu_after = os.times()
+    cpu = sum(getattr(cpu_after, f) - getattr(cpu_before, f) for f in ("user", "system", "children_user", "children_system"))
 
     write_csv(rows, os.path.join(out, "results.csv"))
     head = headline(rows, samples)
-    summary = summary_text(rows, samples, head, command, seconds, arguments.jobs, backend, realisations)
+    summary = summary_text(rows, samples, head, command, seconds, cpu, arguments.jobs, backend, realisations)
     with open(os.path.join(out, "summary.md"), "w", encoding="utf-8") as f:
         f.write(summary + "\n")
     plot_rms(rows, os.path.join(out, "rms_vs_noise.png"))
@@ -765,7 +788,7 @@ def main():
                and os.path.exists(document) and update_document(document, summary))
 
     print(f"study: {len(all_conditions())} conditions x {realisations} realisations in {seconds:.1f} s "
-          f"on {arguments.jobs} processes, KAV through {backend}")
+          f"on {arguments.jobs} processes ({cpu:.0f} s of processor time), KAV through {backend}")
     print(f"study: RMS(KAV To) / RMS(curve_fit): median {head['rms_ratio_median']:.3g}; "
           f"median |error| / |e(To)|: {head['calibration_median']:.3g}; "
           f"|error| <= |e(To)| in {head['coverage']:.1%} of the runs")
