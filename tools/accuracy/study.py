@@ -133,19 +133,23 @@ class KavFailure(Exception):
 
 def module_backend():
     """The Python module's analyse, or None where it cannot be imported."""
-    try:
-        import kav  # noqa: F401
-    except ImportError:
-        for found in sorted(glob.glob(os.path.join(REPOSITORY, "build*", "**", "kav*.so"), recursive=True)):
-            sys.path.insert(0, os.path.dirname(found))
-            try:
-                import kav  # noqa: F401,F811
-                break
-            except ImportError:
+    import importlib
+
+    kav = None
+    # Where it is installed, else where this checkout's build put it.
+    folders = [None] + [os.path.dirname(found) for found in
+                        sorted(glob.glob(os.path.join(REPOSITORY, "build*", "**", "kav*.so"), recursive=True))]
+    for folder in folders:
+        if folder is not None:
+            sys.path.insert(0, folder)
+        try:
+            kav = importlib.import_module("kav")
+            break
+        except ImportError:
+            if folder is not None:
                 sys.path.pop(0)
-        else:
-            return None
-    import kav
+    if kav is None:
+        return None
 
     def analyse(t, x):
         try:
@@ -792,7 +796,8 @@ def main():
     print(f"study: RMS(KAV To) / RMS(curve_fit): median {head['rms_ratio_median']:.3g}; "
           f"median |error| / |e(To)|: {head['calibration_median']:.3g}; "
           f"|error| <= |e(To)| in {head['coverage']:.1%} of the runs")
-    print(f"study: results in {out}" + (" and docs/accuracy.md" if updated else ""))
+    if not scratch:
+        print(f"study: results in {out}" + (" and docs/accuracy.md" if updated else ""))
     if arguments.quick:
         problems = check_quick(rows)
         for problem in problems:
