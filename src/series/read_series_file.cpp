@@ -38,7 +38,7 @@ class ClosingDescriptor {
     struct stat info;
     folder_exists = ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   }
-  report_io_failure(CLASS_FILE_NOT_FOUND, CODE_HOST_ERROR_BASE + (folder_exists ? 2 : 3), path);
+  report_io_failure(CLASS_FILE_NOT_FOUND, folder_exists ? CODE_MISSING_FILE : CODE_MISSING_DIRECTORY, path);
 }
 
 int open_for_reading(const char* path, FileIdentity& identity) {
