@@ -7,6 +7,9 @@ namespace kav {
 
 // Pairs of the series, points of the grid, level sets.
 inline constexpr int MAX_POINTS = 512;
+// The fewest pairs a series needs for the analysis ("Too few data points"
+// below it).
+inline constexpr int MIN_POINTS = 3;
 // Points of the restored signal: two per level set.
 inline constexpr int RESTORED_CAPACITY = 2 * MAX_POINTS;
 // Characters of a free-format output line, its leading blank included.

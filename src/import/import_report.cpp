@@ -53,6 +53,11 @@ std::string conversion_warnings(std::string_view series, const ImportedSeries& i
     text += ": kav keeps the last of equal times at a grid abscissa\n";
   }
 
+  if (imported.count < MIN_POINTS) {
+    text += "kav-import: warning: " + count_of(imported.count, "pair", "pairs") +
+            ": kav analyses a series of at least " + std::to_string(MIN_POINTS) + "\n";
+  }
+
   // The name as kav takes it in a reply or on its command line.
   const std::string_view base =
       series.substr(series.rfind('/') == std::string_view::npos ? 0 : series.rfind('/') + 1);

@@ -20,9 +20,6 @@ namespace {
 constexpr int CR = 13;
 constexpr int LF = 10;
 constexpr int DATA_END = 26;
-// kav refuses a series of fewer pairs before its analysis.
-constexpr std::int32_t MIN_PAIRS = 3;
-
 const std::string CONVERT_HINT =
     " (kav needs CR LF line ends: convert with kav-import, or sed 's/\\r*$/\\r/')";
 
@@ -297,11 +294,11 @@ CheckResult check_series(int fd, std::string_view label) {
     message += " error (Error Code " + std::to_string(failure.code()) + ")";
     result.problem = ImportProblem{0, 0, message};
   }
-  if (!result.problem && result.pairs < MIN_PAIRS) {
+  if (!result.problem && result.pairs < MIN_POINTS) {
     result.problem =
         ImportProblem{0, 0,
                       "only " + std::to_string(result.pairs) + (result.pairs == 1 ? " pair" : " pairs") +
-                          ": kav analyses a series of at least " + std::to_string(MIN_PAIRS)};
+                          ": kav analyses a series of at least " + std::to_string(MIN_POINTS)};
   }
   return result;
 }

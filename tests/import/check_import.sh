@@ -116,6 +116,8 @@ said=$("$kav_import" twice.csv 2>&1)
 [ "$said" = "$(printf '%s\n%s' 'twice.csv: 4 rows, 1 header line skipped, columns 1 (t) and 2 (x) → twice.dat' \
   'kav-import: warning: t = 2 at lines 3 and 4: kav keeps the last of equal times at a grid abscissa')" ] ||
   fail "duplicate t: said [$said]"
+printf '1,2\n2,3\n' > short.csv
+"$kav_import" short.csv 2>&1 | grep -q 'warning: 2 pairs: kav analyses a series of at least 3' || fail "short.csv: no warning"
 "$kav_import" twice.csv con.dat 2>&1 | grep -q 'kav takes the name con.dat for a device' || fail "con.dat: no warning"
 cp twice.csv same.dat
 "$kav_import" same.dat > /dev/null 2>&1 && fail "same.dat: converted over itself"
