@@ -12,6 +12,7 @@
 
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
+#include "batch/interruption.h"
 #include "batch/name_reader.h"
 #include "batch/progress_line.h"
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 
   const bool show_progress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
+  take_interruptions_on_their_own_thread(show_progress);
   ProgressLine progress(show_progress, show_progress ? names.count_names() : std::nullopt);
   const TableSink table{STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1};
   return run_batch(options, names, table, progress);

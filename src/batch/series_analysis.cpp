@@ -51,6 +51,17 @@ class ReportWriterTurn {
   ReportWriterTurn& operator=(const ReportWriterTurn&) = delete;
 };
 
+}  // namespace
+
+void stop_report_writers(std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (int turn = 0; turn < TEMPORARY_FILE_RECORDS; ++turn) {
+    if (!report_writers.try_acquire_until(deadline)) return;
+  }
+}
+
+namespace {
+
 void fill_results(const Analysis& analysis, SeriesRow& row) {
   const Solution optimal = analysis.optimal();
   const Solution symmetric = analysis.symmetric();

@@ -3,6 +3,7 @@
 // written, and its row of the table filled.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@ namespace kav::batch {
 
 // The working memory of one thread: the library's workspace and analysis and
 // the text of a report, allocated once and reused for every series.
+// Waits until no report is being written (at most `patience`) and lets none
+// begin after that: what an interruption waits for before it ends the process,
+// so that it leaves neither a temporary file nor a damaged report.
+void stop_report_writers(std::chrono::milliseconds patience);
+
 class SeriesAnalyser {
  public:
   SeriesAnalyser();

@@ -12,10 +12,12 @@ import json
 import os
 import re
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 KAV, BATCH, EXAMPLES, CASE = sys.argv[1:5]
 KAV = os.path.abspath(KAV)
@@ -340,6 +342,26 @@ def case_reports():
     status, out, _ = run_batch("-j", "4", *(["quiet/a.dat"] * 50))
     if status != 0 or sorted(os.listdir("quiet")) != ["a.dat", "a.rep"]:
         fail("one series fifty times: status %d, %r" % (status, os.listdir("quiet")))
+    # An interruption in the middle leaves no temporary file behind, and every
+    # report either whole or not there.
+    os.mkdir("many")
+    shutil.copy(os.path.join(EXAMPLES, "worst_case_512.dat"), "many/s0.dat")
+    for k in range(1, 4000):
+        os.link("many/s0.dat", "many/s%d.dat" % k)
+    batch = subprocess.Popen([BATCH, "-j", "4", *("many/s%d.dat" % k for k in range(4000))],
+                             stdout=subprocess.DEVNULL)
+    time.sleep(0.3)
+    batch.terminate()
+    if batch.wait() != -signal.SIGTERM:
+        fail("the batch was not ended by SIGTERM (exit status %d)" % batch.returncode)
+    names = os.listdir("many")
+    if [n for n in names if ".tmp" in n]:
+        fail("SIGTERM left temporary files: %r" % [n for n in names if ".tmp" in n][:5])
+    kav_run("many/s0.dat", "whole.rep")
+    whole = open("whole.rep", "rb").read()
+    broken = [n for n in names if n.endswith(".rep") and open("many/" + n, "rb").read() != whole]
+    if broken:
+        fail("SIGTERM left reports that are not whole: %r" % broken[:5])
     # Permission bits of an existing report are kept.
     os.chmod("quiet/a.rep", 0o600)
     run_batch("quiet/a.dat")
