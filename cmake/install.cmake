@@ -72,3 +72,9 @@ if(KAV_BUILD_TESTS)
     set_tests_properties(install.readme_examples PROPERTIES ENVIRONMENT "KAV_CONSUMER_FLAGS=-fsanitize=address,undefined")
   endif()
 endif()
+
+if(KAV_BUILD_TESTS)
+  # The README's table of packages in step with tools/install_prerequisites.sh.
+  add_test(NAME readme.prerequisites
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/check_readme_prerequisites.sh ${PROJECT_SOURCE_DIR})
+endif()

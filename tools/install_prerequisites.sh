@@ -2,11 +2,14 @@
 # Installs the Debian packages that building, testing or the CI of KAV need,
 # and only those that are missing. It says what it installs and why.
 #
-# Usage: tools/install_prerequisites.sh [run|test|ci]
+# Usage: tools/install_prerequisites.sh [run|test|ci|list]
 #   run   what building and running kav needs (the default)
 #   test  run, and what the test suite needs
 #   ci    test, and the tools that .ci/run uses (clang, libFuzzer, valgrind,
 #         numpy, scipy and matplotlib for the accuracy study)
+#   list  prints every prerequisite (mode, package, why), installs nothing
+#
+# The README's table of packages lists the same (a test holds it to that).
 #
 # Runs apt-get as root, or through sudo for another user. Exits 0 when
 # everything is there afterwards, 1 when something could not be installed,
@@ -18,8 +21,9 @@ case "$mode" in
   run) level=1 ;;
   test) level=2 ;;
   ci) level=3 ;;
-  -h | --help) sed -n '5,9p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
-  *) echo "install_prerequisites: unknown mode '$mode' (run, test or ci)" >&2; exit 2 ;;
+  list) level=0 ;;
+  -h | --help) sed -n '5,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  *) echo "install_prerequisites: unknown mode '$mode' (run, test, ci or list)" >&2; exit 2 ;;
 esac
 
 # How a prerequisite is recognised as present.
@@ -44,7 +48,15 @@ missing=()
 need() {
   local least=$1 package=$2 why=$3
   shift 3
+  if [ "$level" = 0 ]; then
+    local modes=(- run test ci)
+    printf '%s\t%s\t%s\n' "${modes[$least]}" "$package" "$why"
+    return 0
+  fi
   [ "$level" -ge "$least" ] || return 0
+  # Named twice (needed for two reasons): installed once.
+  local known
+  for known in "${missing[@]}"; do [ "$known" != "$package" ] || return 0; done
   "$@" && return 0
   missing+=("$package")
   echo "install_prerequisites: $package: $why"
@@ -67,6 +79,7 @@ need 3 python3-numpy "numpy for the accuracy study (tools/accuracy/study.py)" ha
 need 3 python3-scipy "scipy's curve_fit, a peer in the accuracy study" has_package python3-scipy
 need 3 python3-matplotlib "the accuracy study's plots" has_package python3-matplotlib
 
+[ "$level" != 0 ] || exit 0
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install_prerequisites: everything for '$mode' is installed"
   exit 0
