@@ -7,9 +7,10 @@
 #
 # Usage: bench/batch_throughput.sh [BUILD-DIR] [COUNT]   (default: build 10000)
 # The folder is made by mktemp: TMPDIR=/dev/shm measures on a memory file
-# system. All reports go into one folder, whose updates the file system makes
-# one at a time: that, not the analysis, is what limits the scaling to the
-# cores (the line without reports shows the analysis alone).
+# system. The series lie in 16 folders. The first runs put every report into
+# one folder, whose updates the file system makes one at a time: that, not the
+# analysis, is what limits their scaling to the cores; the run with the
+# reports beside their series and the one without reports show the rest.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
@@ -19,8 +20,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "generating $count series of 512 pairs (noisy dips, every fifth with ties in time) ..."
-"$python" "$here/generate_series.py" "$work/series" "$count" 1
-(cd "$work" && ls series/*.dat) > "$work/list.txt"
+"$python" "$here/generate_series.py" "$work/series" "$count" 1 16
+(cd "$work" && find series -name '*.dat' | sort -t/ -k3) > "$work/list.txt"
 cores=$("$python" -c 'import os; print(len(os.sched_getaffinity(0)))')
 
 now() { date +%s.%N; }
@@ -39,7 +40,12 @@ start=$(now)
 "$build/kav-batch" -q --reports reports_all --files-from list.txt > table_all.tsv
 all=$(rate "$count" "$start" "$(now)")
 
-# For comparison: the analysis alone, without the file system's share.
+# For comparison: the reports beside their series, in 16 folders; and the
+# analysis alone, without the file system's share.
+start=$(now)
+"$build/kav-batch" -q --files-from list.txt > table_beside.tsv
+beside=$(rate "$count" "$start" "$(now)")
+
 start=$(now)
 "$build/kav-batch" -q --no-reports --files-from list.txt > table_none.tsv
 none=$(rate "$count" "$start" "$(now)")
@@ -55,12 +61,17 @@ loop=$(rate "$count" "$start" "$(now)")
 
 cmp -s table_one.tsv table_all.tsv || { echo "the tables differ between --jobs 1 and --jobs $cores"; exit 1; }
 cmp -s table_one.tsv table_none.tsv || { echo "the table differs without reports"; exit 1; }
+cmp -s table_one.tsv table_beside.tsv || { echo "the table differs with reports beside the series"; exit 1; }
+for report in series/*/*.rep; do
+  cmp -s "$report" "reports_one/${report##*/}" || { echo "$report differs"; exit 1; }
+done
 diff -rq reports_one reports_all > /dev/null || { echo "the reports differ between --jobs 1 and --jobs $cores"; exit 1; }
 diff -rq reports_one reports_kav > /dev/null || { echo "kav-batch's reports differ from kav's"; exit 1; }
 failed=$(awk -F'\t' 'NR > 1 && $2 != "ok"' table_one.tsv | wc -l)
 
 echo
 echo "$count series, $failed failing, reports written; $cores cores available"
-printf '  %-40s %s\n' "kav-batch --jobs 1" "$one" "kav-batch --jobs $cores" "$all" \
-  "shell loop over kav (one process each)" "$loop" "kav-batch --jobs $cores --no-reports" "$none"
+printf '  %-46s %s\n' "kav-batch --jobs 1" "$one" "kav-batch --jobs $cores" "$all" \
+  "shell loop over kav (one process each)" "$loop" \
+  "kav-batch --jobs $cores, reports in 16 folders" "$beside" "kav-batch --jobs $cores --no-reports" "$none"
 echo "tables identical, reports identical to kav's"
