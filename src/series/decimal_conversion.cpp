@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace kav {
@@ -64,6 +65,26 @@ SingleConversion single_from_magnitude(long double extended_magnitude, bool nega
   const float magnitude = static_cast<float>(double_magnitude);
   if (magnitude == 0.0f) return {SingleConversion::Status::converted, 0.0f};  // never -0
   return {SingleConversion::Status::converted, negative ? -magnitude : magnitude};
+}
+
+// Whether the eight characters at text are all decimal digits: adding 0x46
+// to a byte carries into its top bit from ':' up, and subtracting 0x30
+// borrows into it below '0'.
+bool eight_digits_at(const char* text) {
+  std::uint64_t word;
+  std::memcpy(&word, text, sizeof word);
+  return (((word + 0x4646464646464646u) | (word - 0x3030303030303030u)) & 0x8080808080808080u) == 0;
+}
+
+// The value of eight decimal digits (the first, the most significant, in the
+// lowest byte): pairs, then quadruples, then all eight combined, each step
+// one multiplication that weighs the higher part and one shift.
+std::uint64_t eight_digit_value(const char* text) {
+  std::uint64_t word;
+  std::memcpy(&word, text, sizeof word);
+  word = ((word & 0x0f0f0f0f0f0f0f0fu) * (10 * 256 + 1)) >> 8;
+  word = ((word & 0x00ff00ff00ff00ffu) * (100 * 65536 + 1)) >> 16;
+  return ((word & 0x0000ffff0000ffffu) * (10000ull * 4294967296ull + 1)) >> 32;
 }
 
 }  // namespace
@@ -175,35 +196,60 @@ std::size_t convert_plain_number(std::string_view text, float& value) {
     ++position;
   }
 
-  // The mantissa, as parse_decimal_field reads it, its significant digits
-  // gathered into an integer as they are read: leading zeros only place the
-  // point, and a digit after the point lowers the decimal exponent. (With
-  // more significant digits than are kept the integer is of no use: 0 is
-  // returned.)
+  // The mantissa, as parse_decimal_field reads it: leading zeros only place
+  // the point; the significant digits are those of the integer part, then
+  // those of the fraction, gathered into an integer as they are read.
   auto digit_at = [&text](std::size_t at) {
     return static_cast<unsigned>(static_cast<unsigned char>(text[at])) - '0';
   };
   std::uint64_t digits = 0;
   auto read_digits = [&] {
     const std::size_t first = position;
+    // A long run eight digits at a time, then the rest one at a time.
+    while (length - position >= 8 && eight_digits_at(text.data() + position)) {
+      digits = digits * 100000000 + eight_digit_value(text.data() + position);
+      position += 8;
+    }
     for (unsigned digit; position < length && (digit = digit_at(position)) <= 9; ++position) {
       digits = digits * 10 + digit;
     }
     return static_cast<int>(position - first);
   };
-  int shift = 0;
   while (position < length && text[position] == '0') ++position;
-  int digit_count = read_digits();
+  const std::size_t integer_begin = position;
+  const int integer_digits = read_digits();
+  std::size_t fraction_begin = position;
+  int leading_fraction_zeros = 0;
+  int fraction_digits = 0;
   if (position < length && text[position] == '.') {
     ++position;
-    if (digit_count == 0) {
-      for (; position < length && text[position] == '0'; ++position) --shift;
+    if (integer_digits == 0) {
+      for (; position < length && text[position] == '0'; ++position) ++leading_fraction_zeros;
     }
-    const int fraction_digits = read_digits();
-    digit_count += fraction_digits;
-    shift -= fraction_digits;
+    fraction_begin = position;
+    fraction_digits = read_digits();
   }
-  if (digit_count > MAX_SIGNIFICANT_DIGITS) return 0;
+  const int digit_count = integer_digits + fraction_digits;
+  int shift = -leading_fraction_zeros - fraction_digits;
+  if (digit_count > MAX_SIGNIFICANT_DIGITS) {
+    // Only the first MAX_SIGNIFICANT_DIGITS take part. A digit dropped
+    // before the point still counts a power of ten; one after it does not.
+    // Nineteen digits are still exact in the integer, and the first
+    // eighteen are a tenth of it; more are gathered again.
+    const int kept_integer =
+        integer_digits < MAX_SIGNIFICANT_DIGITS ? integer_digits : MAX_SIGNIFICANT_DIGITS;
+    const int kept_fraction = MAX_SIGNIFICANT_DIGITS - kept_integer;
+    shift = (integer_digits - kept_integer) - leading_fraction_zeros - kept_fraction;
+    if (digit_count == MAX_SIGNIFICANT_DIGITS + 1) {
+      digits /= 10;
+    } else {
+      digits = 0;
+      for (int k = 0; k < kept_integer; ++k)
+        digits = digits * 10 + digit_at(integer_begin + static_cast<std::size_t>(k));
+      for (int k = 0; k < kept_fraction; ++k)
+        digits = digits * 10 + digit_at(fraction_begin + static_cast<std::size_t>(k));
+    }
+  }
 
   // The exponent, if a letter introduces it.
   int exponent = 0;

@@ -93,10 +93,10 @@ inline constexpr int PLAIN_EXPONENT_DIGITS = 4;
 // The common fields in one pass: reads a number from the front of text and
 // returns its length, up to the first character that cannot continue it,
 // with value set exactly as convert_to_single sets it for those characters.
-// Only a plain number is read: a sign, digits with at most one point and at
-// most MAX_SIGNIFICANT_DIGITS significant ones, and optionally an exponent
-// letter, a sign and 1 to PLAIN_EXPONENT_DIGITS digits, the decimal exponent
-// within +-27, the value within the float range. For anything else
+// Only a plain number is read: a sign, digits with at most one point, and
+// optionally an exponent letter, a sign and 1 to PLAIN_EXPONENT_DIGITS
+// digits, the decimal exponent of the kept digits within +-27, the value
+// within the float range. For anything else
 // (including the minus rule's exponents and faults) it returns 0 and leaves
 // value alone, and convert_to_single decides.
 //

@@ -246,5 +246,49 @@ TEST(DecimalConversion, ExactPowerPathMatchesStrtold) {
   EXPECT_GT(in_exact_range, 150000);
 }
 
+// The one-pass reading of a plain number at the front of a text: how far it
+// reads and the value, or 0 where it leaves the field to the conversion
+// above. Its agreement with that conversion is checked on seeded fields in
+// test_fast_paths.cpp.
+TEST(PlainNumber, PrefixAndValue) {
+  struct Case {
+    std::string_view text;
+    std::size_t length;  // 0: not read
+    float value;
+  };
+  const Case cases[] = {
+      {"12.5E-3 7", 7, 0.0125f},
+      {"6.469975\r\n", 8, 6.469975f},
+      {"0.0000 ", 6, 0.0f},
+      {"-0 ", 2, 0.0f},  // zero is always +0
+      {"-.5,", 3, -0.5f},
+      {"+ ", 1, 0.0f},  // a sign alone reads as zero
+      {"5. ", 2, 5.0f},
+      {"1d2 ", 3, 100.0f},
+      {"1.5-3", 3, 1.5f},  // the minus rule's exponent is not read: no separator follows
+      {"12345678901234567890123 ", 23, 12345678901234567890123.0f},
+      {"0.00000001234567890123456789 ", 28, 1.234567890123456789e-8f},
+      {"0.000000000000000000000000001 ", 29, 1e-27f},  // 10^-27: the edge of the window
+      {"0.00000000000000000000000000001 ", 0, 0.0f},   // 10^-29: beyond it
+      {"1e ", 0, 0.0f},
+      {"e5 ", 2, 0.0f},
+      {"1E12345 ", 0, 0.0f},  // more exponent digits than it reads
+      {"1e39 ", 0, 0.0f},     // beyond the float range: the conversion reports it
+      {"1e-40 ", 0, 0.0f},    // a decimal exponent beyond +-27
+      {", ", 0, 0.0f},
+      {"x1 ", 0, 0.0f},
+  };
+  for (const Case& c : cases) {
+    float value = -1.0f;
+    EXPECT_EQ(convert_plain_number(c.text, value), c.length) << c.text;
+    if (c.length != 0) {
+      EXPECT_EQ(bits_of(value), bits_of(c.value)) << c.text;
+      EXPECT_EQ(bits_of(value), converted_bits(c.text.substr(0, c.length))) << c.text;
+    } else {
+      EXPECT_EQ(value, -1.0f) << c.text << ": written though not read";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kav

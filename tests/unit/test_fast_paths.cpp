@@ -486,7 +486,7 @@ TEST(FastPaths, RestoreSeededLevelSets) {
 std::string random_field(Seeded& random) {
   static constexpr std::string_view SIGNS = "+-";
   static constexpr std::string_view LETTERS = "EeDd";
-  static constexpr std::string_view STRAYS = "x.+-*/(),'\x1a";
+  static constexpr std::string_view STRAYS = "x.+-*/(),':\x1a";
   auto digits = [&](int most) {
     std::string text;
     for (int n = random.below(most + 1); n > 0; --n) {
