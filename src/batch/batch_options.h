@@ -34,8 +34,9 @@ struct BatchOptions {
   std::vector<NameSource> sources;
 };
 
-// The most threads --jobs accepts.
-inline constexpr int MAX_JOBS = 1024;
+// The most threads --jobs accepts (each holds a few hundred KiB of working
+// memory), and the most the default takes.
+inline constexpr int MAX_JOBS = 256;
 
 // Options may stand anywhere among the names; "--" ends them, so that a
 // series whose name starts with "-" can be named. A value follows its option

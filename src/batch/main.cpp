@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
       return usage_error("--reports " + options.reports_directory + ": not a folder");
     }
   }
-  if (options.jobs == 0) options.jobs = available_cores();
+  if (options.jobs == 0) options.jobs = std::min(available_cores(), MAX_JOBS);
 
   NameReader names(options.sources);
   if (std::string problem; !names.open_lists(problem)) return usage_error(problem);
