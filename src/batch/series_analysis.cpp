@@ -51,17 +51,6 @@ class ReportWriterTurn {
   ReportWriterTurn& operator=(const ReportWriterTurn&) = delete;
 };
 
-}  // namespace
-
-void stop_report_writers(std::chrono::milliseconds patience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  for (int turn = 0; turn < TEMPORARY_FILE_RECORDS; ++turn) {
-    if (!report_writers.try_acquire_until(deadline)) return;
-  }
-}
-
-namespace {
-
 void fill_results(const Analysis& analysis, SeriesRow& row) {
   const Solution optimal = analysis.optimal();
   const Solution symmetric = analysis.symmetric();
@@ -85,7 +74,16 @@ void fill_results(const Analysis& analysis, SeriesRow& row) {
 
 }  // namespace
 
+void stop_report_writers(std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  for (int turn = 0; turn < TEMPORARY_FILE_RECORDS; ++turn) {
+    if (!report_writers.try_acquire_until(deadline)) return;
+  }
+}
+
 struct SeriesAnalyser::Memory {
+  Memory() { report.exceptions(std::ios::badbit); }
+
   Workspace workspace;
   Analysis analysis;
   TextBuffer report_text;
@@ -116,6 +114,8 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
     kav::analyse(pairs.t(), pairs.x(), m.workspace, m.analysis);
     if (!report_path.empty()) {
       m.report_text.clear();
+      // A failure to gather the text (no memory) comes as this series' failure.
+      m.report.clear();
       write_report(m.report, m.analysis);
       // No more reports at once than an interruption can clean up after.
       const ReportWriterTurn turn;
