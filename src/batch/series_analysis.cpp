@@ -19,25 +19,27 @@
 namespace kav::batch {
 namespace {
 
-// A stream that gathers the report's text in memory, its storage kept from
-// one report to the next.
-class TextBuffer final : public std::streambuf {
+// A stream into the report file being written: the text goes straight into
+// the file's buffer. A write the file refuses comes back as its failure.
+class FileBuffer final : public std::streambuf {
  public:
-  void clear() { text_.clear(); }
-  std::string_view text() const { return text_; }
+  void attach(WholeFile* file) { file_ = file; }
 
  protected:
   int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) text_.push_back(traits_type::to_char_type(c));
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      const char byte = traits_type::to_char_type(c);
+      file_->write(&byte, 1);
+    }
     return traits_type::not_eof(c);
   }
   std::streamsize xsputn(const char* s, std::streamsize n) override {
-    text_.append(s, static_cast<std::size_t>(n));
+    file_->write(s, static_cast<std::size_t>(n));
     return n;
   }
 
  private:
-  std::string text_;
+  WholeFile* file_ = nullptr;
 };
 
 std::counting_semaphore<TEMPORARY_FILE_RECORDS> report_writers(TEMPORARY_FILE_RECORDS);
@@ -86,8 +88,8 @@ struct SeriesAnalyser::Memory {
 
   Workspace workspace;
   Analysis analysis;
-  TextBuffer report_text;
-  std::ostream report{&report_text};
+  FileBuffer report_file;
+  std::ostream report{&report_file};
   char output_buffer[OUTPUT_BUFFER_SIZE];
 };
 
@@ -113,15 +115,13 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
     if (::stat(series.c_str(), &info) == 0) series_file = FileIdentity::of(info);
     kav::analyse(pairs.t(), pairs.x(), m.workspace, m.analysis);
     if (!report_path.empty()) {
-      m.report_text.clear();
-      // A failure to gather the text (no memory) comes as this series' failure.
-      m.report.clear();
-      write_report(m.report, m.analysis);
       // No more reports at once than an interruption can clean up after.
       const ReportWriterTurn turn;
       WholeFile file(m.output_buffer);
       file.open(report_path, report_path, series_file);
-      file.write(m.report_text.text().data(), m.report_text.text().size());
+      m.report_file.attach(&file);
+      m.report.clear();
+      write_report(m.report, m.analysis);
       // The batch flushes every report to disk at its end.
       file.commit(WholeFile::DiskFlush::by_caller);
     }

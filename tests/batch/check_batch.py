@@ -333,6 +333,15 @@ def case_reports():
     status, out, _ = run_batch("folder.dat")
     if parse_tsv(out)[1][1] != "1035 Protected file error in file folder.rep":
         fail("a report name that is a folder: %r" % parse_tsv(out)[1][:2])
+    # A report that cannot be written (a link to a full device, written in
+    # place) is its series' failure; the batch goes on.
+    if os.path.exists("/dev/full"):
+        shutil.copy("nine_pairs.dat", "full.dat")
+        os.symlink("/dev/full", "full.rep")
+        status, out, _ = run_batch("full.dat", "nine_pairs.dat")
+        rows = parse_tsv(out)
+        if status != 1 or rows[1][1] != "1028 Device full error in file full.rep" or rows[2][1] != "ok":
+            fail("a report on a full device: %d %r" % (status, [r[:2] for r in rows[1:]]))
     # --no-reports writes nothing; the same series several times is one report.
     os.mkdir("quiet")
     shutil.copy("nine_pairs.dat", "quiet/a.dat")
