@@ -124,7 +124,10 @@ int write_field(std::uint64_t eight, int e, bool negative, char* field) {
     digits = load_word("10000000");
     ++e;
   } else {
-    digits = eight_digit_characters(static_cast<std::uint32_t>(rounded / 10 * 10));
+    // The eight digits of rounded, the last one (the eighth, in the highest
+    // byte) replaced by a '0'.
+    digits = (eight_digit_characters(static_cast<std::uint32_t>(rounded)) & 0x00ffffffffffffffu) |
+             std::uint64_t{'0'} << 56;
   }
 
   if (e >= 1 && e <= 8) {
