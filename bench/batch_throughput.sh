@@ -47,6 +47,9 @@ start=$(now)
 beside=$(rate "$count" "$start" "$(now)")
 
 start=$(now)
+"$build/kav-batch" -q --jobs 1 --no-reports --files-from list.txt > table_none_one.tsv
+none_one=$(rate "$count" "$start" "$(now)")
+start=$(now)
 "$build/kav-batch" -q --no-reports --files-from list.txt > table_none.tsv
 none=$(rate "$count" "$start" "$(now)")
 
@@ -61,6 +64,7 @@ loop=$(rate "$count" "$start" "$(now)")
 
 cmp -s table_one.tsv table_all.tsv || { echo "the tables differ between --jobs 1 and --jobs $cores"; exit 1; }
 cmp -s table_one.tsv table_none.tsv || { echo "the table differs without reports"; exit 1; }
+cmp -s table_one.tsv table_none_one.tsv || { echo "the table differs without reports"; exit 1; }
 cmp -s table_one.tsv table_beside.tsv || { echo "the table differs with reports beside the series"; exit 1; }
 for report in series/*/*.rep; do
   cmp -s "$report" "reports_one/${report##*/}" || { echo "$report differs"; exit 1; }
@@ -73,5 +77,6 @@ echo
 echo "$count series, $failed failing, reports written; $cores cores available"
 printf '  %-46s %s\n' "kav-batch --jobs 1" "$one" "kav-batch --jobs $cores" "$all" \
   "shell loop over kav (one process each)" "$loop" \
-  "kav-batch --jobs $cores, reports in 16 folders" "$beside" "kav-batch --jobs $cores --no-reports" "$none"
+  "kav-batch --jobs $cores, reports in 16 folders" "$beside" \
+  "kav-batch --jobs 1 --no-reports" "$none_one" "kav-batch --jobs $cores --no-reports" "$none"
 echo "tables identical, reports identical to kav's"
