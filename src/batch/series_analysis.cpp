@@ -122,7 +122,8 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
       m.report_file.attach(&file);
       m.report.clear();
       write_report(m.report, m.analysis);
-      // The batch flushes every report to disk at its end.
+      // The batch flushes its new reports to disk at its end; a report that
+      // replaces an existing file is flushed before it takes its place.
       file.commit(WholeFile::DiskFlush::by_caller);
     }
     fill_results(m.analysis, row);

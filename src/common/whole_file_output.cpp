@@ -266,7 +266,9 @@ void WholeFile::commit(DiskFlush disk_flush) {
   write_out();
   const int fd = fd_;
   if (temporary_exists_) {
-    if (disk_flush == DiskFlush::before_rename && ::fsync(fd) != 0) report_host_error(errno, label_.view());
+    const bool replaces_a_file = has_mode_;
+    if ((disk_flush == DiskFlush::before_rename || replaces_a_file) && ::fsync(fd) != 0)
+      report_host_error(errno, label_.view());
     if (has_mode_ && ::fchmod(fd, existing_.st_mode & 0777) != 0) report_host_error(errno, label_.view());
   }
   fd_ = -1;

@@ -61,10 +61,12 @@ class WholeFile {
   void write(const char* bytes, std::size_t count);
 
   // When the new content is flushed to disk: before the rename, so that not
-  // even a power failure can leave the name with part of it; or by the
-  // caller later (a program that writes many files at once flushes them
-  // together with one sync, as a flush per file would limit it to the speed
-  // at which the disk confirms writes).
+  // even a power failure can leave the name with part of it; or, for a name
+  // that held no file, by the caller later (a program that writes many new
+  // files at once flushes them together with one sync, as a flush per file
+  // would limit it to the speed at which the disk confirms writes). A file
+  // that replaces an existing one is always flushed before the rename: a
+  // power failure must not trade the old file for an empty one.
   enum class DiskFlush { before_rename, by_caller };
 
   // Writes out the rest and puts the file in place.

@@ -371,6 +371,20 @@ def case_reports():
     broken = [n for n in names if n.endswith(".rep") and open("many/" + n, "rb").read() != whole]
     if broken:
         fail("SIGTERM left reports that are not whole: %r" % broken[:5])
+    # A report that replaces an existing one is flushed to disk before it takes
+    # its place; new reports wait for the one sync at the end.
+    if shutil.which("strace"):
+        os.mkdir("flush")
+        for name in ("old", "new"):
+            shutil.copy("nine_pairs.dat", "flush/%s.dat" % name)
+        write("flush/old.rep", b"old report\r\n")
+        traced = subprocess.run(["strace", "-f", "-e", "trace=fsync,sync", BATCH, "-q", "flush/old.dat",
+                                 "flush/new.dat"], capture_output=True)
+        calls = re.findall(rb"\b(fsync|sync)\(", traced.stderr)
+        if traced.returncode != 0 or calls != [b"fsync", b"sync"]:
+            fail("disk flushes of a replaced and a new report: %r" % calls)
+    else:
+        print("strace is not installed: the disk flushes of reports are not checked")
     # Permission bits of an existing report are kept.
     os.chmod("quiet/a.rep", 0o600)
     run_batch("quiet/a.dat")
