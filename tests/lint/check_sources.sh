@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Things the compiler does not refuse but the sources keep out, each named once
+# or done one way:
+#   - a host error code written as CODE_HOST_ERROR_BASE + n (the codes have
+#     names in src/common/run_failure.h);
+#   - the multiplier 78913 of floor(b log10 2) outside its named helper
+#     (src/output/decimal_exponent.h), whose exact range is tested;
+#   - assert() in the program, which the release-type fuzz build would drop
+#     (KAV_CHECK from src/common/checks.h stays on in every checked build);
+#   - fast-math or -Ofast in a build file (every rounding is part of the result).
+#
+# Usage: check_sources.sh SOURCE_DIR. Prints every finding; exits 1 on any.
+set -uo pipefail
+cd "$1" || exit 2
+
+status=0
+find_in() {  # find_in DESCRIPTION PATTERN EXCLUDED_PATH FILES...
+  local description="$1" pattern="$2" excluded="$3"
+  shift 3
+  local found
+  found="$(grep -nE "${pattern}" "$@" 2>/dev/null | grep -v "^${excluded}:" || true)"
+  if [[ -n "${found}" ]]; then
+    echo "${description}:"
+    echo "${found}"
+    status=1
+  fi
+}
+
+mapfile -t program < <(find src include -name '*.cpp' -o -name '*.h' -o -name '*.h.in' | sort)
+mapfile -t build_files < <(find . -path ./build\* -prune -o \( -name CMakeLists.txt -o -name '*.cmake' \) -print | sort)
+
+find_in "host error codes by number instead of by name" 'CODE_HOST_ERROR_BASE *\+' \
+  src/common/run_failure.h "${program[@]}"
+find_in "floor(b log10 2) outside floor_log10_pow2" '78913' src/output/decimal_exponent.h "${program[@]}"
+find_in "assert() instead of KAV_CHECK" '(^|[^_a-z])assert *\(|<cassert>' '' "${program[@]}"
+find_in "fast-math in a build file" '^[^#]*(-ffast-math|-Ofast)' '' "${build_files[@]}"
+
+exit "${status}"
