@@ -355,11 +355,18 @@ def case_reports():
     # report either whole or not there.
     os.mkdir("many")
     shutil.copy(os.path.join(EXAMPLES, "worst_case_512.dat"), "many/s0.dat")
-    for k in range(1, 4000):
+    count = 20000
+    for k in range(1, count):
         os.link("many/s0.dat", "many/s%d.dat" % k)
-    batch = subprocess.Popen([BATCH, "-j", "4", *("many/s%d.dat" % k for k in range(4000))],
+    batch = subprocess.Popen([BATCH, "-j", "4", "--files-from", "-"], stdin=subprocess.PIPE,
                              stdout=subprocess.DEVNULL)
-    time.sleep(0.3)
+    batch.stdin.write("".join("many/s%d.dat\n" % k for k in range(count)).encode())
+    batch.stdin.close()
+    # The signal comes once the batch is well under way, however fast it runs.
+    deadline = time.monotonic() + 30
+    while (sum(n.endswith(".rep") for n in os.listdir("many")) < 100 and batch.poll() is None
+           and time.monotonic() < deadline):
+        time.sleep(0.01)
     batch.terminate()
     if batch.wait() != -signal.SIGTERM:
         fail("the batch was not ended by SIGTERM (exit status %d)" % batch.returncode)
