@@ -30,6 +30,10 @@ using extended = long double;
 // do the last digits of the results.
 static_assert(std::numeric_limits<extended>::digits == 64,
               "the analysis needs long double with a 64-bit significand (x87 extended precision)");
+// The faster paths bound the error of double evaluations: each operation
+// rounded once to a 53-bit significand.
+static_assert(std::numeric_limits<double>::digits == 53 && std::numeric_limits<double>::is_iec559,
+              "the faster paths need IEEE double precision");
 
 // Rounds an extended value to the nearest float (ties to even) when it is
 // stored. 3.4028235677973366E+38 and above round to infinity: that is the
@@ -94,6 +98,72 @@ inline std::int32_t truncate_to_int32(extended x) {
 // far below a float's, so storing it cannot fault.
 inline float running_mean_step(float mean, float value, int k) {
   return store_single_in_range(static_cast<extended>(mean) - (static_cast<extended>(mean) - value) / k);
+}
+
+// Whether every value within margin of estimate rounds to the same float as
+// estimate itself. Rounding to nearest never decreases, so it is enough that
+// both ends of the interval round to it. The ends carry a rounding of their
+// own, at most 2^-53 |estimate|; the margins used with this leave room for
+// that many times over.
+inline bool rounds_alike_within(double estimate, double margin, float rounded) {
+  return static_cast<float>(estimate - margin) == rounded && static_cast<float>(estimate + margin) == rounded;
+}
+
+// The step evaluated as the model writes it, out of line: the faster path
+// below calls it only when its estimate is too close to call, and the mean
+// stays in a register meanwhile.
+[[gnu::noinline]] inline float running_mean_step_out_of_line(float mean, float value, int k) {
+  return running_mean_step(mean, value, k);
+}
+
+// running_mean_step for a mean formed over a whole array, where every step
+// waits for the one before and the extended division is the slowest link of
+// the chain. The step is formed first in double precision as m (1 - 1/k) +
+// v / k, where only a product and a sum lie on the chain and 1/k is ready
+// before m is. Everything involved is below A = |m| + |v| + |estimate| in
+// size; the double evaluation lies within 2^-51 A of the true m - (m - v)/k,
+// the extended one within 2^-62 A. So when no midpoint between two floats
+// lies within 2^-48 A of the estimate, both round to the same float and the
+// estimate's is the step. Otherwise (about once in ten million steps) the
+// step is evaluated in extended precision.
+//
+// For instance m = 1, v = 2, k = 3: the estimate is 1.3333333333333333, A is
+// 4.33 and the margin 1.5e-14; the nearest floats are 1.33333325 and
+// 1.33333337, their midpoint 1.33333331 lies 2e-8 away, so the step is
+// 1.33333337, as m - (m - v) / 3 in extended precision gives.
+inline float chained_running_mean_step(float mean, float value, int k) {
+  const double m = static_cast<double>(mean);
+  const double v = static_cast<double>(value);
+  const double reciprocal = 1.0 / k;
+  const double estimate = m * (1.0 - reciprocal) + v * reciprocal;
+  const double margin = (std::fabs(m) + std::fabs(v) + std::fabs(estimate)) * 0x1p-48;
+  const float rounded = static_cast<float>(estimate);
+  if (rounds_alike_within(estimate, margin, rounded)) [[likely]] return rounded;
+  return running_mean_step_out_of_line(mean, value, k);
+}
+
+// store_single(a - b) of two floats, the difference formed in double
+// precision. It lies within 2^-53 of its size of the true difference, the
+// extended one within 2^-64: when no midpoint between two floats lies within
+// 2^-48 of its size, both round to the same float. Near such a midpoint, and
+// beyond the float range (the overflow fault), the extended way decides.
+inline float difference_of_floats(float a, float b) {
+  const double difference = static_cast<double>(a) - static_cast<double>(b);
+  const float rounded = static_cast<float>(difference);
+  if (std::isfinite(rounded) && rounds_alike_within(difference, std::fabs(difference) * 0x1p-48, rounded))
+      [[likely]] {
+    return rounded;
+  }
+  return store_single(static_cast<extended>(a) - b);
+}
+
+// square(x) the same way: the product of two floats is exact in double
+// precision as in extended, so one rounding of it gives the float; only the
+// overflow fault is left to the extended way.
+inline float square_in_double(float x) {
+  const float rounded = static_cast<float>(static_cast<double>(x) * static_cast<double>(x));
+  if (std::isfinite(rounded)) [[likely]] return rounded;
+  return square(x);
 }
 
 }  // namespace kav

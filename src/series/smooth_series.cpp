@@ -23,15 +23,15 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
 
   // 1. The mean of the signal.
   float series_mean = 0.0f;
-  for (std::int32_t I = 1; I <= n; ++I) series_mean = running_mean_step(series_mean, grid_s(I), I);
+  for (std::int32_t I = 1; I <= n; ++I) series_mean = chained_running_mean_step(series_mean, grid_s(I), I);
 
   // 2. Its population variance: the mean of the rounded squares of the
   //    rounded deviations.
   float series_variance = 0.0f;
   for (std::int32_t I = 1; I <= n; ++I) {
-    const float deviation = store_single(static_cast<extended>(grid_s(I)) - series_mean);
-    const float deviation_squared = square(deviation);
-    series_variance = running_mean_step(series_variance, deviation_squared, I);
+    const float deviation = difference_of_floats(grid_s(I), series_mean);
+    const float deviation_squared = square_in_double(deviation);
+    series_variance = chained_running_mean_step(series_variance, deviation_squared, I);
   }
 
   // 3. Keep the signal as it is.
@@ -64,17 +64,17 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
   // 6. The mean of what the smoothing removed.
   float noise_mean = 0.0f;
   for (std::int32_t I = 1; I <= n; ++I) {
-    const float noise_residual = store_single(static_cast<extended>(unsmoothed_s(I)) - grid_s(I));
-    noise_mean = running_mean_step(noise_mean, noise_residual, I);
+    const float noise_residual = difference_of_floats(unsmoothed_s(I), grid_s(I));
+    noise_mean = chained_running_mean_step(noise_mean, noise_residual, I);
   }
 
   // 7. Its population variance, the residuals formed again.
   float noise_variance = 0.0f;
   for (std::int32_t I = 1; I <= n; ++I) {
-    const float noise_residual = store_single(static_cast<extended>(unsmoothed_s(I)) - grid_s(I));
-    const float deviation = store_single(static_cast<extended>(noise_residual) - noise_mean);
-    const float deviation_squared = square(deviation);
-    noise_variance = running_mean_step(noise_variance, deviation_squared, I);
+    const float noise_residual = difference_of_floats(unsmoothed_s(I), grid_s(I));
+    const float deviation = difference_of_floats(noise_residual, noise_mean);
+    const float deviation_squared = square_in_double(deviation);
+    noise_variance = chained_running_mean_step(noise_variance, deviation_squared, I);
   }
 
   // 8. The ratio of the two spreads.
