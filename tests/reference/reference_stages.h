@@ -12,6 +12,7 @@
 #include "common/arithmetic.h"
 #include "common/fixed_array.h"
 #include "common/run_failure.h"
+#include "series/smooth_series.h"
 
 namespace kav::reference {
 
@@ -59,6 +60,50 @@ inline void resample_uniform(const PointArray& t, const PointArray& x, std::int3
       }
     }
   }
+}
+
+// Smoothing: the statistics as running means in extended precision, every
+// value stored on the way, and the passes of three-point means, each pass
+// reading a copy of the one before.
+struct SmoothingOutcome {
+  float series_mean = 0.0f;
+  float series_variance = 0.0f;
+  float noise_mean = 0.0f;
+  float noise_variance = 0.0f;
+  std::int32_t smoothing_passes = 0;
+  float snr = 0.0f;
+};
+
+inline SmoothingOutcome smooth_series(PointArray& grid_s, std::int32_t n) {
+  SmoothingOutcome outcome;
+  for (std::int32_t I = 1; I <= n; ++I) outcome.series_mean = running_mean_step(outcome.series_mean, grid_s(I), I);
+  for (std::int32_t I = 1; I <= n; ++I) {
+    const float deviation = store_single(static_cast<extended>(grid_s(I)) - outcome.series_mean);
+    outcome.series_variance = running_mean_step(outcome.series_variance, square(deviation), I);
+  }
+  const PointArray unsmoothed_s = grid_s;
+  outcome.smoothing_passes = truncate_to_int32(square_root(static_cast<float>(n)));
+  for (std::int32_t pass = 1; pass <= outcome.smoothing_passes; ++pass) {
+    const PointArray before = grid_s;
+    for (std::int32_t I = 2; I <= n - 1; ++I) {
+      grid_s(I) = store_single(((static_cast<extended>(before(I - 1)) + before(I)) + before(I + 1)) / 3.0L);
+    }
+  }
+  for (std::int32_t I = 1; I <= n; ++I) {
+    const float noise_residual = store_single(static_cast<extended>(unsmoothed_s(I)) - grid_s(I));
+    outcome.noise_mean = running_mean_step(outcome.noise_mean, noise_residual, I);
+  }
+  for (std::int32_t I = 1; I <= n; ++I) {
+    const float noise_residual = store_single(static_cast<extended>(unsmoothed_s(I)) - grid_s(I));
+    const float deviation = store_single(static_cast<extended>(noise_residual) - outcome.noise_mean);
+    outcome.noise_variance = running_mean_step(outcome.noise_variance, square(deviation), I);
+  }
+  outcome.snr = NOISELESS_SNR;
+  if (outcome.noise_variance > MIN_NOISE_VARIANCE) {
+    outcome.snr = store_single(
+        divide(static_cast<extended>(outcome.series_variance) - outcome.noise_variance, outcome.noise_variance));
+  }
+  return outcome;
 }
 
 struct LevelSetExtrema {

@@ -27,6 +27,7 @@
 #include "series/decimal_conversion.h"
 #include "series/read_series.h"
 #include "series/resample_uniform.h"
+#include "series/smooth_series.h"
 #include "series/sort_by_time.h"
 #include "support/seeded_sequence.h"
 #include "unit/test_support.h"
@@ -253,6 +254,119 @@ TEST(FastPaths, SortNotANumberFaultsLikeTheExchanges) {
     for (int count = 0; count <= 4; ++count) {
       expect_same_sort(key, carried, count, "not a number at " + std::to_string(at + 1));
     }
+  }
+}
+
+// ---------------------------------------------------------------- smoothing
+
+// A float of every kind a signal can hold: any finite bit pattern (subnormal,
+// huge, -0), a value with few significant bits (so that sums, means and
+// differences land exactly on midpoints between floats), or a value close to
+// centre.
+float drawn_float(Seeded& random, float centre) {
+  switch (random.below(4)) {
+    case 0: {
+      float value;
+      do {
+        value = std::bit_cast<float>(random.next() << 8 | random.next() >> 16);
+      } while (!std::isfinite(value));
+      return value;
+    }
+    case 1:
+      return std::ldexp(static_cast<float>(random.below(64) - 32), random.below(12) - 6);
+    default:
+      return centre + (random.unit() - 0.5f) * std::ldexp(1.0f, random.below(8) - 4);
+  }
+}
+
+TEST(FastPaths, ArithmeticStepsDecideLikeTheExtendedOnes) {
+  // The double-precision steps against the extended expressions, bit for bit
+  // and fault for fault, on pairs near and far, tied and huge.
+  Seeded random(14);
+  for (int round = 0; round < 400000; ++round) {
+    const float centre = round % 3 == 0 ? 0.0f : drawn_float(random, 1.0f);
+    const float a = drawn_float(random, centre);
+    const float b = drawn_float(random, centre);
+    const int k = 1 + random.below(round % 2 == 0 ? 8 : MAX_POINTS);
+    const std::string what = std::to_string(a) + ", " + std::to_string(b) + ", " + std::to_string(k);
+    ASSERT_EQ(bits(chained_running_mean_step(a, b, k)), bits(running_mean_step(a, b, k))) << what;
+    float fast = 0.0f, extended_way = 0.0f;
+    ASSERT_EQ(fault_of([&] { fast = difference_of_floats(a, b); }),
+              fault_of([&] { extended_way = store_single(static_cast<extended>(a) - b); }))
+        << what;
+    ASSERT_EQ(bits(fast), bits(extended_way)) << what;
+    ASSERT_EQ(fault_of([&] { fast = square_in_double(a); }), fault_of([&] { extended_way = square(a); })) << what;
+    ASSERT_EQ(bits(fast), bits(extended_way)) << what;
+  }
+}
+
+TEST(FastPaths, ArithmeticStepsOnExactMidpoints) {
+  // Means and differences that are exactly halfway between two floats, or
+  // within a rounding of it, where only the extended way can decide.
+  const float one_up = std::nextafter(1.0f, 2.0f);
+  const struct {
+    float a, b;
+    int k;
+  } cases[] = {{1.0f, one_up, 2}, {one_up, 1.0f, 2}, {1.0f, std::nextafter(one_up, 2.0f), 4},
+               {3.0f, 3.0f + 3.0f * std::ldexp(1.0f, -22), 3}, {0.0f, std::ldexp(1.0f, -149), 2},
+               {std::ldexp(1.0f, 24), 1.0f, 2}, {1.0f, std::ldexp(1.0f, -24), 1}, {1.0f, -std::ldexp(1.0f, -25), 3}};
+  for (const auto& c : cases) {
+    const std::string what = std::to_string(c.a) + ", " + std::to_string(c.b) + ", " + std::to_string(c.k);
+    EXPECT_EQ(bits(chained_running_mean_step(c.a, c.b, c.k)), bits(running_mean_step(c.a, c.b, c.k))) << what;
+    EXPECT_EQ(bits(difference_of_floats(c.a, c.b)), bits(store_single(static_cast<extended>(c.a) - c.b))) << what;
+  }
+  EXPECT_EQ(fault_of([] { difference_of_floats(3.0e38f, -3.0e38f); }), FAULT_OVERFLOW);
+  EXPECT_EQ(fault_of([] { square_in_double(2.0e19f); }), FAULT_OVERFLOW);
+}
+
+// Smooths copies with both procedures and compares the smoothed signal, the
+// passes, the statistics, snr and the fault.
+void expect_same_smoothing(const PointArray& signal, std::int32_t n, const std::string& what) {
+  PointArray fast_s = signal, reference_s = signal;
+  std::int32_t passes = 0;
+  float snr = 0.0f;
+  detail::SeriesStatistics statistics;
+  reference::SmoothingOutcome outcome;
+  const int fast_fault =
+      fault_of([&] { detail::smooth_series(fast_s, n, passes, snr, scratch().smoothing, statistics); });
+  const int reference_fault = fault_of([&] { outcome = reference::smooth_series(reference_s, n); });
+  ASSERT_EQ(fast_fault, reference_fault) << what;
+  if (reference_fault != 0) return;
+  ASSERT_EQ(bits_of(fast_s, n), bits_of(reference_s, n)) << what;
+  ASSERT_EQ(passes, outcome.smoothing_passes) << what;
+  ASSERT_EQ(bits(statistics.series_mean), bits(outcome.series_mean)) << what;
+  ASSERT_EQ(bits(statistics.series_variance), bits(outcome.series_variance)) << what;
+  ASSERT_EQ(bits(statistics.noise_mean), bits(outcome.noise_mean)) << what;
+  ASSERT_EQ(bits(statistics.noise_variance), bits(outcome.noise_variance)) << what;
+  ASSERT_EQ(bits(snr), bits(outcome.snr)) << what;
+}
+
+TEST(FastPaths, SmoothingSeededSignals) {
+  // Noisy dips, signals of few values, signals of any float (which overflow
+  // on the way) and signals near the float range's ends.
+  Seeded random(17);
+  for (int round = 0; round < 1500; ++round) {
+    const std::int32_t n = 3 + random.below(round < 1000 ? 40 : MAX_POINTS - 2);
+    const float centre = round % 4 == 0 ? 0.0f : drawn_float(random, 100.0f);
+    PointArray signal;
+    for (std::int32_t i = 1; i <= n; ++i) {
+      const float offset = (static_cast<float>(i) - static_cast<float>(n) / 2.0f) / static_cast<float>(n);
+      switch (round % 5) {
+        case 0:
+          signal(i) = drawn_float(random, centre);
+          break;
+        case 1:
+          signal(i) = static_cast<float>(random.below(5)) * 0.5f;
+          break;
+        case 2:
+          signal(i) = (random.below(2) == 0 ? 1.0f : -1.0f) * std::ldexp(random.unit(), 100 + random.below(28));
+          break;
+        default:
+          signal(i) = 100.0f * offset * offset + random.unit() - 0.5f;
+          break;
+      }
+    }
+    expect_same_smoothing(signal, n, "round " + std::to_string(round));
   }
 }
 
