@@ -138,7 +138,8 @@ inline float chained_running_mean_step(float mean, float value, int k) {
   const double estimate = m * (1.0 - reciprocal) + v * reciprocal;
   const double margin = (std::fabs(m) + std::fabs(v) + std::fabs(estimate)) * 0x1p-48;
   const float rounded = static_cast<float>(estimate);
-  if (rounds_alike_within(estimate, margin, rounded)) [[likely]] return rounded;
+  if (rounds_alike_within(estimate, margin, rounded)) [[likely]]
+    return rounded;
   return running_mean_step_out_of_line(mean, value, k);
 }
 
@@ -162,7 +163,8 @@ inline float difference_of_floats(float a, float b) {
 // overflow fault is left to the extended way.
 inline float square_in_double(float x) {
   const float rounded = static_cast<float>(static_cast<double>(x) * static_cast<double>(x));
-  if (std::isfinite(rounded)) [[likely]] return rounded;
+  if (std::isfinite(rounded)) [[likely]]
+    return rounded;
   return square(x);
 }
 

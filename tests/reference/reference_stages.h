@@ -76,7 +76,8 @@ struct SmoothingOutcome {
 
 inline SmoothingOutcome smooth_series(PointArray& grid_s, std::int32_t n) {
   SmoothingOutcome outcome;
-  for (std::int32_t I = 1; I <= n; ++I) outcome.series_mean = running_mean_step(outcome.series_mean, grid_s(I), I);
+  for (std::int32_t I = 1; I <= n; ++I)
+    outcome.series_mean = running_mean_step(outcome.series_mean, grid_s(I), I);
   for (std::int32_t I = 1; I <= n; ++I) {
     const float deviation = store_single(static_cast<extended>(grid_s(I)) - outcome.series_mean);
     outcome.series_variance = running_mean_step(outcome.series_variance, square(deviation), I);
@@ -100,8 +101,8 @@ inline SmoothingOutcome smooth_series(PointArray& grid_s, std::int32_t n) {
   }
   outcome.snr = NOISELESS_SNR;
   if (outcome.noise_variance > MIN_NOISE_VARIANCE) {
-    outcome.snr = store_single(
-        divide(static_cast<extended>(outcome.series_variance) - outcome.noise_variance, outcome.noise_variance));
+    outcome.snr = store_single(divide(static_cast<extended>(outcome.series_variance) - outcome.noise_variance,
+                                      outcome.noise_variance));
   }
   return outcome;
 }

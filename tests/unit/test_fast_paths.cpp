@@ -295,7 +295,8 @@ TEST(FastPaths, ArithmeticStepsDecideLikeTheExtendedOnes) {
               fault_of([&] { extended_way = store_single(static_cast<extended>(a) - b); }))
         << what;
     ASSERT_EQ(bits(fast), bits(extended_way)) << what;
-    ASSERT_EQ(fault_of([&] { fast = square_in_double(a); }), fault_of([&] { extended_way = square(a); })) << what;
+    ASSERT_EQ(fault_of([&] { fast = square_in_double(a); }), fault_of([&] { extended_way = square(a); }))
+        << what;
     ASSERT_EQ(bits(fast), bits(extended_way)) << what;
   }
 }
@@ -307,13 +308,19 @@ TEST(FastPaths, ArithmeticStepsOnExactMidpoints) {
   const struct {
     float a, b;
     int k;
-  } cases[] = {{1.0f, one_up, 2}, {one_up, 1.0f, 2}, {1.0f, std::nextafter(one_up, 2.0f), 4},
-               {3.0f, 3.0f + 3.0f * std::ldexp(1.0f, -22), 3}, {0.0f, std::ldexp(1.0f, -149), 2},
-               {std::ldexp(1.0f, 24), 1.0f, 2}, {1.0f, std::ldexp(1.0f, -24), 1}, {1.0f, -std::ldexp(1.0f, -25), 3}};
+  } cases[] = {{1.0f, one_up, 2},
+               {one_up, 1.0f, 2},
+               {1.0f, std::nextafter(one_up, 2.0f), 4},
+               {3.0f, 3.0f + 3.0f * std::ldexp(1.0f, -22), 3},
+               {0.0f, std::ldexp(1.0f, -149), 2},
+               {std::ldexp(1.0f, 24), 1.0f, 2},
+               {1.0f, std::ldexp(1.0f, -24), 1},
+               {1.0f, -std::ldexp(1.0f, -25), 3}};
   for (const auto& c : cases) {
     const std::string what = std::to_string(c.a) + ", " + std::to_string(c.b) + ", " + std::to_string(c.k);
     EXPECT_EQ(bits(chained_running_mean_step(c.a, c.b, c.k)), bits(running_mean_step(c.a, c.b, c.k))) << what;
-    EXPECT_EQ(bits(difference_of_floats(c.a, c.b)), bits(store_single(static_cast<extended>(c.a) - c.b))) << what;
+    EXPECT_EQ(bits(difference_of_floats(c.a, c.b)), bits(store_single(static_cast<extended>(c.a) - c.b)))
+        << what;
   }
   EXPECT_EQ(fault_of([] { difference_of_floats(3.0e38f, -3.0e38f); }), FAULT_OVERFLOW);
   EXPECT_EQ(fault_of([] { square_in_double(2.0e19f); }), FAULT_OVERFLOW);
@@ -359,7 +366,8 @@ TEST(FastPaths, SmoothingSeededSignals) {
           signal(i) = static_cast<float>(random.below(5)) * 0.5f;
           break;
         case 2:
-          signal(i) = (random.below(2) == 0 ? 1.0f : -1.0f) * std::ldexp(random.unit(), 100 + random.below(28));
+          signal(i) =
+              (random.below(2) == 0 ? 1.0f : -1.0f) * std::ldexp(random.unit(), 100 + random.below(28));
           break;
         default:
           signal(i) = 100.0f * offset * offset + random.unit() - 0.5f;
