@@ -143,6 +143,25 @@ inline float chained_running_mean_step(float mean, float value, int k) {
   return running_mean_step_out_of_line(mean, value, k);
 }
 
+// The float that an extended expression stores, found from a double
+// evaluation of the same expression. The caller passes the estimate and a
+// size such that the estimate and the extended value both lie within
+// 2^-50 size of the true value, and size >= |estimate|: then, when no
+// midpoint between two floats lies within 2^-48 size of the estimate, both
+// round to the same float. Otherwise, and when the estimate lies beyond the
+// float range (the extended way then meets the overflow fault), the
+// extended way decides. A double evaluation of a few operations on floats
+// meets that bound easily: each operation adds at most 2^-53 of its result's
+// size.
+template <typename ExtendedWay>
+inline float decided_in_double(double estimate, double size, ExtendedWay&& extended_way) {
+  const float rounded = static_cast<float>(estimate);
+  if (std::isfinite(rounded) && rounds_alike_within(estimate, size * 0x1p-48, rounded)) [[likely]] {
+    return rounded;
+  }
+  return extended_way();
+}
+
 // store_single(a - b) of two floats, the difference formed in double
 // precision. It lies within 2^-53 of its size of the true difference, the
 // extended one within 2^-64: when no midpoint between two floats lies within

@@ -1,5 +1,7 @@
 #include "series/resample_uniform.h"
 
+#include <cmath>
+
 #include "common/arithmetic.h"
 
 namespace kav {
@@ -25,7 +27,12 @@ void resample_uniform(const PointArray& t, const PointArray& x, std::int32_t n, 
   //    its value (and meeting its faults) in turn; the last one stands.
   std::int32_t first_bracket = 1;
   for (std::int32_t I = 1; I <= m - 2; ++I) {
-    const float grid_abscissa = store_single(static_cast<extended>(I) * grid_step + t(1));
+    // I * grid_step is exact in both precisions (a 10-bit integer times a
+    // float); the sum adds one rounding.
+    const double steps = static_cast<double>(I) * static_cast<double>(grid_step);
+    const float grid_abscissa = decided_in_double(
+        steps + static_cast<double>(t(1)), std::fabs(steps) + std::fabs(static_cast<double>(t(1))),
+        [&] { return store_single(static_cast<extended>(I) * grid_step + t(1)); });
     grid_y(I + 1) = grid_abscissa;
 
     while (first_bracket < n - 1 && t(first_bracket + 1) < grid_abscissa) ++first_bracket;
@@ -34,9 +41,21 @@ void resample_uniform(const PointArray& t, const PointArray& x, std::int32_t n, 
       if (t(J) == t(J + 1)) {
         grid_s(I + 1) = store_single(0.5L * x(J) + 0.5L * x(J + 1));
       } else {
-        const float bracket_slope =
-            store_single((static_cast<extended>(x(J + 1)) - x(J)) / (static_cast<extended>(t(J + 1)) - t(J)));
-        grid_s(I + 1) = store_single((static_cast<extended>(grid_abscissa) - t(J)) * bracket_slope + x(J));
+        // Two differences and their quotient: within 3 * 2^-53 of its size.
+        const double slope = (static_cast<double>(x(J + 1)) - static_cast<double>(x(J))) /
+                             (static_cast<double>(t(J + 1)) - static_cast<double>(t(J)));
+        const float bracket_slope = decided_in_double(slope, std::fabs(slope), [&] {
+          return store_single((static_cast<extended>(x(J + 1)) - x(J)) /
+                              (static_cast<extended>(t(J + 1)) - t(J)));
+        });
+        // A difference, a product (within 2 * 2^-53 of its size) and a sum.
+        const double rise = (static_cast<double>(grid_abscissa) - static_cast<double>(t(J))) *
+                            static_cast<double>(bracket_slope);
+        const double ordinate = rise + static_cast<double>(x(J));
+        grid_s(I + 1) =
+            decided_in_double(ordinate, std::fabs(rise) + std::fabs(static_cast<double>(x(J))), [&] {
+              return store_single((static_cast<extended>(grid_abscissa) - t(J)) * bracket_slope + x(J));
+            });
       }
     }
   }

@@ -566,6 +566,28 @@ TEST(FastPaths, ResampleManySharedTimes) {
   }
 }
 
+TEST(FastPaths, ResampleAnyFloats) {
+  // Times and values of every kind (huge, subnormal, few significant bits)
+  // where abscissae, slopes and ordinates land on or near midpoints between
+  // floats, or overflow.
+  Seeded random(1414);
+  for (int round = 0; round < 2000; ++round) {
+    const int n = 2 + random.below(round < 1500 ? 30 : MAX_POINTS - 1);
+    const int m = 2 + random.below(round < 1500 ? 40 : MAX_POINTS - 1);
+    const float centre = round % 3 == 0 ? 0.0f : drawn_float(random, 1.0f);
+    std::vector<float> t;
+    for (int i = 0; i < n; ++i) t.push_back(drawn_float(random, centre));
+    std::sort(t.begin(), t.end());
+    PointArray series_t, series_x;
+    for (int i = 1; i <= n; ++i) {
+      series_t(i) = t[static_cast<std::size_t>(i - 1)];
+      series_x(i) = drawn_float(random, centre);
+    }
+    expect_same_resampling(series_t, series_x, n, m, "round " + std::to_string(round));
+    if (HasFatalFailure()) return;
+  }
+}
+
 // ---------------------------------------------------------------- restoration
 
 TEST(FastPaths, RestoreSeededLevelSets) {
