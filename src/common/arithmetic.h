@@ -116,33 +116,6 @@ inline bool rounds_alike_within(double estimate, double margin, float rounded) {
   return running_mean_step(mean, value, k);
 }
 
-// running_mean_step for a mean formed over a whole array, where every step
-// waits for the one before and the extended division is the slowest link of
-// the chain. The step is formed first in double precision as m (1 - 1/k) +
-// v / k, where only a product and a sum lie on the chain and 1/k is ready
-// before m is. Everything involved is below A = |m| + |v| + |estimate| in
-// size; the double evaluation lies within 2^-51 A of the true m - (m - v)/k,
-// the extended one within 2^-62 A. So when no midpoint between two floats
-// lies within 2^-48 A of the estimate, both round to the same float and the
-// estimate's is the step. Otherwise (about once in ten million steps) the
-// step is evaluated in extended precision.
-//
-// For instance m = 1, v = 2, k = 3: the estimate is 1.3333333333333333, A is
-// 4.33 and the margin 1.5e-14; the nearest floats are 1.33333325 and
-// 1.33333337, their midpoint 1.33333331 lies 2e-8 away, so the step is
-// 1.33333337, as m - (m - v) / 3 in extended precision gives.
-inline float chained_running_mean_step(float mean, float value, int k) {
-  const double m = static_cast<double>(mean);
-  const double v = static_cast<double>(value);
-  const double reciprocal = 1.0 / k;
-  const double estimate = m * (1.0 - reciprocal) + v * reciprocal;
-  const double margin = (std::fabs(m) + std::fabs(v) + std::fabs(estimate)) * 0x1p-48;
-  const float rounded = static_cast<float>(estimate);
-  if (rounds_alike_within(estimate, margin, rounded)) [[likely]]
-    return rounded;
-  return running_mean_step_out_of_line(mean, value, k);
-}
-
 // The float that an extended expression stores, found from a double
 // evaluation of the same expression. The caller passes the estimate and a
 // size such that the estimate and the extended value both lie within
@@ -154,12 +127,45 @@ inline float chained_running_mean_step(float mean, float value, int k) {
 // meets that bound easily: each operation adds at most 2^-53 of its result's
 // size.
 template <typename ExtendedWay>
+[[gnu::noinline, gnu::cold]] float out_of_line(ExtendedWay& extended_way) {
+  return extended_way();
+}
+
+template <typename ExtendedWay>
 inline float decided_in_double(double estimate, double size, ExtendedWay&& extended_way) {
   const float rounded = static_cast<float>(estimate);
   if (std::isfinite(rounded) && rounds_alike_within(estimate, size * 0x1p-48, rounded)) [[likely]] {
     return rounded;
   }
-  return extended_way();
+  return out_of_line(extended_way);
+}
+
+// The double estimate of a running-mean step m - (m - v) / k, formed as
+// m (1 - 1/k) + v / k: on a chain of steps only a product and a sum wait for
+// the step before, and 1/k is ready before m is. Its error is at most about
+// 2^-51 (|m| + |v|) beyond the error that v brings in.
+inline double mean_step_estimate(float mean, double value, int k) {
+  const double reciprocal = 1.0 / k;
+  return static_cast<double>(mean) * (1.0 - reciprocal) + value * reciprocal;
+}
+
+// running_mean_step for a mean formed over a whole array, where every step
+// waits for the one before and the extended division is the slowest link of
+// the chain. Everything involved is below A = |m| + |v| + |estimate| in size;
+// the double estimate lies within 2^-51 A of the true m - (m - v)/k, the
+// extended one within 2^-62 A, and decided_in_double takes the estimate's
+// float when no midpoint between two floats lies within 2^-48 A of it
+// (about once in ten million steps one does, and the extended way decides).
+//
+// For instance m = 1, v = 2, k = 3: the estimate is 1.3333333333333333, A is
+// 4.33 and the margin 1.5e-14; the nearest floats are 1.33333325 and
+// 1.33333337, their midpoint 1.33333331 lies 2e-8 away, so the step is
+// 1.33333337, as m - (m - v) / 3 in extended precision gives.
+inline float chained_running_mean_step(float mean, float value, int k) {
+  const double estimate = mean_step_estimate(mean, static_cast<double>(value), k);
+  const double size =
+      std::fabs(static_cast<double>(mean)) + std::fabs(static_cast<double>(value)) + std::fabs(estimate);
+  return decided_in_double(estimate, size, [&] { return running_mean_step_out_of_line(mean, value, k); });
 }
 
 // store_single(a - b) of two floats, the difference formed in double
