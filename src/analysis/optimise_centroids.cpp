@@ -40,7 +40,7 @@ void optimise_centroids(const PointArray& level_y1, const PointArray& level_y2, 
     gap_mean =
         decided_in_double(gap_step, std::fabs(as_double(gap_mean)) + std::fabs(gap) + std::fabs(gap_step),
                           [&] { return store_single(gap_mean - ((y2(k) - y1(k)) + gap_mean) / k); });
-    y2_mean = chained_running_mean_step(y2_mean, level_y2(k), k);
+    y2_mean = running_mean_step_fast(y2_mean, level_y2(k), k);
   }
 
   // 2. Single-precision deviations and the sums of their products.
@@ -105,7 +105,7 @@ void optimise_centroids(const PointArray& level_y1, const PointArray& level_y2, 
       return store_single(moment_uv - (moment_uv - v_extended * u_extended) / rk);
     });
     const float u2 = square_in_double(gap_deviation(k));
-    moment_uu = chained_running_mean_step(moment_uu, u2, k);
+    moment_uu = running_mean_step_fast(moment_uu, u2, k);
   }
 
   // 5. The centroid variances at the two weights.

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "common/capacity.h"
 #include "common/checks.h"
 #include "common/run_failure.h"
 
@@ -140,28 +141,41 @@ inline float decided_in_double(double estimate, double size, ExtendedWay&& exten
   return out_of_line(extended_way);
 }
 
+// 1/k in double precision for the counts of a series' running means, so that
+// a step needs no division at all.
+struct Reciprocals {
+  double of[MAX_POINTS + 1] = {};
+  constexpr Reciprocals() {
+    for (int k = 1; k <= MAX_POINTS; ++k) of[k] = 1.0 / k;
+  }
+};
+inline constexpr Reciprocals RECIPROCALS{};
+
+inline double reciprocal_of(int k) {
+  return k >= 1 && k <= MAX_POINTS ? RECIPROCALS.of[k] : 1.0 / k;
+}
+
 // The double estimate of a running-mean step m - (m - v) / k, formed as
 // m (1 - 1/k) + v / k: on a chain of steps only a product and a sum wait for
-// the step before, and 1/k is ready before m is. Its error is at most about
-// 2^-51 (|m| + |v|) beyond the error that v brings in.
+// the step before. Its error is at most about 2^-51 (|m| + |v|) beyond the
+// error that v brings in.
 inline double mean_step_estimate(float mean, double value, int k) {
-  const double reciprocal = 1.0 / k;
+  const double reciprocal = reciprocal_of(k);
   return static_cast<double>(mean) * (1.0 - reciprocal) + value * reciprocal;
 }
 
-// running_mean_step for a mean formed over a whole array, where every step
-// waits for the one before and the extended division is the slowest link of
-// the chain. Everything involved is below A = |m| + |v| + |estimate| in size;
-// the double estimate lies within 2^-51 A of the true m - (m - v)/k, the
-// extended one within 2^-62 A, and decided_in_double takes the estimate's
-// float when no midpoint between two floats lies within 2^-48 A of it
-// (about once in ten million steps one does, and the extended way decides).
+// running_mean_step, found faster: over a whole array every step waits for
+// the one before, and the extended division is the slowest link of the
+// chain; elsewhere the divisions are the slowest work. Everything involved is below A = |m| + |v| +
+// |estimate| in size; the double estimate lies within 2^-51 A of the true m - (m - v)/k, the extended one
+// within 2^-62 A, and decided_in_double takes the estimate's float when no midpoint between two floats lies
+// within 2^-48 A of it (about once in ten million steps one does, and the extended way decides).
 //
 // For instance m = 1, v = 2, k = 3: the estimate is 1.3333333333333333, A is
 // 4.33 and the margin 1.5e-14; the nearest floats are 1.33333325 and
 // 1.33333337, their midpoint 1.33333331 lies 2e-8 away, so the step is
 // 1.33333337, as m - (m - v) / 3 in extended precision gives.
-inline float chained_running_mean_step(float mean, float value, int k) {
+inline float running_mean_step_fast(float mean, float value, int k) {
   const double estimate = mean_step_estimate(mean, static_cast<double>(value), k);
   const double size =
       std::fabs(static_cast<double>(mean)) + std::fabs(static_cast<double>(value)) + std::fabs(estimate);

@@ -23,7 +23,7 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
 
   // 1. The mean of the signal.
   float series_mean = 0.0f;
-  for (std::int32_t I = 1; I <= n; ++I) series_mean = chained_running_mean_step(series_mean, grid_s(I), I);
+  for (std::int32_t I = 1; I <= n; ++I) series_mean = running_mean_step_fast(series_mean, grid_s(I), I);
 
   // 2. Its population variance: the mean of the rounded squares of the
   //    rounded deviations.
@@ -31,7 +31,7 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
   for (std::int32_t I = 1; I <= n; ++I) {
     const float deviation = difference_of_floats(grid_s(I), series_mean);
     const float deviation_squared = square_in_double(deviation);
-    series_variance = chained_running_mean_step(series_variance, deviation_squared, I);
+    series_variance = running_mean_step_fast(series_variance, deviation_squared, I);
   }
 
   // 3. Keep the signal as it is.
@@ -65,7 +65,7 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
   float noise_mean = 0.0f;
   for (std::int32_t I = 1; I <= n; ++I) {
     const float noise_residual = difference_of_floats(unsmoothed_s(I), grid_s(I));
-    noise_mean = chained_running_mean_step(noise_mean, noise_residual, I);
+    noise_mean = running_mean_step_fast(noise_mean, noise_residual, I);
   }
 
   // 7. Its population variance, the residuals formed again.
@@ -74,7 +74,7 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
     const float noise_residual = difference_of_floats(unsmoothed_s(I), grid_s(I));
     const float deviation = difference_of_floats(noise_residual, noise_mean);
     const float deviation_squared = square_in_double(deviation);
-    noise_variance = chained_running_mean_step(noise_variance, deviation_squared, I);
+    noise_variance = running_mean_step_fast(noise_variance, deviation_squared, I);
   }
 
   // 8. The ratio of the two spreads.

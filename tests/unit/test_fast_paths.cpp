@@ -290,7 +290,7 @@ TEST(FastPaths, ArithmeticStepsDecideLikeTheExtendedOnes) {
     const float b = drawn_float(random, centre);
     const int k = 1 + random.below(round % 2 == 0 ? 8 : MAX_POINTS);
     const std::string what = std::to_string(a) + ", " + std::to_string(b) + ", " + std::to_string(k);
-    ASSERT_EQ(bits(chained_running_mean_step(a, b, k)), bits(running_mean_step(a, b, k))) << what;
+    ASSERT_EQ(bits(running_mean_step_fast(a, b, k)), bits(running_mean_step(a, b, k))) << what;
     float fast = 0.0f, extended_way = 0.0f;
     ASSERT_EQ(fault_of([&] { fast = difference_of_floats(a, b); }),
               fault_of([&] { extended_way = store_single(static_cast<extended>(a) - b); }))
@@ -319,7 +319,7 @@ TEST(FastPaths, ArithmeticStepsOnExactMidpoints) {
                {1.0f, -std::ldexp(1.0f, -25), 3}};
   for (const auto& c : cases) {
     const std::string what = std::to_string(c.a) + ", " + std::to_string(c.b) + ", " + std::to_string(c.k);
-    EXPECT_EQ(bits(chained_running_mean_step(c.a, c.b, c.k)), bits(running_mean_step(c.a, c.b, c.k))) << what;
+    EXPECT_EQ(bits(running_mean_step_fast(c.a, c.b, c.k)), bits(running_mean_step(c.a, c.b, c.k))) << what;
     EXPECT_EQ(bits(difference_of_floats(c.a, c.b)), bits(store_single(static_cast<extended>(c.a) - c.b)))
         << what;
   }
