@@ -1,5 +1,7 @@
 #include "series/smooth_series.h"
 
+#include <emmintrin.h>
+
 #include <utility>
 
 #include "common/arithmetic.h"
@@ -7,6 +9,64 @@
 namespace kav {
 
 namespace detail {
+namespace {
+
+// One pass of three-point means ((a + b) + c) / 3 over the interior points
+// (before[1..n-2], counted from 0), formed in double precision two points at
+// a time; false when the pass must be formed in extended precision instead.
+//
+// Where both sums are exact in double precision (and so in extended) the
+// double mean S/3 rounds to the same float as the extended one. If S/3 has
+// at most 53 significant bits both hold it exactly. Otherwise S = M 2^e with
+// M < 2^53 not a multiple of 3, and S/3 is M/3 = Q + 1/3 or Q + 2/3, Q < 2^52:
+// its binary digits end in 0101... or 1010... forever, starting at the 53rd
+// digit at the latest. Rounded to 53 or 64 digits it therefore never lands
+// exactly on a midpoint between two floats (that would need the 26th to the
+// 53rd digits all equal, and the digits after them to round the right way),
+// and a rounding that lands beside such a midpoint rounds to the float that
+// S/3 itself rounds to. Sums of neighbouring values are exact unless the
+// values are more than 2^29 apart in size: then the extended way decides.
+//
+// For instance 1 + 1 + (1 + 3 * 2^-23): the sum is exact, its third
+// 1 + 2^-23 is a midpoint between the floats 1 and 1 + 2^-23 held exactly in
+// both precisions, and both round it to 1. An exact sum x = a + b shows as
+// x - a == b and x - b == a: when it is inexact, the difference with the
+// larger of the two is exact and shows the error.
+bool three_point_means_in_double(const float* before, float* after, std::int32_t n) {
+  // Two points at a time in SSE2 registers (every x86-64 processor has
+  // them): the compiler does not vectorise the exactness tests by itself.
+  const __m128d three = _mm_set1_pd(3.0);
+  __m128d all_exact = _mm_castsi128_pd(_mm_set1_epi32(-1));
+  auto two_at = [before](std::int32_t i) {
+    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(before + i))));
+  };
+  std::int32_t i = 1;
+  for (; i + 1 < n - 1; i += 2) {
+    const __m128d a = two_at(i - 1);
+    const __m128d b = two_at(i);
+    const __m128d c = two_at(i + 1);
+    const __m128d partial = _mm_add_pd(a, b);
+    const __m128d sum = _mm_add_pd(partial, c);
+    _mm_storel_pi(reinterpret_cast<__m64*>(after + i), _mm_cvtpd_ps(_mm_div_pd(sum, three)));
+    const __m128d exact = _mm_and_pd(
+        _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(partial, a), b), _mm_cmpeq_pd(_mm_sub_pd(partial, b), a)),
+        _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(sum, partial), c), _mm_cmpeq_pd(_mm_sub_pd(sum, c), partial)));
+    all_exact = _mm_and_pd(all_exact, exact);
+  }
+  bool exact = _mm_movemask_pd(all_exact) == 0x3;
+  for (; i < n - 1; ++i) {
+    const double a = static_cast<double>(before[i - 1]);
+    const double b = static_cast<double>(before[i]);
+    const double c = static_cast<double>(before[i + 1]);
+    const double partial = a + b;
+    const double sum = partial + c;
+    after[i] = static_cast<float>(sum / 3.0);
+    exact = exact && partial - a == b && partial - b == a && sum - partial == c && sum - c == partial;
+  }
+  return exact;
+}
+
+}  // namespace
 
 float signal_to_noise(float series_variance, float noise_variance) {
   float snr = NOISELESS_SNR;
@@ -51,9 +111,11 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
     PointArray& after = *to;
     after(1) = before(1);
     after(n) = before(n);
-    for (std::int32_t I = 2; I <= n - 1; ++I) {
-      after(I) =
-          store_single_in_range(((static_cast<extended>(before(I - 1)) + before(I)) + before(I + 1)) / 3.0L);
+    if (!three_point_means_in_double(before.data(), after.data(), n)) {
+      for (std::int32_t I = 2; I <= n - 1; ++I) {
+        after(I) = store_single_in_range(
+            ((static_cast<extended>(before(I - 1)) + before(I)) + before(I + 1)) / 3.0L);
+      }
     }
     std::swap(from, to);
   }

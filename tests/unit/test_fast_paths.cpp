@@ -351,7 +351,8 @@ void expect_same_smoothing(const PointArray& signal, std::int32_t n, const std::
 
 TEST(FastPaths, SmoothingSeededSignals) {
   // Noisy dips, signals of few values, signals of any float (which overflow
-  // on the way) and signals near the float range's ends.
+  // on the way, and whose sums are inexact in double precision), signals near
+  // the float range's ends and signals whose means are midpoints.
   Seeded random(17);
   for (int round = 0; round < 1500; ++round) {
     const std::int32_t n = 3 + random.below(round < 1000 ? 40 : MAX_POINTS - 2);
@@ -369,6 +370,11 @@ TEST(FastPaths, SmoothingSeededSignals) {
         case 2:
           signal(i) =
               (random.below(2) == 0 ? 1.0f : -1.0f) * std::ldexp(random.unit(), 100 + random.below(28));
+          break;
+        case 3:
+          // Values just below and above 1: many three-point means lie
+          // exactly halfway between two floats.
+          signal(i) = 1.0f + static_cast<float>(random.below(16) - 8) * 0x1p-24f;
           break;
         default:
           signal(i) = 100.0f * offset * offset + random.unit() - 0.5f;
