@@ -123,18 +123,19 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
     for (std::int32_t I = 1; I <= n; ++I) grid_s(I) = (*from)(I);
   }
 
-  // 6. The mean of what the smoothing removed.
+  // 6. The mean of what the smoothing removed. The residuals take the place
+  //    of the unsmoothed signal, which nothing reads any more.
+  PointArray& noise_residual = unsmoothed_s;
   float noise_mean = 0.0f;
   for (std::int32_t I = 1; I <= n; ++I) {
-    const float noise_residual = difference_of_floats(unsmoothed_s(I), grid_s(I));
-    noise_mean = running_mean_step_fast(noise_mean, noise_residual, I);
+    noise_residual(I) = difference_of_floats(unsmoothed_s(I), grid_s(I));
+    noise_mean = running_mean_step_fast(noise_mean, noise_residual(I), I);
   }
 
-  // 7. Its population variance, the residuals formed again.
+  // 7. Its population variance, of the same residuals.
   float noise_variance = 0.0f;
   for (std::int32_t I = 1; I <= n; ++I) {
-    const float noise_residual = difference_of_floats(unsmoothed_s(I), grid_s(I));
-    const float deviation = difference_of_floats(noise_residual, noise_mean);
+    const float deviation = difference_of_floats(noise_residual(I), noise_mean);
     const float deviation_squared = square_in_double(deviation);
     noise_variance = running_mean_step_fast(noise_variance, deviation_squared, I);
   }

@@ -34,7 +34,8 @@ inline constexpr float MIN_NOISE_VARIANCE = std::bit_cast<float>(0x33D6BF95u);
 inline constexpr float NOISELESS_SNR = 1.0e7f;
 
 // The room smooth_series works in, owned by the caller: the signal as it was
-// before smoothing, and the values of the pass being computed. Elements 1..n
+// before smoothing (at the end, what the smoothing removed from it), and the
+// values of the pass being computed. Elements 1..n
 // are written before they are read in every call, so nothing of one call is
 // seen by the next.
 struct SmoothingScratch {
