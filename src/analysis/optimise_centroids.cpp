@@ -1,7 +1,5 @@
 #include "analysis/optimise_centroids.h"
 
-#include <cmath>
-
 #include "common/arithmetic.h"
 
 namespace kav {
@@ -9,14 +7,6 @@ namespace kav {
 float centroid_rms(float variance) {
   return variance > 0.0f ? square_root(variance) : 0.0f;
 }
-
-namespace {
-
-double as_double(float x) {
-  return static_cast<double>(x);
-}
-
-}  // namespace
 
 namespace detail {
 
@@ -31,39 +21,19 @@ void optimise_centroids(const PointArray& level_y1, const PointArray& level_y2, 
   //    Md, and M2 of the right extrema.
   float gap_mean = 0.0f;  // Md
   float y2_mean = 0.0f;   // M2
-  //    Every step is formed in double precision first (see
-  //    decided_in_double): the gap step m - (d + m)/k as a mean step of -d,
-  //    d = y2 - y1 carrying one rounding of its own.
   for (std::int32_t k = 1; k <= K; ++k) {
-    const double gap = as_double(level_y2(k)) - as_double(level_y1(k));
-    const double gap_step = mean_step_estimate(gap_mean, -gap, k);
-    gap_mean =
-        decided_in_double(gap_step, std::fabs(as_double(gap_mean)) + std::fabs(gap) + std::fabs(gap_step),
-                          [&] { return store_single(gap_mean - ((y2(k) - y1(k)) + gap_mean) / k); });
-    y2_mean = running_mean_step_fast(y2_mean, level_y2(k), k);
+    gap_mean = store_single(gap_mean - ((y2(k) - y1(k)) + gap_mean) / k);
+    y2_mean = running_mean_step(y2_mean, level_y2(k), k);
   }
 
   // 2. Single-precision deviations and the sums of their products.
   float sum_uv = 0.0f;  // Suv
   float sum_uu = 0.0f;  // Suu
-  //    The products of two floats are exact in double precision as in
-  //    extended; each sum adds one rounding.
   for (std::int32_t k = 1; k <= K; ++k) {
-    const double gap = as_double(level_y1(k)) - as_double(level_y2(k));
-    const double deviation = gap - as_double(gap_mean);
-    gap_deviation(k) = decided_in_double(deviation, std::fabs(gap) + std::fabs(as_double(gap_mean)),
-                                         [&] { return store_single((y1(k) - y2(k)) - gap_mean); });
-    y2_deviation(k) = difference_of_floats(level_y2(k), y2_mean);
-    const double product_uv = as_double(gap_deviation(k)) * as_double(y2_deviation(k));
-    const double next_uv = product_uv + as_double(sum_uv);
-    sum_uv = decided_in_double(next_uv, std::fabs(product_uv) + std::fabs(as_double(sum_uv)), [&] {
-      return store_single(static_cast<extended>(gap_deviation(k)) * y2_deviation(k) + sum_uv);
-    });
-    const double product_uu = as_double(gap_deviation(k)) * as_double(gap_deviation(k));
-    const double next_uu = product_uu + as_double(sum_uu);
-    sum_uu = decided_in_double(next_uu, product_uu + std::fabs(as_double(sum_uu)), [&] {
-      return store_single(static_cast<extended>(gap_deviation(k)) * gap_deviation(k) + sum_uu);
-    });
+    gap_deviation(k) = store_single((y1(k) - y2(k)) - gap_mean);
+    y2_deviation(k) = store_single(y2(k) - y2_mean);
+    sum_uv = store_single(static_cast<extended>(gap_deviation(k)) * y2_deviation(k) + sum_uv);
+    sum_uu = store_single(static_cast<extended>(gap_deviation(k)) * gap_deviation(k) + sum_uu);
   }
 
   // 3. The weight of least scatter and the two extremum points. When every
@@ -79,33 +49,14 @@ void optimise_centroids(const PointArray& level_y1, const PointArray& level_y2, 
   float moment_vv = 0.0f;  // Pvv
   float moment_uv = 0.0f;  // Puv
   float moment_uu = 0.0f;  // Puu
-  //    In double precision v carries one rounding and u two, the second of
-  //    them up to 2^-53 of |y1 - y2| + |u| (u may be far smaller than the
-  //    gap): the sizes passed cover what that does to v u. u rounded to
-  //    single precision is gap_deviation(k), formed the same way above.
   for (std::int32_t k = 1; k <= K; ++k) {
     const float rk = static_cast<float>(k);
-    const double v = as_double(level_y2(k)) - as_double(y2_mean);
-    const double vv = v * v;
-    const double vv_step = mean_step_estimate(moment_vv, vv, k);
-    moment_vv = decided_in_double(vv_step, std::fabs(as_double(moment_vv)) + vv + std::fabs(vv_step), [&] {
-      const extended v_extended = y2(k) - y2_mean;
-      return store_single(moment_vv - (moment_vv - v_extended * v_extended) / rk);
-    });
-    const double gap = as_double(level_y1(k)) - as_double(level_y2(k));
-    const double u = gap - as_double(gap_mean);
-    const double vu = v * u;
-    const double vu_step = mean_step_estimate(moment_uv, vu, k);
-    const double vu_size =
-        std::fabs(as_double(moment_uv)) + std::fabs(vu_step) +
-        2.0 * std::fabs(v) * (std::fabs(gap) + std::fabs(as_double(gap_mean)) + std::fabs(u));
-    moment_uv = decided_in_double(vu_step, vu_size, [&] {
-      const extended v_extended = y2(k) - y2_mean;
-      const extended u_extended = (y1(k) - y2(k)) - gap_mean;
-      return store_single(moment_uv - (moment_uv - v_extended * u_extended) / rk);
-    });
-    const float u2 = square_in_double(gap_deviation(k));
-    moment_uu = running_mean_step_fast(moment_uu, u2, k);
+    const extended v = y2(k) - y2_mean;
+    moment_vv = store_single(moment_vv - (moment_vv - v * v) / rk);
+    const extended u = (y1(k) - y2(k)) - gap_mean;
+    moment_uv = store_single(moment_uv - (moment_uv - v * u) / rk);
+    const float u2 = square(store_single(u));
+    moment_uu = store_single(moment_uu - (static_cast<extended>(moment_uu) - u2) / rk);
   }
 
   // 5. The centroid variances at the two weights.

@@ -101,44 +101,30 @@ inline float running_mean_step(float mean, float value, int k) {
   return store_single_in_range(static_cast<extended>(mean) - (static_cast<extended>(mean) - value) / k);
 }
 
-// Whether every value within margin of estimate rounds to the same float as
-// estimate itself. Rounding to nearest never decreases, so it is enough that
-// both ends of the interval round to it. The ends carry a rounding of their
-// own, at most 2^-53 |estimate|; the margins used with this leave room for
-// that many times over.
-inline bool rounds_alike_within(double estimate, double margin, float rounded) {
-  return static_cast<float>(estimate - margin) == rounded && static_cast<float>(estimate + margin) == rounded;
+// The float that an extended expression stores, found from a double
+// evaluation of the same expression: true, with that float in rounded, when
+// every value within margin of the estimate rounds to the same float.
+// Rounding to nearest never decreases, so it is enough that both ends of
+// the interval do. The caller chooses margin = 2^-48 size, where the
+// estimate and the extended value both lie within 2^-50 size of the true
+// value and size >= |estimate|: the ends carry a rounding of their own of at
+// most 2^-53 |estimate|, so the interval holds the extended value, and that
+// rounds to the same float. A double evaluation of a few operations on
+// floats meets the bound easily: each operation adds at most 2^-53 of its
+// result's size. When false (near a midpoint between two floats), or when
+// the float is not finite (the extended way meets the overflow fault), the
+// caller evaluates the expression in extended precision.
+inline bool rounds_alike(double estimate, double margin, float& rounded) {
+  const float low = static_cast<float>(estimate - margin);
+  rounded = static_cast<float>(estimate + margin);
+  return low == rounded;
 }
 
 // The step evaluated as the model writes it, out of line: the faster path
 // below calls it only when its estimate is too close to call, and the mean
 // stays in a register meanwhile.
-[[gnu::noinline]] inline float running_mean_step_out_of_line(float mean, float value, int k) {
+[[gnu::noinline, gnu::cold]] inline float running_mean_step_out_of_line(float mean, float value, int k) {
   return running_mean_step(mean, value, k);
-}
-
-// The float that an extended expression stores, found from a double
-// evaluation of the same expression. The caller passes the estimate and a
-// size such that the estimate and the extended value both lie within
-// 2^-50 size of the true value, and size >= |estimate|: then, when no
-// midpoint between two floats lies within 2^-48 size of the estimate, both
-// round to the same float. Otherwise, and when the estimate lies beyond the
-// float range (the extended way then meets the overflow fault), the
-// extended way decides. A double evaluation of a few operations on floats
-// meets that bound easily: each operation adds at most 2^-53 of its result's
-// size.
-template <typename ExtendedWay>
-[[gnu::noinline, gnu::cold]] float out_of_line(ExtendedWay& extended_way) {
-  return extended_way();
-}
-
-template <typename ExtendedWay>
-inline float decided_in_double(double estimate, double size, ExtendedWay&& extended_way) {
-  const float rounded = static_cast<float>(estimate);
-  if (std::isfinite(rounded) && rounds_alike_within(estimate, size * 0x1p-48, rounded)) [[likely]] {
-    return rounded;
-  }
-  return out_of_line(extended_way);
 }
 
 // 1/k in double precision for the counts of a series' running means, so that
@@ -155,42 +141,38 @@ inline double reciprocal_of(int k) {
   return k >= 1 && k <= MAX_POINTS ? RECIPROCALS.of[k] : 1.0 / k;
 }
 
-// The double estimate of a running-mean step m - (m - v) / k, formed as
-// m (1 - 1/k) + v / k: on a chain of steps only a product and a sum wait for
-// the step before. Its error is at most about 2^-51 (|m| + |v|) beyond the
-// error that v brings in.
-inline double mean_step_estimate(float mean, double value, int k) {
-  const double reciprocal = reciprocal_of(k);
-  return static_cast<double>(mean) * (1.0 - reciprocal) + value * reciprocal;
-}
-
-// running_mean_step, found faster: over a whole array every step waits for
-// the one before, and the extended division is the slowest link of the
-// chain; elsewhere the divisions are the slowest work. Everything involved is below A = |m| + |v| +
-// |estimate| in size; the double estimate lies within 2^-51 A of the true m - (m - v)/k, the extended one
-// within 2^-62 A, and decided_in_double takes the estimate's float when no midpoint between two floats lies
-// within 2^-48 A of it (about once in ten million steps one does, and the extended way decides).
+// running_mean_step, found faster. Over a whole array every step waits for
+// the one before, and the extended division is the slowest link of that
+// chain. Here the step m - (m - v) / k is formed in double precision as
+// m (1 - 1/k) + v / k, with 1/k from a table: only a product and a sum wait
+// for the step before. The estimate lies within 2^-51 (|m| + |v|) of the
+// true step, the extended one within 2^-62 (|m| + |v|), and the step lies
+// between m and v: size = 2 (|m| + |v|) serves rounds_alike. About once in
+// ten million steps, and where the step is exactly a midpoint between two
+// floats (the mean of two floats can be), the extended way decides.
 //
-// For instance m = 1, v = 2, k = 3: the estimate is 1.3333333333333333, A is
-// 4.33 and the margin 1.5e-14; the nearest floats are 1.33333325 and
-// 1.33333337, their midpoint 1.33333331 lies 2e-8 away, so the step is
-// 1.33333337, as m - (m - v) / 3 in extended precision gives.
+// For instance m = 1, v = 2, k = 3: the estimate is 1.3333333333333333 and
+// the margin 2.1e-14; the nearest floats are 1.33333325 and 1.33333337,
+// their midpoint 1.33333331 lies 2e-8 away, so the step is 1.33333337, as
+// m - (m - v) / 3 in extended precision gives.
 inline float running_mean_step_fast(float mean, float value, int k) {
-  const double estimate = mean_step_estimate(mean, static_cast<double>(value), k);
-  const double size =
-      std::fabs(static_cast<double>(mean)) + std::fabs(static_cast<double>(value)) + std::fabs(estimate);
-  return decided_in_double(estimate, size, [&] { return running_mean_step_out_of_line(mean, value, k); });
+  const double m = static_cast<double>(mean);
+  const double v = static_cast<double>(value);
+  const double reciprocal = reciprocal_of(k);
+  const double estimate = m * (1.0 - reciprocal) + v * reciprocal;
+  float rounded;
+  if (rounds_alike(estimate, (std::fabs(m) + std::fabs(v)) * 0x1p-47, rounded)) [[likely]]
+    return rounded;
+  return running_mean_step_out_of_line(mean, value, k);
 }
 
 // store_single(a - b) of two floats, the difference formed in double
 // precision. It lies within 2^-53 of its size of the true difference, the
-// extended one within 2^-64: when no midpoint between two floats lies within
-// 2^-48 of its size, both round to the same float. Near such a midpoint, and
-// beyond the float range (the overflow fault), the extended way decides.
+// extended one within 2^-64: size = |difference| serves rounds_alike.
 inline float difference_of_floats(float a, float b) {
   const double difference = static_cast<double>(a) - static_cast<double>(b);
-  const float rounded = static_cast<float>(difference);
-  if (std::isfinite(rounded) && rounds_alike_within(difference, std::fabs(difference) * 0x1p-48, rounded))
+  float rounded;
+  if (rounds_alike(difference, std::fabs(difference) * 0x1p-48, rounded) && std::isfinite(rounded))
       [[likely]] {
     return rounded;
   }

@@ -30,9 +30,13 @@ void resample_uniform(const PointArray& t, const PointArray& x, std::int32_t n, 
     // I * grid_step is exact in both precisions (a 10-bit integer times a
     // float); the sum adds one rounding.
     const double steps = static_cast<double>(I) * static_cast<double>(grid_step);
-    const float grid_abscissa = decided_in_double(
-        steps + static_cast<double>(t(1)), std::fabs(steps) + std::fabs(static_cast<double>(t(1))),
-        [&] { return store_single(static_cast<extended>(I) * grid_step + t(1)); });
+    const double abscissa = steps + static_cast<double>(t(1));
+    float grid_abscissa;
+    if (!rounds_alike(abscissa, (std::fabs(steps) + std::fabs(static_cast<double>(t(1)))) * 0x1p-48,
+                      grid_abscissa) ||
+        !std::isfinite(grid_abscissa)) [[unlikely]] {
+      grid_abscissa = store_single(static_cast<extended>(I) * grid_step + t(1));
+    }
     grid_y(I + 1) = grid_abscissa;
 
     while (first_bracket < n - 1 && t(first_bracket + 1) < grid_abscissa) ++first_bracket;
@@ -44,18 +48,23 @@ void resample_uniform(const PointArray& t, const PointArray& x, std::int32_t n, 
         // Two differences and their quotient: within 3 * 2^-53 of its size.
         const double slope = (static_cast<double>(x(J + 1)) - static_cast<double>(x(J))) /
                              (static_cast<double>(t(J + 1)) - static_cast<double>(t(J)));
-        const float bracket_slope = decided_in_double(slope, std::fabs(slope), [&] {
-          return store_single((static_cast<extended>(x(J + 1)) - x(J)) /
-                              (static_cast<extended>(t(J + 1)) - t(J)));
-        });
+        float bracket_slope;
+        if (!rounds_alike(slope, std::fabs(slope) * 0x1p-48, bracket_slope) || !std::isfinite(bracket_slope))
+            [[unlikely]] {
+          bracket_slope = store_single((static_cast<extended>(x(J + 1)) - x(J)) /
+                                       (static_cast<extended>(t(J + 1)) - t(J)));
+        }
         // A difference, a product (within 2 * 2^-53 of its size) and a sum.
         const double rise = (static_cast<double>(grid_abscissa) - static_cast<double>(t(J))) *
                             static_cast<double>(bracket_slope);
         const double ordinate = rise + static_cast<double>(x(J));
-        grid_s(I + 1) =
-            decided_in_double(ordinate, std::fabs(rise) + std::fabs(static_cast<double>(x(J))), [&] {
-              return store_single((static_cast<extended>(grid_abscissa) - t(J)) * bracket_slope + x(J));
-            });
+        float grid_ordinate;
+        if (!rounds_alike(ordinate, (std::fabs(rise) + std::fabs(static_cast<double>(x(J)))) * 0x1p-48,
+                          grid_ordinate) ||
+            !std::isfinite(grid_ordinate)) [[unlikely]] {
+          grid_ordinate = store_single((static_cast<extended>(grid_abscissa) - t(J)) * bracket_slope + x(J));
+        }
+        grid_s(I + 1) = grid_ordinate;
       }
     }
   }
