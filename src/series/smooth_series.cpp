@@ -41,17 +41,19 @@ bool three_point_means_in_double(const float* before, float* after, std::int32_t
     return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(before + i))));
   };
   std::int32_t i = 1;
+  __m128d left = two_at(0);  // the left neighbours of the points i and i + 1
   for (; i + 1 < n - 1; i += 2) {
-    const __m128d a = two_at(i - 1);
-    const __m128d b = two_at(i);
-    const __m128d c = two_at(i + 1);
-    const __m128d partial = _mm_add_pd(a, b);
-    const __m128d sum = _mm_add_pd(partial, c);
+    const __m128d centre = two_at(i);
+    const __m128d right = two_at(i + 1);
+    const __m128d partial = _mm_add_pd(left, centre);
+    const __m128d sum = _mm_add_pd(partial, right);
     _mm_storel_pi(reinterpret_cast<__m64*>(after + i), _mm_cvtpd_ps(_mm_div_pd(sum, three)));
-    const __m128d exact = _mm_and_pd(
-        _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(partial, a), b), _mm_cmpeq_pd(_mm_sub_pd(partial, b), a)),
-        _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(sum, partial), c), _mm_cmpeq_pd(_mm_sub_pd(sum, c), partial)));
+    const __m128d exact = _mm_and_pd(_mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(partial, left), centre),
+                                                _mm_cmpeq_pd(_mm_sub_pd(partial, centre), left)),
+                                     _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(sum, partial), right),
+                                                _mm_cmpeq_pd(_mm_sub_pd(sum, right), partial)));
     all_exact = _mm_and_pd(all_exact, exact);
+    left = right;  // the next two points' left neighbours
   }
   bool exact = _mm_movemask_pd(all_exact) == 0x3;
   for (; i < n - 1; ++i) {
