@@ -147,9 +147,9 @@ inline double reciprocal_of(int k) {
 // m (1 - 1/k) + v / k, with 1/k from a table: only a product and a sum wait
 // for the step before. The estimate lies within 2^-51 (|m| + |v|) of the
 // true step, the extended one within 2^-62 (|m| + |v|), and the step lies
-// between m and v: size = 2 (|m| + |v|) serves rounds_alike. About once in
-// ten million steps, and where the step is exactly a midpoint between two
-// floats (the mean of two floats can be), the extended way decides.
+// between m and v: size = 2 (|m| + |v|) serves rounds_alike. Near a
+// midpoint between two floats, mostly where the step is exactly one (as the
+// mean of two floats can be), the extended way decides.
 //
 // For instance m = 1, v = 2, k = 3: the estimate is 1.3333333333333333 and
 // the margin 2.1e-14; the nearest floats are 1.33333325 and 1.33333337,
