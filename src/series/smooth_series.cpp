@@ -2,6 +2,9 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 #include "common/arithmetic.h"
@@ -11,32 +14,59 @@ namespace kav {
 namespace detail {
 namespace {
 
+// Whether every sum of up to three of values[0..n) is exact in double
+// precision, as it is when the nonzero magnitudes lie within a factor 2^28
+// of each other: every value is then a multiple of the ulp u of the
+// smallest (at least 2^-23 of it, or the subnormal step 2^-149, which every
+// float is a multiple of), and a sum of three is below 3 2^28 2^23 u < 2^53 u.
+bool sums_of_three_exact(const float* values, std::int32_t n) {
+  const __m128 magnitude_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+  __m128 largest = _mm_setzero_ps();
+  __m128 smallest = infinity;
+  std::int32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 magnitude = _mm_and_ps(_mm_loadu_ps(values + i), magnitude_mask);
+    largest = _mm_max_ps(largest, magnitude);
+    const __m128 is_zero = _mm_cmpeq_ps(magnitude, _mm_setzero_ps());
+    smallest =
+        _mm_min_ps(smallest, _mm_or_ps(_mm_andnot_ps(is_zero, magnitude), _mm_and_ps(is_zero, infinity)));
+  }
+  float lanes_largest[4], lanes_smallest[4];
+  _mm_storeu_ps(lanes_largest, largest);
+  _mm_storeu_ps(lanes_smallest, smallest);
+  float largest_magnitude =
+      std::max(std::max(lanes_largest[0], lanes_largest[1]), std::max(lanes_largest[2], lanes_largest[3]));
+  float smallest_magnitude = std::min(std::min(lanes_smallest[0], lanes_smallest[1]),
+                                      std::min(lanes_smallest[2], lanes_smallest[3]));
+  for (; i < n; ++i) {
+    const float magnitude = std::fabs(values[i]);
+    largest_magnitude = std::max(largest_magnitude, magnitude);
+    if (magnitude != 0.0f) smallest_magnitude = std::min(smallest_magnitude, magnitude);
+  }
+  return static_cast<double>(largest_magnitude) < static_cast<double>(smallest_magnitude) * 0x1p28;
+}
+
 // One pass of three-point means ((a + b) + c) / 3 over the interior points
 // (before[1..n-2], counted from 0), formed in double precision two points at
-// a time; false when the pass must be formed in extended precision instead.
+// a time (in SSE2 registers, which every x86-64 processor has), where every
+// sum is exact (sums_of_three_exact).
 //
-// Where both sums are exact in double precision (and so in extended) the
-// double mean S/3 rounds to the same float as the extended one. If S/3 has
-// at most 53 significant bits both hold it exactly. Otherwise S = M 2^e with
-// M < 2^53 not a multiple of 3, and S/3 is M/3 = Q + 1/3 or Q + 2/3, Q < 2^52:
-// its binary digits end in 0101... or 1010... forever, starting at the 53rd
-// digit at the latest. Rounded to 53 or 64 digits it therefore never lands
-// exactly on a midpoint between two floats (that would need the 26th to the
-// 53rd digits all equal, and the digits after them to round the right way),
-// and a rounding that lands beside such a midpoint rounds to the float that
-// S/3 itself rounds to. Sums of neighbouring values are exact unless the
-// values are more than 2^29 apart in size: then the extended way decides.
+// Then the double mean S/3 rounds to the same float as the extended one. If
+// S/3 has at most 53 significant bits both hold it exactly. Otherwise
+// S = M 2^e with M < 2^53 not a multiple of 3, and S/3 is M/3 = Q + 1/3 or
+// Q + 2/3, Q < 2^52: its binary digits end in 0101... or 1010... forever,
+// starting at the 53rd digit at the latest. Rounded to 53 or 64 digits it
+// therefore never lands exactly on a midpoint between two floats (that would
+// need the 26th to the 53rd digits all equal, and the digits after them to
+// round the right way), and a rounding that lands beside such a midpoint
+// rounds to the float that S/3 itself rounds to.
 //
 // For instance 1 + 1 + (1 + 3 * 2^-23): the sum is exact, its third
 // 1 + 2^-23 is a midpoint between the floats 1 and 1 + 2^-23 held exactly in
-// both precisions, and both round it to 1. An exact sum x = a + b shows as
-// x - a == b and x - b == a: when it is inexact, the difference with the
-// larger of the two is exact and shows the error.
-bool three_point_means_in_double(const float* before, float* after, std::int32_t n) {
-  // Two points at a time in SSE2 registers (every x86-64 processor has
-  // them): the compiler does not vectorise the exactness tests by itself.
+// both precisions, and both round it to 1.
+void three_point_means_in_double(const float* before, float* after, std::int32_t n) {
   const __m128d three = _mm_set1_pd(3.0);
-  __m128d all_exact = _mm_castsi128_pd(_mm_set1_epi32(-1));
   auto two_at = [before](std::int32_t i) {
     return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(before + i))));
   };
@@ -45,27 +75,15 @@ bool three_point_means_in_double(const float* before, float* after, std::int32_t
   for (; i + 1 < n - 1; i += 2) {
     const __m128d centre = two_at(i);
     const __m128d right = two_at(i + 1);
-    const __m128d partial = _mm_add_pd(left, centre);
-    const __m128d sum = _mm_add_pd(partial, right);
+    const __m128d sum = _mm_add_pd(_mm_add_pd(left, centre), right);
     _mm_storel_pi(reinterpret_cast<__m64*>(after + i), _mm_cvtpd_ps(_mm_div_pd(sum, three)));
-    const __m128d exact = _mm_and_pd(_mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(partial, left), centre),
-                                                _mm_cmpeq_pd(_mm_sub_pd(partial, centre), left)),
-                                     _mm_and_pd(_mm_cmpeq_pd(_mm_sub_pd(sum, partial), right),
-                                                _mm_cmpeq_pd(_mm_sub_pd(sum, right), partial)));
-    all_exact = _mm_and_pd(all_exact, exact);
     left = right;  // the next two points' left neighbours
   }
-  bool exact = _mm_movemask_pd(all_exact) == 0x3;
   for (; i < n - 1; ++i) {
-    const double a = static_cast<double>(before[i - 1]);
-    const double b = static_cast<double>(before[i]);
-    const double c = static_cast<double>(before[i + 1]);
-    const double partial = a + b;
-    const double sum = partial + c;
+    const double sum = (static_cast<double>(before[i - 1]) + static_cast<double>(before[i])) +
+                       static_cast<double>(before[i + 1]);
     after[i] = static_cast<float>(sum / 3.0);
-    exact = exact && partial - a == b && partial - b == a && sum - partial == c && sum - c == partial;
   }
-  return exact;
 }
 
 }  // namespace
@@ -113,7 +131,9 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
     PointArray& after = *to;
     after(1) = before(1);
     after(n) = before(n);
-    if (!three_point_means_in_double(before.data(), after.data(), n)) {
+    if (sums_of_three_exact(before.data(), n)) {
+      three_point_means_in_double(before.data(), after.data(), n);
+    } else {
       for (std::int32_t I = 2; I <= n - 1; ++I) {
         after(I) = store_single_in_range(
             ((static_cast<extended>(before(I - 1)) + before(I)) + before(I + 1)) / 3.0L);
