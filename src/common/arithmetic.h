@@ -127,8 +127,8 @@ inline bool rounds_alike(double estimate, double margin, float& rounded) {
   return running_mean_step(mean, value, k);
 }
 
-// 1/k in double precision for the counts of a series' running means, so that
-// a step needs no division at all.
+// 1/k in double precision for the counts of a series' running means (at most
+// MAX_POINTS), so that a step needs no division at all.
 struct Reciprocals {
   double of[MAX_POINTS + 1] = {};
   constexpr Reciprocals() {
@@ -138,16 +138,17 @@ struct Reciprocals {
 inline constexpr Reciprocals RECIPROCALS{};
 
 inline double reciprocal_of(int k) {
-  return k >= 1 && k <= MAX_POINTS ? RECIPROCALS.of[k] : 1.0 / k;
+  KAV_CHECK(k >= 1 && k <= MAX_POINTS);
+  return RECIPROCALS.of[k];
 }
 
 // running_mean_step, found faster. Over a whole array every step waits for
 // the one before, and the extended division is the slowest link of that
 // chain. Here the step m - (m - v) / k is formed in double precision as
-// m (1 - 1/k) + v / k, with 1/k from a table: only a product and a sum wait
-// for the step before. The estimate lies within 2^-51 (|m| + |v|) of the
-// true step, the extended one within 2^-62 (|m| + |v|), and the step lies
-// between m and v: size = 2 (|m| + |v|) serves rounds_alike. Near a
+// m (1 - 1/k) + v / k, with 1/k from a table (k counts at most MAX_POINTS
+// values): only a product and a sum wait for the step before. The estimate
+// lies within 2^-51 (|m| + |v|) of the true step, the extended one within
+// 2^-62 (|m| + |v|), and the step lies between m and v: size = 2 (|m| + |v|) serves rounds_alike. Near a
 // midpoint between two floats, mostly where the step is exactly one (as the
 // mean of two floats can be), the extended way decides.
 //

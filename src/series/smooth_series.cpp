@@ -109,8 +109,8 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
   //    rounded deviations.
   float series_variance = 0.0f;
   for (std::int32_t I = 1; I <= n; ++I) {
-    const float deviation = difference_of_floats(grid_s(I), series_mean);
-    const float deviation_squared = square_in_double(deviation);
+    const float deviation = store_single(static_cast<extended>(grid_s(I)) - series_mean);
+    const float deviation_squared = square(deviation);
     series_variance = running_mean_step_fast(series_variance, deviation_squared, I);
   }
 
@@ -150,15 +150,15 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
   PointArray& noise_residual = unsmoothed_s;
   float noise_mean = 0.0f;
   for (std::int32_t I = 1; I <= n; ++I) {
-    noise_residual(I) = difference_of_floats(unsmoothed_s(I), grid_s(I));
+    noise_residual(I) = store_single(static_cast<extended>(unsmoothed_s(I)) - grid_s(I));
     noise_mean = running_mean_step_fast(noise_mean, noise_residual(I), I);
   }
 
   // 7. Its population variance, of the same residuals.
   float noise_variance = 0.0f;
   for (std::int32_t I = 1; I <= n; ++I) {
-    const float deviation = difference_of_floats(noise_residual(I), noise_mean);
-    const float deviation_squared = square_in_double(deviation);
+    const float deviation = store_single(static_cast<extended>(noise_residual(I)) - noise_mean);
+    const float deviation_squared = square(deviation);
     noise_variance = running_mean_step_fast(noise_variance, deviation_squared, I);
   }
 
