@@ -148,9 +148,10 @@ inline double reciprocal_of(int k) {
 // m (1 - 1/k) + v / k, with 1/k from a table (k counts at most MAX_POINTS
 // values): only a product and a sum wait for the step before. The estimate
 // lies within 2^-51 (|m| + |v|) of the true step, the extended one within
-// 2^-62 (|m| + |v|), and the step lies between m and v: size = 2 (|m| + |v|) serves rounds_alike. Near a
-// midpoint between two floats, mostly where the step is exactly one (as the
-// mean of two floats can be), the extended way decides.
+// 2^-62 (|m| + |v|), and the step lies between m and v: size =
+// 2 (|m| + |v|) serves rounds_alike. Near a midpoint between two floats,
+// mostly where the step is exactly one (as the mean of two floats can be),
+// the extended way decides.
 //
 // For instance m = 1, v = 2, k = 3: the estimate is 1.3333333333333333 and
 // the margin 2.1e-14; the nearest floats are 1.33333325 and 1.33333337,
@@ -165,29 +166,6 @@ inline float running_mean_step_fast(float mean, float value, int k) {
   if (rounds_alike(estimate, (std::fabs(m) + std::fabs(v)) * 0x1p-47, rounded)) [[likely]]
     return rounded;
   return running_mean_step_out_of_line(mean, value, k);
-}
-
-// store_single(a - b) of two floats, the difference formed in double
-// precision. It lies within 2^-53 of its size of the true difference, the
-// extended one within 2^-64: size = |difference| serves rounds_alike.
-inline float difference_of_floats(float a, float b) {
-  const double difference = static_cast<double>(a) - static_cast<double>(b);
-  float rounded;
-  if (rounds_alike(difference, std::fabs(difference) * 0x1p-48, rounded) && std::isfinite(rounded))
-      [[likely]] {
-    return rounded;
-  }
-  return store_single(static_cast<extended>(a) - b);
-}
-
-// square(x) the same way: the product of two floats is exact in double
-// precision as in extended, so one rounding of it gives the float; only the
-// overflow fault is left to the extended way.
-inline float square_in_double(float x) {
-  const float rounded = static_cast<float>(static_cast<double>(x) * static_cast<double>(x));
-  if (std::isfinite(rounded)) [[likely]]
-    return rounded;
-  return square(x);
 }
 
 }  // namespace kav

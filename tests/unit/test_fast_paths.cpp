@@ -280,31 +280,20 @@ float drawn_float(Seeded& random, float centre) {
   }
 }
 
-TEST(FastPaths, ArithmeticStepsDecideLikeTheExtendedOnes) {
-  // The double-precision steps against the extended expressions, bit for bit
-  // and fault for fault, on pairs near and far, tied and huge.
+TEST(FastPaths, RunningMeanStepsDecideLikeTheExtendedOnes) {
+  // The double-precision step against the extended expression, bit for bit,
+  // on pairs near and far, tied and huge, and on steps exactly halfway
+  // between two floats or within a rounding of it, where only the extended
+  // way can decide.
   Seeded random(14);
   for (int round = 0; round < 400000; ++round) {
     const float centre = round % 3 == 0 ? 0.0f : drawn_float(random, 1.0f);
     const float a = drawn_float(random, centre);
     const float b = drawn_float(random, centre);
     const int k = 1 + random.below(round % 2 == 0 ? 8 : MAX_POINTS);
-    const std::string what = std::to_string(a) + ", " + std::to_string(b) + ", " + std::to_string(k);
-    ASSERT_EQ(bits(running_mean_step_fast(a, b, k)), bits(running_mean_step(a, b, k))) << what;
-    float fast = 0.0f, extended_way = 0.0f;
-    ASSERT_EQ(fault_of([&] { fast = difference_of_floats(a, b); }),
-              fault_of([&] { extended_way = store_single(static_cast<extended>(a) - b); }))
-        << what;
-    ASSERT_EQ(bits(fast), bits(extended_way)) << what;
-    ASSERT_EQ(fault_of([&] { fast = square_in_double(a); }), fault_of([&] { extended_way = square(a); }))
-        << what;
-    ASSERT_EQ(bits(fast), bits(extended_way)) << what;
+    ASSERT_EQ(bits(running_mean_step_fast(a, b, k)), bits(running_mean_step(a, b, k)))
+        << a << ", " << b << ", " << k;
   }
-}
-
-TEST(FastPaths, ArithmeticStepsOnExactMidpoints) {
-  // Means and differences that are exactly halfway between two floats, or
-  // within a rounding of it, where only the extended way can decide.
   const float one_up = std::nextafter(1.0f, 2.0f);
   const struct {
     float a, b;
@@ -316,15 +305,12 @@ TEST(FastPaths, ArithmeticStepsOnExactMidpoints) {
                {0.0f, std::ldexp(1.0f, -149), 2},
                {std::ldexp(1.0f, 24), 1.0f, 2},
                {1.0f, std::ldexp(1.0f, -24), 1},
-               {1.0f, -std::ldexp(1.0f, -25), 3}};
+               {1.0f, -std::ldexp(1.0f, -25), 3},
+               {3.0e38f, -3.0e38f, MAX_POINTS}};
   for (const auto& c : cases) {
-    const std::string what = std::to_string(c.a) + ", " + std::to_string(c.b) + ", " + std::to_string(c.k);
-    EXPECT_EQ(bits(running_mean_step_fast(c.a, c.b, c.k)), bits(running_mean_step(c.a, c.b, c.k))) << what;
-    EXPECT_EQ(bits(difference_of_floats(c.a, c.b)), bits(store_single(static_cast<extended>(c.a) - c.b)))
-        << what;
+    EXPECT_EQ(bits(running_mean_step_fast(c.a, c.b, c.k)), bits(running_mean_step(c.a, c.b, c.k)))
+        << c.a << ", " << c.b << ", " << c.k;
   }
-  EXPECT_EQ(fault_of([] { difference_of_floats(3.0e38f, -3.0e38f); }), FAULT_OVERFLOW);
-  EXPECT_EQ(fault_of([] { square_in_double(2.0e19f); }), FAULT_OVERFLOW);
 }
 
 // Smooths copies with both procedures and compares the smoothed signal, the
