@@ -16,9 +16,14 @@ namespace {
 
 // Whether every sum of up to three of values[0..n) is exact in double
 // precision, as it is when the nonzero magnitudes lie within a factor 2^28
-// of each other: every value is then a multiple of the ulp u of the
-// smallest (at least 2^-23 of it, or the subnormal step 2^-149, which every
-// float is a multiple of), and a sum of three is below 3 2^28 2^23 u < 2^53 u.
+// of each other. Let s be the smallest, in the binade [2^E, 2^(E+1)), and
+// u = 2^(E-23) its ulp (or the subnormal step 2^-149): every value is a
+// multiple of u, and below s 2^28 < 2^52 u. A sum of three is a multiple of
+// g, the smallest ulp among its terms. If g > u, it is below 3 2^52 u <=
+// 3 2^51 g < 2^53 g. If g = u, one term lies in s's binade, below 2^24 u,
+// and the other two are floats below 2^52 u, so at most 2^52 u - 2^28 u
+// each: the sum is below 2^53 u - 2^29 u + 2^24 u < 2^53 g. Either way it
+// has at most 53 significant bits, and so has each partial sum.
 bool sums_of_three_exact(const float* values, std::int32_t n) {
   const __m128 magnitude_mask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
   const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());

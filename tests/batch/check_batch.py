@@ -385,8 +385,11 @@ def case_reports():
         for name in ("old", "new"):
             shutil.copy("nine_pairs.dat", "flush/%s.dat" % name)
         write("flush/old.rep", b"old report\r\n")
+        # LeakSanitizer cannot work under a tracer: a sanitizer build runs without it here.
+        environment = dict(os.environ)
+        environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
         traced = subprocess.run(["strace", "-f", "-e", "trace=fsync,sync", BATCH, "-q", "flush/old.dat",
-                                 "flush/new.dat"], capture_output=True)
+                                 "flush/new.dat"], capture_output=True, env=environment)
         calls = re.findall(rb"\b(fsync|sync)\(", traced.stderr)
         if traced.returncode != 0 or calls != [b"fsync", b"sync"]:
             fail("disk flushes of a replaced and a new report: %r" % calls)
