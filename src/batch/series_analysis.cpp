@@ -1,46 +1,25 @@
 #include "batch/series_analysis.h"
 
-#include <sys/stat.h>
-
+#include <cstdint>
 #include <exception>
-#include <ostream>
 #include <semaphore>
-#include <streambuf>
+#include <span>
 #include <string_view>
 
 #include "api/library_access.h"
 #include "common/capacity.h"
 #include "common/file_identity.h"
+#include "common/fixed_array.h"
 #include "common/run_failure.h"
 #include "common/temporary_files.h"
 #include "common/whole_file_output.h"
 #include "kav/kav.h"
+#include "output/record_destination.h"
+#include "output/report_layout.h"
+#include "series/read_series_file.h"
 
 namespace kav::batch {
 namespace {
-
-// A stream into the report file being written: the text goes straight into
-// the file's buffer. A write the file refuses comes back as its failure.
-class FileBuffer final : public std::streambuf {
- public:
-  void attach(WholeFile* file) { file_ = file; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      const char byte = traits_type::to_char_type(c);
-      file_->write(&byte, 1);
-    }
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    file_->write(s, static_cast<std::size_t>(n));
-    return n;
-  }
-
- private:
-  WholeFile* file_ = nullptr;
-};
 
 std::counting_semaphore<TEMPORARY_FILE_RECORDS> report_writers(TEMPORARY_FILE_RECORDS);
 
@@ -84,12 +63,10 @@ void stop_report_writers(std::chrono::milliseconds patience) {
 }
 
 struct SeriesAnalyser::Memory {
-  Memory() { report.exceptions(std::ios::badbit); }
-
+  PointArray t;
+  PointArray x;
   Workspace workspace;
   Analysis analysis;
-  FileBuffer report_file;
-  std::ostream report{&report_file};
   char output_buffer[OUTPUT_BUFFER_SIZE];
 };
 
@@ -108,20 +85,23 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
   }
   Memory& m = *memory_;
   try {
-    const Series pairs = read_series(series);
-    // The file just read, which its report must never replace.
+    // The library's own reader, straight into arrays kept from series to
+    // series; it also tells which file was read, which its report must never
+    // replace.
     FileIdentity series_file;
-    struct stat info;
-    if (::stat(series.c_str(), &info) == 0) series_file = FileIdentity::of(info);
-    kav::analyse(pairs.t(), pairs.x(), m.workspace, m.analysis);
+    const std::int32_t count = read_series_file(series.c_str(), m.t, m.x, series_file);
+    const std::size_t size = static_cast<std::size_t>(count);
+    kav::analyse(std::span<const float>(m.t.data(), size), std::span<const float>(m.x.data(), size),
+                 m.workspace, m.analysis);
     if (!report_path.empty()) {
       // No more reports at once than an interruption can clean up after.
       const ReportWriterTurn turn;
       WholeFile file(m.output_buffer);
       file.open(report_path, report_path, series_file);
-      m.report_file.attach(&file);
-      m.report.clear();
-      write_report(m.report, m.analysis);
+      // The report's records go straight into the file's buffer.
+      WholeFileOutput bytes(file);
+      FileRecords records(bytes);
+      write_report(records, analysis_data(m.analysis));
       // The batch flushes its new reports to disk at its end; a report that
       // replaces an existing file is flushed before it takes its place.
       file.commit(WholeFile::DiskFlush::by_caller);
