@@ -24,6 +24,10 @@ inline constexpr int REPLY_LIMIT = 132;
 inline constexpr int NAME_BUFFER_LENGTH = 80;
 // Bytes of every file buffer, for reading and for writing.
 inline constexpr int FILE_BUFFER_SIZE = 512;
+// Bytes read at once from a series file by the programs other than kav (whose
+// dialog reads through the file buffer above): a series file of 512 pairs as
+// written by hand or by a program (some 10 KB) in one read.
+inline constexpr std::size_t SERIES_READ_BUFFER_SIZE = 64 * 1024;
 // Bytes of a report or picture gathered before they are written out: the
 // largest (512 pairs, some 110 KB) in one write.
 inline constexpr std::size_t OUTPUT_BUFFER_SIZE = 128 * 1024;

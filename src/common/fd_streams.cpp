@@ -10,7 +10,7 @@
 namespace kav {
 
 int FdInput::read_byte() {
-  if (position_ < filled_) return buffer_[position_++];
+  if (position_ < filled_) return data_[position_++];
   return refill_and_read();
 }
 
@@ -18,28 +18,28 @@ int FdInput::read_byte() {
 // instructions.
 [[gnu::noinline]] int FdInput::refill_and_read() {
   if (!refill()) return END;
-  return buffer_[position_++];
+  return data_[position_++];
 }
 
 bool FdInput::refill() {
   if (at_end_) return false;
   ssize_t got;
   do {
-    got = ::read(fd_, buffer_, sizeof buffer_);
+    got = ::read(fd_, data_, capacity_);
   } while (got < 0 && errno == EINTR);
   if (got < 0) report_host_error(errno, label_.view());
   if (got == 0) {
     at_end_ = true;
     return false;
   }
-  filled_ = static_cast<int>(got);
+  filled_ = static_cast<std::size_t>(got);
   position_ = 0;
   return true;
 }
 
 std::string_view FdInput::buffered_bytes() {
   if (position_ == filled_ && !refill()) return {};
-  return {reinterpret_cast<const char*>(buffer_ + position_), static_cast<std::size_t>(filled_ - position_)};
+  return {reinterpret_cast<const char*>(data_ + position_), filled_ - position_};
 }
 
 FdOutput::FdOutput(int fd, std::string_view label, Buffering buffering, bool owns_fd)

@@ -1,6 +1,8 @@
-// Byte streams over file descriptors, each through one 512-byte buffer.
+// Byte streams over file descriptors, each through one 512-byte buffer (or,
+// for an input, a buffer of the caller's).
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "common/byte_stream.h"
@@ -9,14 +11,19 @@
 
 namespace kav {
 
-// Reads a descriptor through a 512-byte buffer. It does not own the
-// descriptor.
+// Reads a descriptor through a 512-byte buffer, or through the caller's
+// `buffer` (which must outlive it): each read asks for as much as the buffer
+// holds. It does not own the descriptor.
 class FdInput final : public ByteInput {
  public:
   FdInput(int fd, std::string_view label) : fd_(fd), label_(label) {}
+  FdInput(int fd, std::string_view label, std::span<unsigned char> buffer)
+      : fd_(fd), label_(label), data_(buffer.data()), capacity_(buffer.size()) {}
+  FdInput(const FdInput&) = delete;
+  FdInput& operator=(const FdInput&) = delete;
   int read_byte() override;
   std::string_view buffered_bytes() override;
-  void take_buffered(std::size_t count) override { position_ += static_cast<int>(count); }
+  void take_buffered(std::size_t count) override { position_ += count; }
 
  private:
   // Refills the buffer when it is used up; the next byte or END.
@@ -27,8 +34,10 @@ class FdInput final : public ByteInput {
   int fd_;
   FileLabel label_;
   unsigned char buffer_[FILE_BUFFER_SIZE] = {};
-  int filled_ = 0;
-  int position_ = 0;
+  unsigned char* data_ = buffer_;
+  std::size_t capacity_ = sizeof buffer_;
+  std::size_t filled_ = 0;
+  std::size_t position_ = 0;
   bool at_end_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/capacity.h"
 #include "common/fd_streams.h"
 #include "common/run_failure.h"
 #include "series/read_series.h"
@@ -71,7 +72,8 @@ int open_for_reading(const char* path, FileIdentity& identity) {
 std::int32_t read_series_file(const char* path, PointArray& series_t, PointArray& series_x,
                               FileIdentity& identity) {
   const ClosingDescriptor file(open_for_reading(path, identity));
-  FdInput input(file.get(), path);
+  unsigned char buffer[SERIES_READ_BUFFER_SIZE];
+  FdInput input(file.get(), path, buffer);
   return read_series(input, LineEnding::crlf, path, series_t, series_x);
 }
 
