@@ -60,10 +60,16 @@ InterruptionsHeld::InterruptionsHeld() {
   sigemptyset(&held);
   for (const int signal_number : INTERRUPTIONS) sigaddset(&held, signal_number);
   ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  // A thread that holds them already (as a program that takes the signals
+  // in a thread of its own does) has nothing to restore.
+  restore_ = false;
+  for (const int signal_number : INTERRUPTIONS) {
+    if (sigismember(&previous_, signal_number) != 1) restore_ = true;
+  }
 }
 
 InterruptionsHeld::~InterruptionsHeld() {
-  ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  if (restore_) ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
 int remember_temporary_file(const char* path) {

@@ -26,6 +26,7 @@ class InterruptionsHeld {
 
  private:
   sigset_t previous_;
+  bool restore_ = true;
 };
 
 // Records a temporary file for removal on interruption; returns the record,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -78,25 +79,35 @@ bool is_planted_link(std::string_view link, const struct stat& link_info) {
   return sticky_and_world_writable && link_info.st_uid != info.st_uid && link_info.st_uid != ::geteuid();
 }
 
-// Six letters or digits for a temporary name.
+// Six letters or digits for a temporary name. Each thread draws its names
+// from a generator seeded once from the kernel's random bytes (a program that
+// writes many files asks the kernel once, not per file); the clock is mixed
+// into every draw, so that processes forked from one another still differ.
+// Nothing depends on the names being unguessable: the file is created
+// exclusively and a name taken is tried again.
 void random_suffix(char* out) {
   static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned char bytes[SUFFIX_RANDOM_LENGTH];
-  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    // No entropy yet: the clock and the process make a name that a retry
-    // varies; the exclusive creation keeps it safe.
-    static unsigned counter = 0;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) ^
-                          (static_cast<unsigned long>(::getpid()) << 20) ^ (++counter * 2654435761u);
-    for (unsigned char& byte : bytes) {
-      byte = static_cast<unsigned char>(mixed);
-      mixed = mixed * 6364136223846793005ul + 1442695040888963407ul;
-      mixed ^= mixed >> 29;
+  thread_local std::uint64_t state = 0;
+  thread_local bool seeded = false;
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  if (!seeded) {
+    if (::getrandom(&state, sizeof state, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof state)) {
+      // No entropy yet: the process and the clock make the seed.
+      state = static_cast<std::uint64_t>(::getpid()) << 32 ^ static_cast<std::uint64_t>(now.tv_nsec);
     }
+    seeded = true;
   }
-  for (int i = 0; i < SUFFIX_RANDOM_LENGTH; ++i) out[i] = LETTERS[bytes[i] % (sizeof LETTERS - 1)];
+  // One step of SplitMix64.
+  state += 0x9e3779b97f4a7c15u + static_cast<std::uint64_t>(now.tv_nsec);
+  std::uint64_t mixed = state;
+  mixed = (mixed ^ (mixed >> 30)) * 0xbf58476d1ce4e5b9u;
+  mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebu;
+  mixed ^= mixed >> 31;
+  for (int i = 0; i < SUFFIX_RANDOM_LENGTH; ++i) {
+    out[i] = LETTERS[mixed % (sizeof LETTERS - 1)];
+    mixed /= sizeof LETTERS - 1;
+  }
 }
 
 }  // namespace
@@ -122,11 +133,19 @@ void WholeFile::open(std::string_view path, std::string_view label, const FileId
   if (path.find('\0') != std::string_view::npos) report_io_failure(CLASS_FILE_NAME, CODE_FILE_NAME, label);
   if (!PathBuilder(path_, sizeof path_).add(path).finish()) report_host_error(ENAMETOOLONG, label_.view());
 
-  // The file the input was read from is never replaced, by any name.
-  struct stat info;
-  if (::stat(path_, &info) == 0 && protected_.is(info)) refuse_protected(label_.view());
+  // The file the input was read from is never replaced, by any name. What
+  // the name itself is (a link or not) is looked at once: it is also the
+  // first step of resolving it.
+  struct stat name_info;
+  const bool name_exists = ::lstat(path_, &name_info) == 0;
+  const int name_error = name_exists ? 0 : errno;
+  if (name_exists) {
+    struct stat info = name_info;
+    const bool leads_somewhere = !S_ISLNK(name_info.st_mode) || ::stat(path_, &info) == 0;
+    if (leads_somewhere && protected_.is(info)) refuse_protected(label_.view());
+  }
 
-  switch (resolve()) {
+  switch (resolve(name_exists ? &name_info : nullptr, name_error)) {
     case Destination::new_file:
       create_temporary(nullptr);
       return;
@@ -139,12 +158,14 @@ void WholeFile::open(std::string_view path, std::string_view label, const FileId
   }
 }
 
-WholeFile::Destination WholeFile::resolve() {
+WholeFile::Destination WholeFile::resolve(const struct stat* name_info, int name_error) {
   std::memcpy(target_, path_, sizeof target_);
   for (int links = 0; links <= LINK_LIMIT; ++links) {
     struct stat info;
-    if (::lstat(target_, &info) != 0) {
-      const int error = errno;
+    const bool found = links == 0 ? name_info != nullptr : ::lstat(target_, &info) == 0;
+    if (links == 0 && found) info = *name_info;
+    if (!found) {
+      const int error = links == 0 ? name_error : errno;
       if (links > 0 && (error == ENOENT || error == ENOTDIR)) refuse_protected(label_.view());  // dangling
       if (error == ENOENT) return Destination::new_file;
       report_host_error(error, label_.view());

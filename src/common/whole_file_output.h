@@ -73,9 +73,10 @@ class WholeFile {
   void commit(DiskFlush disk_flush = DiskFlush::before_rename);
 
  private:
-  // Where the name leads, following links.
+  // Where the name leads, following links, from what lstat told of the name
+  // itself (nullptr and its errno when it failed).
   enum class Destination { new_file, regular_file, in_place };
-  Destination resolve();
+  Destination resolve(const struct stat* name_info, int name_error);
   void create_temporary(const struct stat* existing);
   void open_in_place();
   void write_out();
