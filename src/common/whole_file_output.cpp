@@ -271,7 +271,7 @@ void WholeFile::write_out() {
   }
 }
 
-void WholeFile::write(const char* bytes, std::size_t count) {
+void WholeFile::write_beyond_room(const char* bytes, std::size_t count) {
   while (count > 0) {
     if (filled_ == buffer_.size()) write_out();
     const std::size_t room = buffer_.size() - filled_;

@@ -30,6 +30,7 @@
 #include <limits.h>
 
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -58,7 +59,15 @@ class WholeFile {
   // failure blocks.
   void open(std::string_view path, std::string_view label, const FileIdentity& protected_file);
 
-  void write(const char* bytes, std::size_t count);
+  void write(const char* bytes, std::size_t count) {
+    // Most writes are a line that fits in the buffer's room.
+    if (count <= buffer_.size() - filled_) {
+      std::memcpy(buffer_.data() + filled_, bytes, count);
+      filled_ += count;
+      return;
+    }
+    write_beyond_room(bytes, count);
+  }
 
   // When the new content is flushed to disk: before the rename, so that not
   // even a power failure can leave the name with part of it; or, for a name
@@ -80,6 +89,7 @@ class WholeFile {
   void create_temporary(const struct stat* existing);
   void open_in_place();
   void write_out();
+  void write_beyond_room(const char* bytes, std::size_t count);
   void remove_temporary();
 
   std::span<char> buffer_;
