@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "batch/series_analysis.h"
+#include "common/temporary_files.h"
 
 namespace kav::batch {
 namespace {
@@ -25,6 +26,8 @@ sigset_t interruptions() {
 
 [[noreturn]] void end_by(int signal_number, bool erase_progress_line) {
   stop_report_writers(WRITER_PATIENCE);
+  // A writer that outlasted the wait leaves no temporary file either.
+  remove_remembered_temporary_files();
   if (erase_progress_line) {
     [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, "\r\033[K", 4);
   }

@@ -1,5 +1,6 @@
 #include "batch/series_analysis.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <semaphore>
@@ -56,9 +57,17 @@ void fill_results(const Analysis& analysis, SeriesRow& row) {
 }  // namespace
 
 void stop_report_writers(std::chrono::milliseconds patience) {
-  const auto deadline = std::chrono::steady_clock::now() + patience;
-  for (int turn = 0; turn < TEMPORARY_FILE_RECORDS; ++turn) {
-    if (!report_writers.try_acquire_until(deadline)) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + patience;
+  // A semaphore's acquisition may fail spuriously, before its time is up:
+  // only the deadline itself ends the wait.
+  int held = 0;
+  while (held < TEMPORARY_FILE_RECORDS) {
+    if (report_writers.try_acquire_until(std::min(deadline, Clock::now() + std::chrono::milliseconds(10)))) {
+      ++held;
+    } else if (Clock::now() >= deadline) {
+      return;
+    }
   }
 }
 

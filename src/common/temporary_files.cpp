@@ -26,11 +26,15 @@ struct Record {
 Record records[RECORD_COUNT];
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the states");
 
-extern "C" void remove_temporary_files(int signal_number) {
-  const int saved_errno = errno;
+void unlink_active_records() {
   for (Record& record : records) {
     if (record.state.load(std::memory_order_acquire) == ACTIVE) ::unlink(record.path);
   }
+}
+
+extern "C" void remove_temporary_files(int signal_number) {
+  const int saved_errno = errno;
+  unlink_active_records();
   // The signal ends the process as its default action would: it stays
   // blocked until this handler returns, and is then taken with the default.
   struct sigaction default_action {};
@@ -90,6 +94,10 @@ int remember_temporary_file(const char* path) {
 
 void forget_temporary_file(int record) {
   if (record >= 0 && record < RECORD_COUNT) records[record].state.store(FREE, std::memory_order_release);
+}
+
+void remove_remembered_temporary_files() {
+  unlink_active_records();
 }
 
 }  // namespace kav

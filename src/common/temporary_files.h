@@ -36,4 +36,8 @@ int remember_temporary_file(const char* path);
 // The file has been renamed or removed: nothing to remove any more.
 void forget_temporary_file(int record);
 
+// Removes every temporary file still remembered: for a program that takes
+// the interruptions on a thread of its own and ends the process itself.
+void remove_remembered_temporary_files();
+
 }  // namespace kav
