@@ -34,14 +34,18 @@ file(WRITE ${PROJECT_BINARY_DIR}/kav.pc.in
   "Version: @PROJECT_VERSION@\n"
   "Cflags: -I\${includedir}\n"
   "Libs: -L\${libdir} -lkav\n")
-# The prefix is the one given to cmake --install.
+# The prefix is the one given to cmake --install. Each prefix gets a kav.pc
+# of its own in the build folder, so that installs into several prefixes at
+# once (as the install tests do) never write the same file.
 install(CODE "
   set(CMAKE_INSTALL_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
   set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
   set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
   set(PROJECT_VERSION \"${PROJECT_VERSION}\")
-  configure_file(\"${PROJECT_BINARY_DIR}/kav.pc.in\" \"${PROJECT_BINARY_DIR}/kav.pc\" @ONLY)
-  file(INSTALL \"${PROJECT_BINARY_DIR}/kav.pc\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+  string(MD5 kav_prefix_hash \"\${CMAKE_INSTALL_PREFIX}\")
+  set(kav_pc \"${PROJECT_BINARY_DIR}/pkgconfig-\${kav_prefix_hash}/kav.pc\")
+  configure_file(\"${PROJECT_BINARY_DIR}/kav.pc.in\" \"\${kav_pc}\" @ONLY)
+  file(INSTALL \"\${kav_pc}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
 ")
 
 if(TARGET kav_python)
@@ -67,6 +71,9 @@ if(KAV_BUILD_TESTS)
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/consumer/check_consumer.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}
       ${KAV_CONSUMER_PYTHON})
   set_tests_properties(install.readme_examples PROPERTIES TIMEOUT 300)
+  # Both install from this build folder, which cmake --install also writes
+  # (its manifest): one at a time.
+  set_tests_properties(install.layout install.readme_examples PROPERTIES RESOURCE_LOCK kav_build_install)
   if(KAV_SANITIZE)
     # A library built with the sanitizers links only into programs that have their runtimes.
     set_tests_properties(install.readme_examples PROPERTIES ENVIRONMENT "KAV_CONSUMER_FLAGS=-fsanitize=address,undefined")
