@@ -58,14 +58,14 @@ FdOutput::~FdOutput() {
   if (owns_fd_) ::close(fd_);
 }
 
-void FdOutput::write_through(const char* bytes, std::size_t count) {
+void write_all(int fd, const char* bytes, std::size_t count, std::string_view label) {
   while (count > 0) {
-    const ssize_t put = ::write(fd_, bytes, count);
+    const ssize_t put = ::write(fd, bytes, count);
     if (put < 0) {
       if (errno == EINTR) continue;
-      report_host_error(errno, label_.view());
+      report_host_error(errno, label);
     }
-    if (put == 0) report_host_error(ENOSPC, label_.view());
+    if (put == 0) report_host_error(ENOSPC, label);
     bytes += put;
     count -= static_cast<std::size_t>(put);
   }
@@ -83,7 +83,7 @@ void FdOutput::write(const char* bytes, std::size_t count) {
 
 [[gnu::noinline]] void FdOutput::write_beyond_room(const char* bytes, std::size_t count) {
   if (buffering_ == Buffering::unbuffered) {
-    write_through(bytes, count);
+    write_all(fd_, bytes, count, label_.view());
     return;
   }
   while (count > 0) {
@@ -103,7 +103,7 @@ void FdOutput::flush() {
   // The buffer counts as written out even when the write fails: the failure
   // ends the run, and the destructor must not try the same bytes again.
   filled_ = 0;
-  write_through(buffer_, pending);
+  write_all(fd_, buffer_, pending, label_.view());
 }
 
 void FdOutput::close_file() {

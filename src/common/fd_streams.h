@@ -11,6 +11,11 @@
 
 namespace kav {
 
+// Writes all `count` bytes to `fd`, resuming after interrupted and partial
+// writes. A failure ends the run with the host error's block, naming the
+// file by `label`; a write that takes nothing counts as a full device.
+void write_all(int fd, const char* bytes, std::size_t count, std::string_view label);
+
 // Reads a descriptor through a 512-byte buffer, or through the caller's
 // `buffer` (which must outlive it): each read asks for as much as the buffer
 // holds. It does not own the descriptor.
@@ -65,7 +70,6 @@ class FdOutput final : public ByteOutput {
  private:
   // Writes that do not fit in the buffer's free room, and unbuffered ones.
   void write_beyond_room(const char* bytes, std::size_t count);
-  void write_through(const char* bytes, std::size_t count);
 
   int fd_;
   FileLabel label_;

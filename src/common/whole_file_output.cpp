@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "common/fd_streams.h"
 #include "common/run_failure.h"
 #include "common/temporary_files.h"
 
@@ -256,19 +257,9 @@ void WholeFile::open_in_place() {
 }
 
 void WholeFile::write_out() {
-  const char* bytes = buffer_.data();
-  std::size_t count = filled_;
+  const std::size_t count = filled_;
   filled_ = 0;
-  while (count > 0) {
-    const ssize_t put = ::write(fd_, bytes, count);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      report_host_error(errno, label_.view());
-    }
-    if (put == 0) report_host_error(ENOSPC, label_.view());
-    bytes += put;
-    count -= static_cast<std::size_t>(put);
-  }
+  write_all(fd_, buffer_.data(), count, label_.view());
 }
 
 void WholeFile::write_beyond_room(const char* bytes, std::size_t count) {
