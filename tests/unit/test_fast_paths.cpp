@@ -373,8 +373,19 @@ TEST(FastPaths, SmoothingSeededSignals) {
 
 // ---------------------------------------------------------------- level sets
 
-// Fills an array's first count elements; the rest hold a marker that must
-// stay.
+// The abscissa of the last grid point with the lowest value: where the
+// minimum search puts the minimum.
+float last_lowest_abscissa(const PointArray& grid_y, const PointArray& grid_s, int point_count) {
+  float minimum_y = grid_y(1);
+  float smallest = grid_s(1);
+  for (int i = 2; i <= point_count; ++i) {
+    if (grid_s(i) <= smallest) {
+      smallest = grid_s(i);
+      minimum_y = grid_y(i);
+    }
+  }
+  return minimum_y;
+}
 
 void expect_same_level_sets(const PointArray& grid_y, const PointArray& grid_s, int point_count,
                             float minimum_y, const std::string& what) {
@@ -425,18 +436,8 @@ TEST(FastPaths, LevelSetsSeededGrids) {
       grid_y(i) = abscissa;
     }
     if (round % 7 == 0) grid_s(point_count) = grid_s(1 + random.below(point_count));
-    float minimum_y = grid_y(1);
-    if (round % 5 == 0) {
-      minimum_y = grid_y(1 + random.below(point_count));
-    } else {
-      float smallest = grid_s(1);
-      for (int i = 2; i <= point_count; ++i) {
-        if (grid_s(i) <= smallest) {
-          smallest = grid_s(i);
-          minimum_y = grid_y(i);
-        }
-      }
-    }
+    const float minimum_y = round % 5 == 0 ? grid_y(1 + random.below(point_count))
+                                           : last_lowest_abscissa(grid_y, grid_s, point_count);
     expect_same_level_sets(grid_y, grid_s, point_count, minimum_y, "round " + std::to_string(round));
   }
 }
@@ -480,14 +481,7 @@ TEST(FastPaths, LevelSetsOfFlatEnds) {
         grid_s(i) = static_cast<float>(random.below(distinct)) * 0.5f;
       }
     }
-    float minimum_y = grid_y(1);
-    float smallest = grid_s(1);
-    for (int i = 2; i <= point_count; ++i) {
-      if (grid_s(i) <= smallest) {
-        smallest = grid_s(i);
-        minimum_y = grid_y(i);
-      }
-    }
+    const float minimum_y = last_lowest_abscissa(grid_y, grid_s, point_count);
     expect_same_level_sets(grid_y, grid_s, point_count, minimum_y, "round " + std::to_string(round));
   }
 }

@@ -14,11 +14,13 @@
 #include "common/memory_streams.h"
 #include "run/run_data.h"
 #include "run/run_sequence.h"
+#include "support/file_text.h"
 
 namespace kav {
 namespace {
 
 namespace fs = std::filesystem;
+using support::file_text;
 using namespace std::string_view_literals;
 
 struct Outcome {
@@ -81,13 +83,6 @@ TEST(NamesInRuns, ARefusedOrMissingNameShowsItsControlCharactersEscaped) {
     EXPECT_TRUE(by_command_line.console.ends_with(expected))
         << by_command_line.console.substr(by_command_line.console.find("Give"));
   }
-}
-
-std::string file_text(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 // A 64-character report name is used; one character more is refused, from a

@@ -29,6 +29,7 @@
 #include "plot/svg_stream.h"
 #include "plot/title_text.h"
 #include "plot/xml_text.h"
+#include "support/file_text.h"
 #include "support/scratch_folder.h"
 
 namespace kav::plot {
@@ -38,16 +39,8 @@ namespace fs = std::filesystem;
 
 using support::ScratchFolder;
 
-std::string file_text(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void write_text(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+using support::file_text;
+using support::write_text;
 
 // One element of the picture: its tag, attributes and the character data
 // that follows its start tag.

@@ -12,11 +12,14 @@
 
 #include "common/run_failure.h"
 #include "common/whole_file_output.h"
+#include "support/file_text.h"
 
 namespace kav {
 namespace {
 
 namespace fs = std::filesystem;
+using support::file_text;
+using support::write_text;
 
 class Scratch {
  public:
@@ -44,17 +47,6 @@ class Scratch {
  private:
   fs::path path_;
 };
-
-std::string file_text(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void write_text(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 mode_t mode_of(const std::string& path) {
   struct stat info {};
