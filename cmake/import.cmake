@@ -5,7 +5,7 @@ include_guard(GLOBAL)
 file(GLOB KAV_IMPORT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/import/*.cpp)
 list(FILTER KAV_IMPORT_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(kav_import_library STATIC ${KAV_IMPORT_SOURCES})
-target_link_libraries(kav_import_library PUBLIC kav_dialog)
+target_link_libraries(kav_import_library PUBLIC kav_library)
 
 add_executable(kav-import ${PROJECT_SOURCE_DIR}/src/import/main.cpp)
 target_link_libraries(kav-import PRIVATE kav_import_library)

@@ -14,6 +14,7 @@
 #include "batch/report_path.h"
 #include "batch/series_analysis.h"
 #include "batch/table_writer.h"
+#include "common/descriptor.h"
 
 namespace kav::batch {
 namespace {
@@ -28,8 +29,7 @@ void write_message(std::string_view text) {
   std::string line = "kav-batch: ";
   line.append(text);
   line.push_back('\n');
-  const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
-  (void)ignored;
+  [[maybe_unused]] const int ignored = write_all_retrying(STDERR_FILENO, line.data(), line.size());
 }
 
 // One series in flight.
@@ -60,16 +60,7 @@ class TableOutput {
   void flush() {
     if (text_.empty() || failed()) return;
     if (sink_.is_terminal) progress_.erase();
-    std::string_view rest = text_;
-    while (!rest.empty()) {
-      const ssize_t written = ::write(sink_.fd, rest.data(), rest.size());
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        error_ = errno;
-        break;
-      }
-      rest.remove_prefix(static_cast<std::size_t>(written));
-    }
+    error_ = write_all_retrying(sink_.fd, text_.data(), text_.size());
     text_.clear();
     if (sink_.is_terminal) progress_.redraw();
   }
@@ -131,7 +122,7 @@ class Batch {
   void analyse(SeriesAnalyser& analyser, Slot& slot) {
     if (slot.name.too_long) {
       // Shown as kav shows a name too long to use: its start and "...".
-      analyser.refuse_name(slot.name.text.substr(0, 64) + "...", slot.row);
+      SeriesAnalyser::refuse_long_name(slot.name.text, slot.row);
       return;
     }
     analyser.analyse(slot.name.text, slot.report, slot.row);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "batch/series_analysis.h"
+#include "common/descriptor.h"
 #include "common/temporary_files.h"
 
 namespace kav::batch {
@@ -29,7 +30,7 @@ sigset_t interruptions() {
   // A writer that outlasted the wait leaves no temporary file either.
   remove_remembered_temporary_files();
   if (erase_progress_line) {
-    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, "\r\033[K", 4);
+    [[maybe_unused]] const int ignored = write_all_retrying(STDERR_FILENO, "\r\033[K", 4);
   }
   std::signal(signal_number, SIG_DFL);
   sigset_t just_this;

@@ -4,27 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include "common/descriptor.h"
 
 namespace kav::batch {
 namespace {
-
-int open_list(const std::string& name) {
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-ssize_t read_some(int fd, char* buffer, std::size_t size) {
-  ssize_t got;
-  do {
-    got = ::read(fd, buffer, size);
-  } while (got < 0 && errno == EINTR);
-  return got;
-}
 
 // Counts the non-empty lines of an open list without moving its position;
 // none when it is not a regular file (a pipe cannot be read twice) or cannot
@@ -37,14 +23,11 @@ std::optional<std::size_t> count_list_names(int fd) {
   bool line_has_text = false;
   off_t offset = 0;
   for (;;) {
-    ssize_t got;
-    do {
-      got = ::pread(fd, buffer, sizeof buffer, offset);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) return std::nullopt;
+    std::size_t got = 0;
+    if (pread_retrying(fd, buffer, sizeof buffer, offset, got) != 0) return std::nullopt;
     if (got == 0) break;
-    offset += got;
-    for (ssize_t i = 0; i < got; ++i) {
+    offset += static_cast<off_t>(got);
+    for (std::size_t i = 0; i < got; ++i) {
       if (buffer[i] == '\n') {
         if (line_has_text) ++count;
         line_has_text = false;
@@ -58,19 +41,16 @@ std::optional<std::size_t> count_list_names(int fd) {
 
 }  // namespace
 
-NameReader::~NameReader() {
-  for (const int fd : list_fds_) {
-    if (fd >= 0) ::close(fd);
-  }
-}
+NameReader::~NameReader() = default;
 
 bool NameReader::open_lists(std::string& problem) {
-  list_fds_.assign(sources_.size(), -1);
+  list_fds_.clear();
+  list_fds_.resize(sources_.size());
   for (std::size_t i = 0; i < sources_.size(); ++i) {
     if (sources_[i].kind != NameSource::Kind::list_file) continue;
-    list_fds_[i] = open_list(sources_[i].text);
-    if (list_fds_[i] < 0) {
-      problem = "cannot read list " + sources_[i].text + ": " + std::strerror(errno);
+    if (const int error = open_retrying(sources_[i].text.c_str(), O_RDONLY | O_CLOEXEC, list_fds_[i]);
+        error != 0) {
+      problem = "cannot read list " + sources_[i].text + ": " + std::strerror(error);
       return false;
     }
   }
@@ -78,7 +58,10 @@ bool NameReader::open_lists(std::string& problem) {
 }
 
 bool NameReader::next(SeriesName& name) {
-  if (list_fds_.size() != sources_.size()) list_fds_.assign(sources_.size(), -1);
+  if (list_fds_.size() != sources_.size()) {
+    list_fds_.clear();
+    list_fds_.resize(sources_.size());
+  }
   for (;;) {
     if (list_) {
       if (next_line(name)) return true;
@@ -100,9 +83,8 @@ bool NameReader::next(SeriesName& name) {
         break;
       case NameSource::Kind::list_file:
         list_.emplace();
-        list_->fd = list_fds_[index];
-        list_->owns_fd = true;
-        list_fds_[index] = -1;
+        list_->owned = std::move(list_fds_[index]);
+        list_->fd = list_->owned.get();
         break;
     }
   }
@@ -110,20 +92,19 @@ bool NameReader::next(SeriesName& name) {
 
 bool NameReader::refill() {
   ListStream& list = *list_;
-  const ssize_t got = read_some(list.fd, list.buffer, sizeof list.buffer);
-  if (got < 0) {
+  std::size_t got = 0;
+  if (const int error = read_retrying(list.fd, list.buffer, sizeof list.buffer, got); error != 0) {
     const std::size_t index = next_source_ - 1;
     const std::string label =
         sources_[index].kind == NameSource::Kind::list_file ? sources_[index].text : "standard input";
-    read_problem_ = "cannot read list " + label + ": " + std::strerror(errno);
+    read_problem_ = "cannot read list " + label + ": " + std::strerror(error);
   }
-  if (got <= 0) {
+  if (got == 0) {
     list.at_end = true;
-    if (list.owns_fd) ::close(list.fd);
-    list.owns_fd = false;
+    list.owned.reset();
     return false;
   }
-  list.filled = static_cast<std::size_t>(got);
+  list.filled = got;
   list.position = 0;
   return true;
 }
@@ -163,7 +144,7 @@ std::optional<std::size_t> NameReader::count_names() const {
         return std::nullopt;
       case NameSource::Kind::list_file: {
         const int fd =
-            list_fds_.empty() ? -1 : list_fds_[static_cast<std::size_t>(&source - sources_.data())];
+            list_fds_.empty() ? -1 : list_fds_[static_cast<std::size_t>(&source - sources_.data())].get();
         if (fd < 0) return std::nullopt;
         const std::optional<std::size_t> names = count_list_names(fd);
         if (!names) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/batch_options.h"
+#include "common/descriptor.h"
 
 namespace kav::batch {
 
@@ -54,7 +55,7 @@ class NameReader {
   struct ListStream {
     ListStream() {}
     int fd = -1;
-    bool owns_fd = false;
+    Descriptor owned;  // fd, when it is a list file's
     char buffer[65536];
     std::size_t filled = 0;
     std::size_t position = 0;
@@ -66,7 +67,7 @@ class NameReader {
   bool refill();
 
   const std::vector<NameSource>& sources_;
-  std::vector<int> list_fds_;  // by source index, -1 for names and stdin
+  std::vector<Descriptor> list_fds_;  // by source index, none for names and stdin
   std::size_t next_source_ = 0;
   std::optional<ListStream> list_;
   std::string read_problem_;

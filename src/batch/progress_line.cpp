@@ -3,8 +3,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <ctime>
+
+#include "common/descriptor.h"
 
 namespace kav::batch {
 namespace {
@@ -18,12 +19,8 @@ std::int64_t now_ns() {
 }
 
 void write_stderr(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // progress is never worth failing for
-    text.remove_prefix(static_cast<std::size_t>(written));
-  }
+  // Progress is never worth failing for.
+  [[maybe_unused]] const int ignored = write_all_retrying(STDERR_FILENO, text.data(), text.size());
 }
 
 constexpr std::string_view ERASE = "\r\033[K";

@@ -10,6 +10,7 @@
 #include "api/library_access.h"
 #include "common/capacity.h"
 #include "common/file_identity.h"
+#include "common/file_name_rules.h"
 #include "common/fixed_array.h"
 #include "common/run_failure.h"
 #include "common/temporary_files.h"
@@ -84,6 +85,11 @@ SeriesAnalyser::~SeriesAnalyser() = default;
 
 void SeriesAnalyser::refuse_name(std::string_view shown_name, SeriesRow& row) {
   const Error error = error_of(RunFailure(RunFailure::Kind::io, CLASS_FILE_NAME, CODE_FILE_NAME, shown_name));
+  row.set_failure(error.code(), error.message());
+}
+
+void SeriesAnalyser::refuse_long_name(std::string_view name, SeriesRow& row) {
+  const Error error = error_of(long_name_failure(name));
   row.set_failure(error.code(), error.message());
 }
 

@@ -37,6 +37,9 @@ class SeriesAnalyser {
 
   // Fills `row` with kav's "File name" failure (1027) for `shown_name`.
   static void refuse_name(std::string_view shown_name, SeriesRow& row);
+  // Fills `row` with kav's failure for a name too long to be used (1027,
+  // its first 64 characters shown and "...").
+  static void refuse_long_name(std::string_view name, SeriesRow& row);
 
  private:
   struct Memory;

@@ -1,10 +1,8 @@
 #include "common/fd_streams.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
+#include "common/descriptor.h"
 #include "common/run_failure.h"
 
 namespace kav {
@@ -23,16 +21,15 @@ int FdInput::read_byte() {
 
 bool FdInput::refill() {
   if (at_end_) return false;
-  ssize_t got;
-  do {
-    got = ::read(fd_, data_, capacity_);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) report_host_error(errno, label_.view());
+  std::size_t got = 0;
+  if (const int error = read_retrying(fd_, data_, capacity_, got); error != 0) {
+    report_host_error(error, label_.view());
+  }
   if (got == 0) {
     at_end_ = true;
     return false;
   }
-  filled_ = static_cast<std::size_t>(got);
+  filled_ = got;
   position_ = 0;
   return true;
 }
@@ -43,32 +40,13 @@ std::string_view FdInput::buffered_bytes() {
 }
 
 FdOutput::FdOutput(int fd, std::string_view label, Buffering buffering, bool owns_fd)
-    : fd_(fd), label_(label), buffering_(buffering), owns_fd_(owns_fd) {}
+    : fd_(fd), label_(label), buffering_(buffering), owned_(owns_fd ? fd : -1) {}
 
 FdOutput::~FdOutput() {
   if (fd_ < 0) return;
-  // The run is ending through a failure: write out what can be written.
-  std::size_t done = 0;
-  while (done < filled_) {
-    const ssize_t put = ::write(fd_, buffer_ + done, filled_ - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    done += static_cast<std::size_t>(put);
-  }
-  if (owns_fd_) ::close(fd_);
-}
-
-void write_all(int fd, const char* bytes, std::size_t count, std::string_view label) {
-  while (count > 0) {
-    const ssize_t put = ::write(fd, bytes, count);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      report_host_error(errno, label);
-    }
-    if (put == 0) report_host_error(ENOSPC, label);
-    bytes += put;
-    count -= static_cast<std::size_t>(put);
-  }
+  // The run is ending through a failure: write out what can be written, and
+  // let the owned descriptor close.
+  [[maybe_unused]] const int ignored = write_all_retrying(fd_, buffer_, filled_);
 }
 
 void FdOutput::write(const char* bytes, std::size_t count) {
@@ -108,12 +86,8 @@ void FdOutput::flush() {
 
 void FdOutput::close_file() {
   flush();
-  if (owns_fd_) {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) report_host_error(errno, label_.view());
-  }
   fd_ = -1;
+  if (const int error = owned_.close(); error != 0) report_host_error(error, label_.view());
 }
 
 }  // namespace kav

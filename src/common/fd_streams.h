@@ -7,14 +7,10 @@
 
 #include "common/byte_stream.h"
 #include "common/capacity.h"
+#include "common/descriptor.h"
 #include "common/file_label.h"
 
 namespace kav {
-
-// Writes all `count` bytes to `fd`, resuming after interrupted and partial
-// writes. A failure ends the run with the host error's block, naming the
-// file by `label`; a write that takes nothing counts as a full device.
-void write_all(int fd, const char* bytes, std::size_t count, std::string_view label);
 
 // Reads a descriptor through a 512-byte buffer, or through the caller's
 // `buffer` (which must outlive it): each read asks for as much as the buffer
@@ -74,7 +70,7 @@ class FdOutput final : public ByteOutput {
   int fd_;
   FileLabel label_;
   Buffering buffering_;
-  bool owns_fd_;
+  Descriptor owned_;  // fd_ when the stream owns it
   char buffer_[FILE_BUFFER_SIZE] = {};
   std::size_t filled_ = 0;
 };

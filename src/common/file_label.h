@@ -1,5 +1,6 @@
 // The name of a file as the user typed it (trailing blanks cut), kept for the
-// failure blocks that name the file.
+// failure blocks that name the file, or as it is handed to the file system
+// (terminated by '\0' for the system calls).
 #pragma once
 
 #include <cstddef>
@@ -20,11 +21,13 @@ class FileLabel {
   void assign(std::string_view name) {
     length_ = name.size() < CAPACITY ? name.size() : CAPACITY;
     if (length_ > 0) std::memcpy(text_, name.data(), length_);
+    text_[length_] = '\0';
   }
   std::string_view view() const { return {text_, length_}; }
+  const char* c_str() const { return text_; }
 
  private:
-  char text_[CAPACITY] = {};
+  char text_[CAPACITY + 1] = {};
   std::size_t length_ = 0;
 };
 

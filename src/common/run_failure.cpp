@@ -23,11 +23,6 @@ void report_io_failure(int failure_class, int code, std::string_view file_name) 
   throw RunFailure(RunFailure::Kind::io, failure_class, code, file_name);
 }
 
-void refuse_long_name(std::string_view name) {
-  const std::size_t shown = name.size() < FILE_NAME_LENGTH ? name.size() : FILE_NAME_LENGTH;
-  throw RunFailure::name_cut(CLASS_FILE_NAME, CODE_FILE_NAME, name.substr(0, shown));
-}
-
 namespace {
 
 struct ClassAndCode {

@@ -109,10 +109,6 @@ class RunFailure {
 // blanks cut, or "USER" for the console).
 [[noreturn]] void report_io_failure(int failure_class, int code, std::string_view file_name);
 
-// A name too long to be used whole, refused as a "File name" failure that
-// shows its first 64 characters and "...".
-[[noreturn]] void refuse_long_name(std::string_view name);
-
 // A failure reported by the host system with error number errno_value,
 // mapped onto the failure classes (a full disk is "Device full").
 [[noreturn]] void report_host_error(int errno_value, std::string_view file_name);

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "common/fd_streams.h"
 #include "common/run_failure.h"
 #include "common/temporary_files.h"
 
@@ -114,7 +113,7 @@ void random_suffix(char* out) {
 }  // namespace
 
 WholeFile::~WholeFile() {
-  if (fd_ >= 0) ::close(fd_);
+  file_.reset();
   remove_temporary();
 }
 
@@ -210,15 +209,14 @@ void WholeFile::create_temporary(const struct stat* existing) {
     const InterruptionsHeld held;
     // A new file gets the usual mode under the umask; a replacement stays
     // private until commit() gives it the old file's permission bits.
-    const int fd = ::open(temporary_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                          existing != nullptr ? 0600 : 0666);
-    if (fd >= 0) {
-      fd_ = fd;
+    const int error =
+        open_retrying(temporary_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, file_,
+                      existing != nullptr ? 0600 : 0666);
+    if (error == 0) {
       temporary_exists_ = true;
       temporary_record_ = remember_temporary_file(temporary_);
       break;
     }
-    const int error = errno;
     if (error == EEXIST && attempt + 1 < CREATE_ATTEMPTS) continue;
     // The directory exists when the name was resolved into it; a file that
     // cannot be created there for want of a directory means a directory on
@@ -231,35 +229,31 @@ void WholeFile::create_temporary(const struct stat* existing) {
     // Where the user may (root, or a group of the user's own), the file keeps
     // its owner and group; a failure here leaves the writer's own.
     if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
-      if (::fchown(fd_, existing->st_uid, existing->st_gid) != 0) {
-        [[maybe_unused]] const int ignored = ::fchown(fd_, static_cast<uid_t>(-1), existing->st_gid);
+      if (::fchown(file_.get(), existing->st_uid, existing->st_gid) != 0) {
+        [[maybe_unused]] const int ignored = ::fchown(file_.get(), static_cast<uid_t>(-1), existing->st_gid);
       }
     }
   }
 }
 
 void WholeFile::open_in_place() {
-  int fd;
-  do {
-    fd = ::open(target_, O_WRONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) report_host_error(errno, label_.view());
+  if (const int error = open_retrying(target_, O_WRONLY | O_CLOEXEC | O_NOCTTY, file_); error != 0) {
+    report_host_error(error, label_.view());
+  }
   struct stat info;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+  if (::fstat(file_.get(), &info) == 0 && S_ISREG(info.st_mode)) {
     // A regular file took the name's place since it was looked at: it is
     // replaced whole like any other.
-    ::close(fd);
+    file_.reset();
     existing_ = info;
     create_temporary(&existing_);
-    return;
   }
-  fd_ = fd;
 }
 
 void WholeFile::write_out() {
   const std::size_t count = filled_;
   filled_ = 0;
-  write_all(fd_, buffer_.data(), count, label_.view());
+  write_all(file_.get(), buffer_.data(), count, label_.view());
 }
 
 void WholeFile::write_beyond_room(const char* bytes, std::size_t count) {
@@ -276,15 +270,14 @@ void WholeFile::write_beyond_room(const char* bytes, std::size_t count) {
 
 void WholeFile::commit(DiskFlush disk_flush) {
   write_out();
-  const int fd = fd_;
+  const int fd = file_.get();
   if (temporary_exists_) {
     const bool replaces_a_file = has_mode_;
     if ((disk_flush == DiskFlush::before_rename || replaces_a_file) && ::fsync(fd) != 0)
       report_host_error(errno, label_.view());
     if (has_mode_ && ::fchmod(fd, existing_.st_mode & 0777) != 0) report_host_error(errno, label_.view());
   }
-  fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) report_host_error(errno, label_.view());
+  if (const int error = file_.close(); error != 0) report_host_error(error, label_.view());
   if (!temporary_exists_) return;
 
   // The name may have been pointed at the input since it was opened.

@@ -35,6 +35,7 @@
 #include <string_view>
 
 #include "common/byte_stream.h"
+#include "common/descriptor.h"
 #include "common/file_identity.h"
 #include "common/file_label.h"
 
@@ -99,7 +100,7 @@ class WholeFile {
   char path_[PATH_MAX] = {};    // the name as given
   char target_[PATH_MAX] = {};  // the file it leads to
   char temporary_[PATH_MAX] = {};
-  int fd_ = -1;  // the descriptor written: the temporary file or the file itself
+  Descriptor file_;  // the descriptor written: the temporary file or the file itself
   int temporary_record_ = -1;
   bool temporary_exists_ = false;
   bool has_mode_ = false;  // the old file's permission bits are kept

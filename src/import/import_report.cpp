@@ -1,7 +1,7 @@
 #include "import/import_report.h"
 
 #include "common/capacity.h"
-#include "run/file_names.h"
+#include "common/file_name_rules.h"
 
 namespace kav::import {
 
@@ -9,6 +9,26 @@ namespace {
 
 std::string count_of(long count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// "CON, USER, ERR, LINE, LPT1, PRN"
+std::string device_names_text() {
+  std::string text;
+  for (const DeviceName& device : DEVICE_NAMES) {
+    if (!text.empty()) text += ", ";
+    text += device.name;
+  }
+  return text;
+}
+
+// "blanks or \" * + , ; = ?"
+std::string refused_characters_text() {
+  std::string text = "blanks or";
+  for (const char sign : REFUSED_SIGNS) {
+    text += ' ';
+    text += sign;
+  }
+  return text;
 }
 
 std::string column_text(int column, std::string_view name) {
@@ -62,18 +82,17 @@ std::string conversion_warnings(std::string_view series, const ImportedSeries& i
   const std::string_view base =
       series.substr(series.rfind('/') == std::string_view::npos ? 0 : series.rfind('/') + 1);
   if (device_of(base) != FileTarget::path) {
-    text +=
-        "kav-import: warning: kav takes the name " + std::string(base) +
-        " for a device (CON, USER, ERR, LINE, LPT1, PRN, with any extension), not for this file: rename it\n";
+    text += "kav-import: warning: kav takes the name " + std::string(base) + " for a device (" +
+            device_names_text() + ", with any extension), not for this file: rename it\n";
   }
   for (const char c : series) {
     if (is_refused_character(static_cast<unsigned char>(c))) {
-      text += "kav-import: warning: kav refuses file names holding blanks or \" * + , ; = ?: rename " +
-              std::string(series) + "\n";
+      text += "kav-import: warning: kav refuses file names holding " + refused_characters_text() +
+              ": rename " + std::string(series) + "\n";
       break;
     }
   }
-  if (series.size() > static_cast<std::size_t>(FILE_NAME_LENGTH)) {
+  if (is_too_long_name(series)) {
     text += "kav-import: warning: kav takes names of at most " + std::to_string(FILE_NAME_LENGTH) +
             " characters: name " + std::string(series) + " by a shorter path\n";
   }

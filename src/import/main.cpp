@@ -2,7 +2,6 @@
 // a series file the way kav reads it. See man/kav-import.1.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "common/capacity.h"
+#include "common/descriptor.h"
 #include "common/file_identity.h"
 #include "common/program_version.h"
 #include "common/run_failure.h"
@@ -41,20 +41,13 @@ int finish(int status) {
   return status;
 }
 
-// Closes a descriptor when it goes out of scope.
-class OpenFile {
- public:
-  explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
+// The file at `path`, open for reading (not open when it cannot be: errno
+// tells why).
+kav::Descriptor open_for_reading(const std::string& path) {
+  kav::Descriptor file;
+  kav::open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC, file);
+  return file;
+}
 
 int cannot(std::string_view what, const std::string& path) {
   say(stderr, "kav-import: cannot " + std::string(what) + " " + path + ": " + std::strerror(errno) + "\n");
@@ -62,9 +55,9 @@ int cannot(std::string_view what, const std::string& path) {
 }
 
 int check(const std::string& series) {
-  const OpenFile file(series);
-  if (file.fd() < 0) return cannot("open", series);
-  const kav::import::CheckResult result = kav::import::check_series(file.fd(), series);
+  const kav::Descriptor file = open_for_reading(series);
+  if (!file.is_open()) return cannot("open", series);
+  const kav::import::CheckResult result = kav::import::check_series(file.get(), series);
   if (result.problem) {
     if (result.problem->line < 0) return cannot("read", series);
     say(stdout, kav::import::problem_line(series, *result.problem));
@@ -76,10 +69,10 @@ int check(const std::string& series) {
 }
 
 int convert(const kav::import::ImportArguments& arguments) {
-  const OpenFile file(arguments.table);
-  if (file.fd() < 0) return cannot("open", arguments.table);
+  const kav::Descriptor file = open_for_reading(arguments.table);
+  if (!file.is_open()) return cannot("open", arguments.table);
   struct stat table_info {};
-  if (::fstat(file.fd(), &table_info) != 0) return cannot("read", arguments.table);
+  if (::fstat(file.get(), &table_info) != 0) return cannot("read", arguments.table);
   const kav::FileIdentity table_identity = kav::FileIdentity::of(table_info);
 
   // Never in the place of the table.
@@ -92,7 +85,8 @@ int convert(const kav::import::ImportArguments& arguments) {
   }
 
   static kav::import::ImportedSeries imported;
-  const std::unique_ptr<kav::import::TableLines> lines = std::make_unique<kav::import::TableLines>(file.fd());
+  const std::unique_ptr<kav::import::TableLines> lines =
+      std::make_unique<kav::import::TableLines>(file.get());
   if (const std::optional<kav::import::ImportProblem> problem =
           kav::import::import_table(*lines, arguments.options, imported)) {
     if (problem->line < 0) return cannot("read", arguments.table);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/capacity.h"
+#include "common/descriptor.h"
 #include "common/fd_streams.h"
 #include "common/fixed_array.h"
 #include "common/run_failure.h"
@@ -57,16 +58,13 @@ class PositionedBytes {
   int read_byte() {
     if (position_ == filled_) {
       if (at_end_) return END;
-      ssize_t count = 0;
-      do {
-        count = ::read(fd_, buffer_, sizeof buffer_);
-      } while (count < 0 && errno == EINTR);
-      if (count < 0) return ERROR;
+      std::size_t count = 0;
+      if (read_retrying(fd_, buffer_, sizeof buffer_, count) != 0) return ERROR;
       if (count == 0) {
         at_end_ = true;
         return END;
       }
-      filled_ = static_cast<std::size_t>(count);
+      filled_ = count;
       position_ = 0;
     }
     return buffer_[position_++];

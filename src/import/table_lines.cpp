@@ -1,8 +1,6 @@
 #include "import/table_lines.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include "common/descriptor.h"
 
 namespace kav::import {
 
@@ -23,11 +21,8 @@ int TableLines::read_byte() {
   if (position_ == filled_) {
     if (at_end_) return END;
     if (failed_) return ERROR;
-    ssize_t count = 0;
-    do {
-      count = ::read(fd_, buffer_, READ_SIZE);
-    } while (count < 0 && errno == EINTR);
-    if (count < 0) {
+    std::size_t count = 0;
+    if (read_retrying(fd_, buffer_, READ_SIZE, count) != 0) {
       failed_ = true;
       return ERROR;
     }
@@ -35,7 +30,7 @@ int TableLines::read_byte() {
       at_end_ = true;
       return END;
     }
-    filled_ = static_cast<std::size_t>(count);
+    filled_ = count;
     position_ = 0;
   }
   return buffer_[position_++];

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/capacity.h"
+#include "common/file_name_rules.h"
 #include "common/shown_name.h"
 
 namespace kav {
@@ -15,8 +16,6 @@ constexpr std::string_view CLASS_TEXTS[] = {
     "File not found",  "Protected file", "File in use",   "File not open", "Data format",
     "Line too long",   "Locking",        "List directed", "Blocking",
 };
-
-constexpr std::string_view NAME_CUT_MARK = "...";
 
 // The longest message a block composes: the longest class text, " error in
 // file " and a name refused for its length, its first 64 characters each
@@ -131,6 +130,16 @@ void write_console_failure_line(ByteOutput& error_output, std::string_view progr
   } catch (const RunFailure&) {
     // Standard error cannot be written either: the exit status still tells.
   }
+}
+
+int end_run_with_block(ConsoleOutput& console, const RunFailure& failure, ByteOutput& error_output,
+                       std::string_view program) {
+  try {
+    write_failure_block(console, failure);
+  } catch (const RunFailure& console_failure) {
+    write_console_failure_line(error_output, program, console_failure);
+  }
+  return 1;
 }
 
 }  // namespace kav

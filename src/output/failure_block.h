@@ -37,6 +37,12 @@ void write_failure_block(ConsoleOutput& console, const RunFailure& failure);
 void write_console_failure_line(ByteOutput& error_output, std::string_view program,
                                 const RunFailure& console_failure);
 
+// Ends a run that failed: its block on the console, or, when the console
+// cannot take it, the line above on `error_output`. Returns the exit status
+// of every failure block, 1.
+int end_run_with_block(ConsoleOutput& console, const RunFailure& failure, ByteOutput& error_output,
+                       std::string_view program);
+
 // The text of a failure class, by index (0 is the connective " error in
 // file ").
 std::string_view failure_class_text(int failure_class);

@@ -56,13 +56,8 @@ int plot_series(const std::string& series, const std::string& picture, ConsoleOu
     announce_picture(console, picture);
     return 0;
   } catch (const RunFailure& failure) {
-    try {
-      write_failure_block(console, failure);
-    } catch (const RunFailure& console_failure) {
-      FdOutput error_output(STDERR_FILENO, "ERR", FdOutput::Buffering::unbuffered, false);
-      write_console_failure_line(error_output, "kav-plot", console_failure);
-    }
-    return 1;
+    FdOutput error_output(STDERR_FILENO, "ERR", FdOutput::Buffering::unbuffered, false);
+    return end_run_with_block(console, failure, error_output, "kav-plot");
   }
 }
 

@@ -10,41 +10,10 @@ namespace {
 
 constexpr std::string_view NAME_MISSING_MESSAGE = "File name missing or blank - Please enter name";
 
-}  // namespace
-
-bool is_refused_character(unsigned char c) {
-  if (c <= 31 || c == 127 || c >= 253) return true;
-  switch (c) {
-    case ' ':
-    case '"':
-    case '*':
-    case '+':
-    case ',':
-    case ';':
-    case '=':
-    case '?':
-      return true;
-    default:
-      return false;
-  }
-}
-
-namespace {
-
 std::string_view cut_trailing_blanks(std::string_view text) {
   std::size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ') --end;
   return text.substr(0, end);
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != b[i]) return false;
-  }
-  return true;
 }
 
 bool is_name_separator(char c) {
@@ -105,23 +74,6 @@ std::string_view NameBuffer::next_name() {
   return name;
 }
 
-FileTarget device_of(std::string_view name) {
-  std::string_view base = name;
-  if (!base.empty() && base.back() == ':') {
-    base.remove_suffix(1);
-  } else if (const std::size_t point = base.rfind('.'); point != std::string_view::npos) {
-    base = base.substr(0, point);
-  }
-  if (base.empty() || base.size() > 4) return FileTarget::path;
-  if (equals_ignoring_case(base, "CON") || equals_ignoring_case(base, "USER")) return FileTarget::console;
-  if (equals_ignoring_case(base, "ERR")) return FileTarget::standard_error;
-  if (equals_ignoring_case(base, "LINE") || equals_ignoring_case(base, "LPT1") ||
-      equals_ignoring_case(base, "PRN")) {
-    return FileTarget::missing_device;
-  }
-  return FileTarget::path;
-}
-
 ResolvedName resolve_file_name(std::string_view reply, int file_number, NameDialog& dialog) {
   std::string_view name = cut_trailing_blanks(reply);
   if (name.empty()) {
@@ -132,7 +84,7 @@ ResolvedName resolve_file_name(std::string_view reply, int file_number, NameDial
   }
   // A name is never cut into another name: one too long to be kept whole is
   // refused.
-  if (name.size() > FILE_NAME_LENGTH) refuse_long_name(name);
+  if (is_too_long_name(name)) refuse_long_name(name);
 
   ResolvedName resolved;
   resolved.typed.assign(name);

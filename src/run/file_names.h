@@ -3,11 +3,10 @@
 // Trailing blanks are cut (leading blanks are kept, and then refused). A
 // blank reply takes the next name from the name buffer, which the command
 // line fills once per run ("kav a.dat b.rep" answers two blank replies) and
-// the "UNIT n? " prompt fills later. A name holding a character that file
-// names may not hold ends the run with the "File name" failure. The device
-// names CON and USER mean the console; ERR standard error; LINE, LPT1 and PRN
-// have no device on this host. Any other name is a path, "\" and "/" both
-// separating directories.
+// the "UNIT n? " prompt fills later. A name that breaks the rules of
+// common/file_name_rules.h (a refused character, more than 64 characters)
+// ends the run with the "File name" failure; a device name stands for its
+// device. Any other name is a path, "\" and "/" both separating directories.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +15,7 @@
 #include "common/byte_stream.h"
 #include "common/capacity.h"
 #include "common/file_label.h"
+#include "common/file_name_rules.h"
 #include "output/console_output.h"
 
 namespace kav {
@@ -50,13 +50,6 @@ class NameBuffer {
   bool name_cut_ = false;
 };
 
-enum class FileTarget {
-  path,            // a file of the file system
-  console,         // CON or USER
-  standard_error,  // ERR
-  missing_device,  // LINE, LPT1, PRN: no such device on this host
-};
-
 struct ResolvedName {
   FileTarget target = FileTarget::path;
   FileLabel typed;  // the name as typed, for failure blocks
@@ -71,13 +64,5 @@ struct NameDialog {
 };
 
 ResolvedName resolve_file_name(std::string_view reply, int file_number, NameDialog& dialog);
-
-// A character that no file name may hold: controls, 127, 253 to 255, and
-// blank " * + , ; = ?.
-bool is_refused_character(unsigned char c);
-
-// The device a name stands for, if any: the part before its last point (or
-// before a final colon) compared without regard to case.
-FileTarget device_of(std::string_view name);
 
 }  // namespace kav

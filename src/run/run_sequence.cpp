@@ -1,7 +1,5 @@
 #include "run/run_sequence.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "analysis/analyse_series.h"
@@ -14,8 +12,8 @@
 #include "output/failure_block.h"
 #include "output/report_layout.h"
 #include "run/console_reply.h"
-#include "run/file_access.h"
 #include "run/file_names.h"
+#include "series/open_series_file.h"
 #include "series/read_series.h"
 
 namespace kav {
@@ -41,22 +39,6 @@ Reply ask_for_file_name(ConsoleOutput& console, ByteInput& input, std::string_vi
   return reply;
 }
 
-// Closes a descriptor when the series has been read, or when a failure
-// unwinds past it.
-class OpenDescriptor {
- public:
-  explicit OpenDescriptor(int fd) : fd_(fd) {}
-  ~OpenDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenDescriptor(const OpenDescriptor&) = delete;
-  OpenDescriptor& operator=(const OpenDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 void read_series_file(const ResolvedName& name, ByteInput& console_input, RunData& data,
                       FileIdentity& identity) {
   switch (name.target) {
@@ -68,7 +50,8 @@ void read_series_file(const ResolvedName& name, ByteInput& console_input, RunDat
     case FileTarget::missing_device:
       report_io_failure(CLASS_UNKNOWN_DEVICE, CODE_UNKNOWN_DEVICE, name.typed.view());
     case FileTarget::path: {
-      const OpenDescriptor file(open_series_file(name, identity));
+      // Closed when the series has been read, or when a failure unwinds.
+      const Descriptor file = open_series_file(name.path.c_str(), name.typed.view(), identity);
       FdInput input(file.get(), name.typed.view());
       data.point_count =
           read_series(input, LineEnding::crlf, name.typed.view(), data.series_t, data.series_x);
@@ -139,12 +122,7 @@ int run_sequence(RunEnvironment& environment, RunData& data) {
     stop_run(console, CLOSING_MESSAGE);
     return 0;
   } catch (const RunFailure& failure) {
-    try {
-      write_failure_block(console, failure);
-    } catch (const RunFailure& console_failure) {
-      write_console_failure_line(environment.error_output, "kav", console_failure);
-    }
-    return 1;
+    return end_run_with_block(console, failure, environment.error_output, "kav");
   }
 }
 

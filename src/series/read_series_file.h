@@ -1,10 +1,8 @@
-// A series file read by its path: opened, read by the series reader (lines
-// ending in CR LF) and closed, whatever way the read ends. This is the file
-// reading of every program built on the analysis; the dialog of kav, which
-// also knows device names and the console, has its own.
-//
-// A missing file is "File not found" 1032 and a missing folder on its way
-// 1033; a folder, or a file that may not be read, "Protected file" 1035; every
+// A series file read by its path: opened (see open_series_file.h), read by
+// the series reader (lines ending in CR LF) and closed, whatever way the read
+// ends. This is the file reading of every program built on the analysis; the
+// dialog of kav, which also knows device names and the console, opens its
+// series file the same way and reads it through its own buffer. Every
 // failure names the file by `path` as given.
 #pragma once
 

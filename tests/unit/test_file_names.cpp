@@ -1,6 +1,6 @@
 // From a reply to the file opened: trailing blanks, names for blank replies
 // from the command line and the UNIT prompt, refused characters, devices,
-// directory separators.
+// directory separators (the rules themselves: test_file_name_rules.cpp).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -145,21 +145,6 @@ TEST(ResolveFileName, BackslashSeparatesDirectories) {
   const ResolvedName name = resolve_file_name(padded, SERIES_FILE_NUMBER, d.dialog);
   EXPECT_EQ(name.typed.view(), "dir\\sub\\a.dat");
   EXPECT_EQ(name.path.view(), "dir/sub/a.dat");
-}
-
-TEST(DeviceOf, NamesBeforeTheLastPointOrFinalColon) {
-  struct Case {
-    const char* name;
-    FileTarget target;
-  } cases[] = {
-      {"CON", FileTarget::console},         {"con", FileTarget::console},
-      {"user.dat", FileTarget::console},    {"con:", FileTarget::console},
-      {"ERR", FileTarget::standard_error},  {"Prn.txt", FileTarget::missing_device},
-      {"LPT1", FileTarget::missing_device}, {"line", FileTarget::missing_device},
-      {"console", FileTarget::path},        {"con.a.b", FileTarget::path},
-      {"dir/con", FileTarget::path},        {"conx", FileTarget::path},
-  };
-  for (const Case& c : cases) EXPECT_EQ(device_of(c.name), c.target) << c.name;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/file_name_rules.h"
 #include "common/memory_streams.h"
 #include "common/shown_name.h"
 #include "output/failure_block.h"
