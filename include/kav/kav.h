@@ -59,9 +59,11 @@ namespace kav {
 // analysis (the restored signal holds twice as many points).
 inline constexpr int SERIES_CAPACITY = 512;
 
-// Defined inside the library.
-struct AnalysisData;
-struct AnalysisScratch;
+// What the library keeps behind its types: defined, and used, only inside it.
+namespace detail {
+struct WorkspaceState;
+struct AnalysisState;
+}  // namespace detail
 
 // Why an analysis, a read or a write ended: the failure block that `kav`
 // prints, and its parts. Every failure of the program comes as an Error: the
@@ -115,9 +117,11 @@ class Workspace {
   Workspace(Workspace&&) noexcept;
   Workspace& operator=(Workspace&&) noexcept;
 
+  // The library's own part, of a type known only inside it.
+  detail::WorkspaceState& state() { return *state_; }
+
  private:
-  friend AnalysisScratch& workspace_scratch(Workspace& workspace);
-  std::unique_ptr<AnalysisScratch> scratch_;
+  std::unique_ptr<detail::WorkspaceState> state_;
 };
 
 // One solution: the optimal one (weight t(*)) or the symmetric one (t = 0.5).
@@ -163,10 +167,12 @@ class Analysis {
   std::span<const float> restored_y() const;      // the restored signal (2 per level set),
   std::span<const float> restored_s() const;      // ordered by abscissa
 
+  // The library's own part, of a type known only inside it.
+  const detail::AnalysisState& state() const { return *state_; }
+  detail::AnalysisState& state() { return *state_; }
+
  private:
-  friend const AnalysisData& analysis_data(const Analysis& analysis);
-  friend AnalysisData& analysis_data(Analysis& analysis);
-  std::unique_ptr<AnalysisData> data_;
+  std::unique_ptr<detail::AnalysisState> state_;
 };
 
 // Analyses the pairs (t[i], x[i]) in any order. t and x must have the same
@@ -175,15 +181,19 @@ class Analysis {
 // arithmetic fault are an Error.
 void analyse(std::span<const float> t, std::span<const float> x, Workspace& workspace, Analysis& analysis);
 
-// A series as read from a file.
+// A series as read from a file: up to SERIES_CAPACITY pairs.
 class Series {
  public:
+  Series() = default;
+  // The pairs (t[i], x[i]); t and x must have the same length, at most
+  // SERIES_CAPACITY (std::invalid_argument otherwise).
+  Series(std::span<const float> t, std::span<const float> x);
+
   int size() const { return count_; }
   std::span<const float> t() const { return {t_, static_cast<std::size_t>(count_)}; }
   std::span<const float> x() const { return {x_, static_cast<std::size_t>(count_)}; }
 
  private:
-  friend Series read_series(const std::string& path);
   float t_[SERIES_CAPACITY] = {};
   float x_[SERIES_CAPACITY] = {};
   int count_ = 0;

@@ -1,24 +1,16 @@
 #include "batch/series_analysis.h"
 
 #include <algorithm>
-#include <cstdint>
+#include <cstddef>
 #include <exception>
 #include <semaphore>
-#include <span>
 #include <string_view>
 
-#include "api/library_access.h"
 #include "common/capacity.h"
-#include "common/file_identity.h"
 #include "common/file_name_rules.h"
-#include "common/fixed_array.h"
-#include "common/run_failure.h"
 #include "common/temporary_files.h"
 #include "common/whole_file_output.h"
-#include "kav/kav.h"
-#include "output/record_destination.h"
-#include "output/report_layout.h"
-#include "series/read_series_file.h"
+#include "engine/engine.h"
 
 namespace kav::batch {
 namespace {
@@ -34,7 +26,7 @@ class ReportWriterTurn {
   ReportWriterTurn& operator=(const ReportWriterTurn&) = delete;
 };
 
-void fill_results(const Analysis& analysis, SeriesRow& row) {
+void fill_results(const engine::Analysis& analysis, SeriesRow& row) {
   const Solution optimal = analysis.optimal();
   const Solution symmetric = analysis.symmetric();
   SeriesResults& r = row.results;
@@ -53,6 +45,11 @@ void fill_results(const Analysis& analysis, SeriesRow& row) {
   row.ok = true;
   row.code = 0;
   row.message_length = 0;
+}
+
+// The row of a failed series: the code and the message of kav's block.
+void fill_failure(const RunFailure& failure, SeriesRow& row) {
+  row.set_failure(failure.code(), failure_message(failure).view());
 }
 
 }  // namespace
@@ -75,39 +72,29 @@ void stop_report_writers(std::chrono::milliseconds patience) {
 struct SeriesAnalyser::Memory {
   PointArray t;
   PointArray x;
-  Workspace workspace;
-  Analysis analysis;
+  engine::Workspace workspace;
+  engine::Analysis analysis;
   char output_buffer[OUTPUT_BUFFER_SIZE];
 };
 
 SeriesAnalyser::SeriesAnalyser() : memory_(std::make_unique<Memory>()) {}
 SeriesAnalyser::~SeriesAnalyser() = default;
 
-void SeriesAnalyser::refuse_name(std::string_view shown_name, SeriesRow& row) {
-  const Error error = error_of(RunFailure(RunFailure::Kind::io, CLASS_FILE_NAME, CODE_FILE_NAME, shown_name));
-  row.set_failure(error.code(), error.message());
-}
-
 void SeriesAnalyser::refuse_long_name(std::string_view name, SeriesRow& row) {
-  const Error error = error_of(long_name_failure(name));
-  row.set_failure(error.code(), error.message());
+  fill_failure(long_name_failure(name), row);
 }
 
 void SeriesAnalyser::analyse(const std::string& series, const std::string& report_path, SeriesRow& row) {
-  if (series.find('\0') != std::string::npos) {
-    refuse_name(series, row);
-    return;
-  }
   Memory& m = *memory_;
   try {
-    // The library's own reader, straight into arrays kept from series to
-    // series; it also tells which file was read, which its report must never
-    // replace.
+    // No path holds a NUL byte: kav refuses such a name, and nothing is opened.
+    if (series.find('\0') != std::string::npos) report_io_failure(CLASS_FILE_NAME, CODE_FILE_NAME, series);
+    // The engine's reader, straight into arrays kept from series to series;
+    // it also tells which file was read, which its report must never replace.
     FileIdentity series_file;
-    const std::int32_t count = read_series_file(series.c_str(), m.t, m.x, series_file);
-    const std::size_t size = static_cast<std::size_t>(count);
-    kav::analyse(std::span<const float>(m.t.data(), size), std::span<const float>(m.x.data(), size),
-                 m.workspace, m.analysis);
+    const std::size_t count =
+        static_cast<std::size_t>(engine::read_series_file(series.c_str(), m.t, m.x, series_file));
+    engine::analyse({m.t.data(), count}, {m.x.data(), count}, m.workspace, m.analysis);
     if (!report_path.empty()) {
       // No more reports at once than an interruption can clean up after.
       const ReportWriterTurn turn;
@@ -116,17 +103,14 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
       // The report's records go straight into the file's buffer.
       WholeFileOutput bytes(file);
       FileRecords records(bytes);
-      write_report(records, analysis_data(m.analysis));
+      engine::write_report(records, m.analysis);
       // The batch flushes its new reports to disk at its end; a report that
       // replaces an existing file is flushed before it takes its place.
       file.commit(WholeFile::DiskFlush::by_caller);
     }
     fill_results(m.analysis, row);
-  } catch (const Error& error) {
-    row.set_failure(error.code(), error.message());
   } catch (const RunFailure& failure) {
-    const Error error = error_of(failure);
-    row.set_failure(error.code(), error.message());
+    fill_failure(failure, row);
   } catch (const std::exception& failure) {
     // Nothing else is expected (the reader gives only finite values); if it
     // comes, it is this series' failure, not the end of the batch.

@@ -1,5 +1,5 @@
 // One series of a batch: read with kav's reader, analysed exactly as kav
-// analyses it (through the library's public interface, kav/kav.h), its report
+// analyses it (through the engine, engine/engine.h, as kav does), its report
 // written, and its row of the table filled.
 #pragma once
 
@@ -12,13 +12,14 @@
 
 namespace kav::batch {
 
-// The working memory of one thread: the library's workspace and analysis and
-// the text of a report, allocated once and reused for every series.
 // Waits until no report is being written (at most `patience`) and lets none
 // begin after that: what an interruption waits for before it ends the process,
 // so that it leaves neither a temporary file nor a damaged report.
 void stop_report_writers(std::chrono::milliseconds patience);
 
+// The working memory of one thread: the engine's workspace and analysis, the
+// arrays the series is read into and the buffer of a report, allocated once
+// and reused for every series.
 class SeriesAnalyser {
  public:
   SeriesAnalyser();
@@ -35,8 +36,6 @@ class SeriesAnalyser {
   // refuses a file name, and nothing is opened.
   void analyse(const std::string& series, const std::string& report_path, SeriesRow& row);
 
-  // Fills `row` with kav's "File name" failure (1027) for `shown_name`.
-  static void refuse_name(std::string_view shown_name, SeriesRow& row);
   // Fills `row` with kav's failure for a name too long to be used (1027,
   // its first 64 characters shown and "...").
   static void refuse_long_name(std::string_view name, SeriesRow& row);

@@ -19,6 +19,7 @@
 
 #include "common/run_failure.h"
 #include "output/console_output.h"
+#include "output/failure_message.h"
 
 namespace kav {
 
@@ -29,6 +30,9 @@ void stop_run(ConsoleOutput& console, std::string_view message);
 
 // The failure block of a run that ends through failure.
 void write_failure_block(ConsoleOutput& console, const RunFailure& failure);
+
+// The lines of the block, without the CR LF that opens it on the console.
+void write_failure_lines(ByteOutput& output, const RunFailure& failure);
 
 // When the console itself cannot be written, so that no block can be
 // shown: one line on standard error naming the failure, as Unix tools do
@@ -42,12 +46,5 @@ void write_console_failure_line(ByteOutput& error_output, std::string_view progr
 // of every failure block, 1.
 int end_run_with_block(ConsoleOutput& console, const RunFailure& failure, ByteOutput& error_output,
                        std::string_view program);
-
-// The text of a failure class, by index (0 is the connective " error in
-// file ").
-std::string_view failure_class_text(int failure_class);
-
-// The message of an arithmetic fault code.
-std::string_view arithmetic_fault_message(int code);
 
 }  // namespace kav

@@ -138,7 +138,7 @@ void final_results(RecordDestination& destination, const AnalysisData& data) {
 
 }  // namespace
 
-void write_report(RecordDestination& report, const AnalysisData& data) {
+void write_report_records(RecordDestination& report, const AnalysisData& data) {
   header_box(report);
   series_table(report, data);
   level_set_table(report, data);
@@ -149,7 +149,7 @@ void write_report(RecordDestination& report, const AnalysisData& data) {
   text(report, " ");
 }
 
-void write_summary(RecordDestination& console, const AnalysisData& data) {
+void write_summary_records(RecordDestination& console, const AnalysisData& data) {
   text(console, " ");
   final_results(console, data);
   text(console, " ");

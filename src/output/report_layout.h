@@ -13,8 +13,8 @@
 
 namespace kav {
 
-void write_report(RecordDestination& report, const AnalysisData& data);
+void write_report_records(RecordDestination& report, const AnalysisData& data);
 
-void write_summary(RecordDestination& console, const AnalysisData& data);
+void write_summary_records(RecordDestination& console, const AnalysisData& data);
 
 }  // namespace kav

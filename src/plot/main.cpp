@@ -10,8 +10,7 @@
 #include "common/fd_streams.h"
 #include "common/program_version.h"
 #include "common/run_failure.h"
-#include "kav/kav.h"
-#include "output/console_output.h"
+#include "engine/engine.h"
 #include "plot/plot_arguments.h"
 #include "plot/plot_run.h"
 
@@ -38,8 +37,8 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 
-  kav::Workspace workspace;
-  kav::Analysis analysis;
+  kav::engine::Workspace workspace;
+  kav::engine::Analysis analysis;
   kav::FdOutput console_output(STDOUT_FILENO, kav::CONSOLE_FILE_LABEL, kav::FdOutput::Buffering::unbuffered,
                                false);
   kav::ConsoleOutput console(console_output);

@@ -4,7 +4,7 @@
 // inside the two frames.
 #pragma once
 
-#include "analysis/analysis_data.h"
+#include "engine/engine.h"
 #include "plot/plot_scale.h"
 
 namespace kav::plot {

@@ -2,17 +2,12 @@
 
 #include <unistd.h>
 
-#include "analysis/analyse_series.h"
-#include "api/library_access.h"
 #include "common/capacity.h"
 #include "common/fd_streams.h"
-#include "common/run_failure.h"
 #include "common/shown_name.h"
 #include "common/whole_file_output.h"
-#include "output/failure_block.h"
 #include "plot/svg_plot.h"
 #include "plot/svg_stream.h"
-#include "series/read_series_file.h"
 
 namespace kav::plot {
 namespace {
@@ -44,15 +39,15 @@ void announce_picture(ConsoleOutput& console, const std::string& picture) {
 }  // namespace
 
 int plot_series(const std::string& series, const std::string& picture, ConsoleOutput& console,
-                Workspace& workspace, Analysis& analysis) {
+                engine::Workspace& workspace, engine::Analysis& analysis) {
   try {
     PointArray series_t;
     PointArray series_x;
     FileIdentity identity;
-    const std::int32_t point_count = read_series_file(series.c_str(), series_t, series_x, identity);
-    AnalysisData& data = analysis_data(analysis);
-    analyse_series(series_t.data(), series_x.data(), point_count, workspace_scratch(workspace), data);
-    write_picture(picture, series, identity, data);
+    const std::size_t count =
+        static_cast<std::size_t>(engine::read_series_file(series.c_str(), series_t, series_x, identity));
+    engine::analyse({series_t.data(), count}, {series_x.data(), count}, workspace, analysis);
+    write_picture(picture, series, identity, analysis.data());
     announce_picture(console, picture);
     return 0;
   } catch (const RunFailure& failure) {

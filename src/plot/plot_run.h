@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "kav/kav.h"
-#include "output/console_output.h"
+#include "engine/engine.h"
 
 namespace kav::plot {
 
@@ -15,6 +14,6 @@ namespace kav::plot {
 // cannot be written or would replace the series) prints kav's failure block
 // on `console`, leaves no picture or temporary file behind, and returns 1.
 int plot_series(const std::string& series, const std::string& picture, ConsoleOutput& console,
-                Workspace& workspace, Analysis& analysis);
+                engine::Workspace& workspace, engine::Analysis& analysis);
 
 }  // namespace kav::plot

@@ -1,7 +1,7 @@
 // The parts of the picture that svg_plot assembles.
 #pragma once
 
-#include "analysis/analysis_data.h"
+#include "engine/engine.h"
 #include "plot/plot_layout.h"
 #include "plot/svg_stream.h"
 

@@ -12,8 +12,8 @@
 
 #include <string_view>
 
-#include "analysis/analysis_data.h"
 #include "common/byte_stream.h"
+#include "engine/engine.h"
 
 namespace kav::plot {
 

@@ -14,24 +14,24 @@
 #include <utility>
 #include <vector>
 
-#include "kav/kav.h"
+#include "engine/engine.h"
 
 namespace py = pybind11;
 
 namespace {
 
-// The Python class of kav::Error, made when the module is imported.
+// The Python class of the engine's failures, made when the module is imported.
 PyObject* kav_error_type = nullptr;
 
 // Analyses of one thread share its workspace: it holds nothing between them.
-kav::Workspace& thread_workspace() {
-  thread_local kav::Workspace workspace;
+kav::engine::Workspace& thread_workspace() {
+  thread_local kav::engine::Workspace workspace;
   return workspace;
 }
 
 // An analysis as Python sees it.
 struct PyAnalysis {
-  kav::Analysis analysis;
+  kav::engine::Analysis analysis;
 };
 
 // A float32 view of part of an analysis, kept alive by (and read-only
@@ -75,15 +75,18 @@ std::string shortest(float value) {
 }
 
 std::string report_text(const PyAnalysis& self) {
-  std::ostringstream out;
-  kav::write_report(out, self.analysis);
-  return out.str();
+  kav::engine::MemoryOutput bytes;
+  kav::FileRecords records(bytes);
+  kav::engine::write_report(records, self.analysis);
+  return bytes.text();
 }
 
 std::string summary_text(const PyAnalysis& self) {
-  std::ostringstream out;
-  kav::write_summary(out, self.analysis);
-  return out.str();
+  kav::engine::MemoryOutput bytes;
+  kav::ConsoleOutput console(bytes);
+  kav::engine::write_summary(console, self.analysis);
+  console.finish_line();
+  return bytes.text();
 }
 
 std::unique_ptr<PyAnalysis> analyse(const py::object& t, const py::object& x) {
@@ -92,7 +95,7 @@ std::unique_ptr<PyAnalysis> analyse(const py::object& t, const py::object& x) {
   auto result = std::make_unique<PyAnalysis>();
   {
     const py::gil_scoped_release unlocked;
-    kav::analyse(times, values, thread_workspace(), result->analysis);
+    kav::engine::analyse(times, values, thread_workspace(), result->analysis);
   }
   return result;
 }
@@ -101,28 +104,35 @@ py::tuple read_series(const py::object& path) {
   const py::bytes name = py::module_::import("os").attr("fsencode")(path);
   const std::string bytes = name;
   if (bytes.find('\0') != std::string::npos) throw py::value_error("the path holds a NUL character");
-  std::unique_ptr<kav::Series> series;
+  kav::PointArray read_t;
+  kav::PointArray read_x;
+  std::int32_t count = 0;
   {
     const py::gil_scoped_release unlocked;
-    series = std::make_unique<kav::Series>(kav::read_series(bytes));
+    kav::FileIdentity identity;
+    count = kav::engine::read_series_file(bytes.c_str(), read_t, read_x, identity);
   }
-  py::array_t<float> t(series->size());
-  py::array_t<float> x(series->size());
-  std::copy(series->t().begin(), series->t().end(), t.mutable_data());
-  std::copy(series->x().begin(), series->x().end(), x.mutable_data());
+  py::array_t<float> t(count);
+  py::array_t<float> x(count);
+  std::copy(read_t.data(), read_t.data() + count, t.mutable_data());
+  std::copy(read_x.data(), read_x.data() + count, x.mutable_data());
   return py::make_tuple(t, x);
 }
 
-void raise_kav_error(const kav::Error& error) {
-  py::object instance = py::reinterpret_borrow<py::object>(kav_error_type)(error.message());
-  instance.attr("code") = error.code();
-  instance.attr("status") = error.status();
-  instance.attr("message") = error.message();
-  instance.attr("block") = error.block();
-  instance.attr("class_text") = error.class_text();
-  const char* kind = error.kind() == kav::Error::Kind::io           ? "io"
-                     : error.kind() == kav::Error::Kind::arithmetic ? "arithmetic"
-                                                                    : "refusal";
+void raise_kav_error(const kav::RunFailure& failure) {
+  const kav::engine::FailureParts parts = kav::engine::failure_parts(failure);
+  const std::string message(parts.message.view());
+  kav::engine::MemoryOutput block;
+  kav::engine::write_failure_lines(block, failure);
+  py::object instance = py::reinterpret_borrow<py::object>(kav_error_type)(message);
+  instance.attr("code") = parts.code;
+  instance.attr("status") = parts.status;
+  instance.attr("message") = message;
+  instance.attr("block") = block.text();
+  instance.attr("class_text") = std::string(parts.class_text);
+  const char* kind = parts.kind == kav::RunFailure::Kind::io           ? "io"
+                     : parts.kind == kav::RunFailure::Kind::arithmetic ? "arithmetic"
+                                                                       : "refusal";
   instance.attr("kind") = kind;
   PyErr_SetObject(kav_error_type, instance.ptr());
 }
@@ -162,8 +172,8 @@ PYBIND11_MODULE(kav, m) {
   py::register_exception_translator([](std::exception_ptr failure) {
     try {
       if (failure) std::rethrow_exception(failure);
-    } catch (const kav::Error& error) {
-      raise_kav_error(error);
+    } catch (const kav::RunFailure& run_failure) {
+      raise_kav_error(run_failure);
     }
   });
 
@@ -174,81 +184,83 @@ PYBIND11_MODULE(kav, m) {
                              "(as Python floats); arrays are read-only float32 numpy arrays. Made by\n"
                              "kav.analyse().");
   scalar_property(
-      cls, "point_count", [](const kav::Analysis& a) { return a.point_count(); }, "N: the pairs analysed.");
+      cls, "point_count", [](const kav::engine::Analysis& a) { return a.point_count(); },
+      "N: the pairs analysed.");
   scalar_property(
-      cls, "smoothing_passes", [](const kav::Analysis& a) { return a.smoothing_passes(); },
+      cls, "smoothing_passes", [](const kav::engine::Analysis& a) { return a.smoothing_passes(); },
       "Nr = floor(sqrt(N)): the passes of the three-point moving average.");
   scalar_property(
-      cls, "level_count", [](const kav::Analysis& a) { return a.level_count(); }, "The level sets.");
+      cls, "level_count", [](const kav::engine::Analysis& a) { return a.level_count(); }, "The level sets.");
   scalar_property(
-      cls, "snr", [](const kav::Analysis& a) { return a.snr(); },
+      cls, "snr", [](const kav::engine::Analysis& a) { return a.snr(); },
       "SNR: the signal-to-noise ratio (1e7 for a noiseless signal).");
   scalar_property(
-      cls, "minimum", [](const kav::Analysis& a) { return a.minimum(); },
+      cls, "minimum", [](const kav::engine::Analysis& a) { return a.minimum(); },
       "The abscissa of the lowest point of the smoothed grid (unit of t).");
   scalar_property(
-      cls, "optimal_weight", [](const kav::Analysis& a) { return a.t_opt(); },
+      cls, "optimal_weight", [](const kav::engine::Analysis& a) { return a.t_opt(); },
       "t(*): the centroid weight of least scatter.");
   scalar_property(
-      cls, "noise_propagation", [](const kav::Analysis& a) { return a.noise_propagation(); },
+      cls, "noise_propagation", [](const kav::engine::Analysis& a) { return a.noise_propagation(); },
       "q(Nr,t): the noise-propagation factor at t(*).");
   scalar_property(
-      cls, "extremum", [](const kav::Analysis& a) { return a.optimal().extremum; },
+      cls, "extremum", [](const kav::engine::Analysis& a) { return a.optimal().extremum; },
       "To: the optimal extremum point (unit of t).");
   scalar_property(
-      cls, "error", [](const kav::Analysis& a) { return a.optimal().error; },
+      cls, "error", [](const kav::engine::Analysis& a) { return a.optimal().error; },
       "|e(To)|: the computed error of To (unit of t).");
   scalar_property(
-      cls, "variance", [](const kav::Analysis& a) { return a.optimal().variance; },
+      cls, "variance", [](const kav::engine::Analysis& a) { return a.optimal().variance; },
       "Var(Cm): the minimum centroid variance (unit of t squared).");
   scalar_property(
-      cls, "rms", [](const kav::Analysis& a) { return a.optimal().rms; },
+      cls, "rms", [](const kav::engine::Analysis& a) { return a.optimal().rms; },
       "s: the r.m.s. of the optimal centroids (unit of t).");
   scalar_property(
-      cls, "entropy", [](const kav::Analysis& a) { return a.optimal().entropy; },
+      cls, "entropy", [](const kav::engine::Analysis& a) { return a.optimal().entropy; },
       "H(Cm): the entropy of the centroids, ln(Var(Cm)), -50 for a variance not above 1.9e-22.");
   scalar_property(
-      cls, "symmetric_extremum", [](const kav::Analysis& a) { return a.symmetric().extremum; },
+      cls, "symmetric_extremum", [](const kav::engine::Analysis& a) { return a.symmetric().extremum; },
       "To(.5): the extremum under symmetry, t = 0.5 (unit of t).");
   scalar_property(
-      cls, "symmetric_error", [](const kav::Analysis& a) { return a.symmetric().error; },
+      cls, "symmetric_error", [](const kav::engine::Analysis& a) { return a.symmetric().error; },
       "|e(To)| of the symmetric solution (unit of t).");
   scalar_property(
-      cls, "symmetric_variance", [](const kav::Analysis& a) { return a.symmetric().variance; },
+      cls, "symmetric_variance", [](const kav::engine::Analysis& a) { return a.symmetric().variance; },
       "Var{To(.5)}: the centroid variance under symmetry (unit of t squared).");
   scalar_property(
-      cls, "symmetric_rms", [](const kav::Analysis& a) { return a.symmetric().rms; },
+      cls, "symmetric_rms", [](const kav::engine::Analysis& a) { return a.symmetric().rms; },
       "s of the symmetric solution (unit of t).");
   scalar_property(
-      cls, "symmetric_entropy", [](const kav::Analysis& a) { return a.symmetric().entropy; },
+      cls, "symmetric_entropy", [](const kav::engine::Analysis& a) { return a.symmetric().entropy; },
       "H(c): the differential entropy of the symmetric centroids.");
   array_property(
-      cls, "series_t", [](const kav::Analysis& a) { return a.series_t(); }, "The times, ordered (N).");
+      cls, "series_t", [](const kav::engine::Analysis& a) { return a.series_t(); },
+      "The times, ordered (N).");
   array_property(
-      cls, "series_x", [](const kav::Analysis& a) { return a.series_x(); },
+      cls, "series_x", [](const kav::engine::Analysis& a) { return a.series_x(); },
       "The values, in the order of the times (N).");
   array_property(
-      cls, "grid_y", [](const kav::Analysis& a) { return a.grid_y(); }, "The uniform grid (N).");
+      cls, "grid_y", [](const kav::engine::Analysis& a) { return a.grid_y(); }, "The uniform grid (N).");
   array_property(
-      cls, "grid_s", [](const kav::Analysis& a) { return a.grid_s(); },
+      cls, "grid_s", [](const kav::engine::Analysis& a) { return a.grid_s(); },
       "The smoothed signal on the grid (N).");
   array_property(
-      cls, "level_y1", [](const kav::Analysis& a) { return a.level_y1(); },
+      cls, "level_y1", [](const kav::engine::Analysis& a) { return a.level_y1(); },
       "y1(S): the left extremum of each level set.");
   array_property(
-      cls, "level_y2", [](const kav::Analysis& a) { return a.level_y2(); },
+      cls, "level_y2", [](const kav::engine::Analysis& a) { return a.level_y2(); },
       "y2(S): the right extremum of each level set.");
   array_property(
-      cls, "level_s", [](const kav::Analysis& a) { return a.level_s(); },
+      cls, "level_s", [](const kav::engine::Analysis& a) { return a.level_s(); },
       "Sv(y): the level of each level set.");
   array_property(
-      cls, "level_centroid", [](const kav::Analysis& a) { return a.level_centroid(); },
+      cls, "level_centroid", [](const kav::engine::Analysis& a) { return a.level_centroid(); },
       "T(.5,k) = (y1 + y2) / 2: the symmetric centroid of each level set.");
   array_property(
-      cls, "restored_y", [](const kav::Analysis& a) { return a.restored_y(); },
+      cls, "restored_y", [](const kav::engine::Analysis& a) { return a.restored_y(); },
       "y(S): the abscissae of the restored signal (2 per level set, ordered).");
   array_property(
-      cls, "restored_s", [](const kav::Analysis& a) { return a.restored_s(); },
+      cls, "restored_s", [](const kav::engine::Analysis& a) { return a.restored_s(); },
       "S(y): the values of the restored signal.");
   cls.def("report", &report_text, "The report file, the exact text kav writes (CR LF line ends).");
   cls.def("summary", &summary_text,

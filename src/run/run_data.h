@@ -1,13 +1,12 @@
 // Every array and scalar of a run. The run owns one RunData for its whole
-// length: the pairs as read, and the workspace and the analysis of the
-// library, which allocate once when the RunData is made and never while a
-// run proceeds.
+// length: the pairs as read, and the engine's workspace and analysis, which
+// allocate once when the RunData is made and never while a run proceeds.
 #pragma once
 
 #include <cstdint>
 
 #include "common/fixed_array.h"
-#include "kav/kav.h"
+#include "engine/engine.h"
 
 namespace kav {
 
@@ -17,8 +16,8 @@ struct RunData {
   PointArray series_x;
   std::int32_t point_count = 0;  // 0 <= point_count <= MAX_POINTS
 
-  Workspace workspace;
-  Analysis analysis;
+  engine::Workspace workspace;
+  engine::Analysis analysis;
 };
 
 }  // namespace kav

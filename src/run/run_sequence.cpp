@@ -2,19 +2,13 @@
 
 #include <cstring>
 
-#include "analysis/analyse_series.h"
-#include "api/library_access.h"
 #include "common/capacity.h"
 #include "common/fd_streams.h"
-#include "common/run_failure.h"
 #include "common/whole_file_output.h"
+#include "engine/engine.h"
 #include "output/console_banner.h"
-#include "output/failure_block.h"
-#include "output/report_layout.h"
 #include "run/console_reply.h"
 #include "run/file_names.h"
-#include "series/open_series_file.h"
-#include "series/read_series.h"
 
 namespace kav {
 namespace {
@@ -44,33 +38,33 @@ void read_series_file(const ResolvedName& name, ByteInput& console_input, RunDat
   switch (name.target) {
     case FileTarget::console:
       data.point_count =
-          read_series(console_input, LineEnding::lf, name.typed.view(), data.series_t, data.series_x);
+          engine::read_series(console_input, LineEnding::lf, name.typed.view(), data.series_t, data.series_x);
       return;
     case FileTarget::standard_error:
     case FileTarget::missing_device:
       report_io_failure(CLASS_UNKNOWN_DEVICE, CODE_UNKNOWN_DEVICE, name.typed.view());
     case FileTarget::path: {
       // Closed when the series has been read, or when a failure unwinds.
-      const Descriptor file = open_series_file(name.path.c_str(), name.typed.view(), identity);
+      const Descriptor file = engine::open_series_file(name.path.c_str(), name.typed.view(), identity);
       FdInput input(file.get(), name.typed.view());
       data.point_count =
-          read_series(input, LineEnding::crlf, name.typed.view(), data.series_t, data.series_x);
+          engine::read_series(input, LineEnding::crlf, name.typed.view(), data.series_t, data.series_x);
       return;
     }
   }
 }
 
 void write_report_file(const ResolvedName& name, const FileIdentity& series, ConsoleOutput& console,
-                       ByteOutput& error_output, const AnalysisData& report) {
+                       ByteOutput& error_output, const engine::Analysis& report) {
   switch (name.target) {
     case FileTarget::console:
-      write_report(console, report);
+      engine::write_report(console, report);
       return;
     case FileTarget::missing_device:
       report_io_failure(CLASS_UNKNOWN_DEVICE, CODE_UNKNOWN_DEVICE, name.typed.view());
     case FileTarget::standard_error: {
       FileRecords records(error_output);
-      write_report(records, report);
+      engine::write_report(records, report);
       error_output.flush();
       return;
     }
@@ -82,7 +76,7 @@ void write_report_file(const ResolvedName& name, const FileIdentity& series, Con
       file.open(name.path.view(), name.typed.view(), series);
       WholeFileOutput output(file);
       FileRecords records(output);
-      write_report(records, report);
+      engine::write_report(records, report);
       file.commit();
       return;
     }
@@ -105,20 +99,20 @@ int run_sequence(RunEnvironment& environment, RunData& data) {
     const ResolvedName series_name = resolve_file_name(series_reply.view(), SERIES_FILE_NUMBER, dialog);
     FileIdentity series_identity;
     read_series_file(series_name, environment.console_input, data, series_identity);
-    refuse_point_count(data.point_count);
+    engine::refuse_point_count(data.point_count);
 
     const Reply report_reply = ask_for_file_name(console, environment.console_input, REPORT_PROMPT);
 
-    AnalysisData& analysis = analysis_data(data.analysis);
-    analyse_series(data.series_t.data(), data.series_x.data(), data.point_count,
-                   workspace_scratch(data.workspace), analysis);
+    const std::size_t count = static_cast<std::size_t>(data.point_count);
+    engine::analyse({data.series_t.data(), count}, {data.series_x.data(), count}, data.workspace,
+                    data.analysis);
 
     // The report file is created only now: a run that ends during the
     // analysis leaves an existing file of that name as it was.
     const ResolvedName report_name = resolve_file_name(report_reply.view(), REPORT_FILE_NUMBER, dialog);
-    write_report_file(report_name, series_identity, console, environment.error_output, analysis);
+    write_report_file(report_name, series_identity, console, environment.error_output, data.analysis);
 
-    write_summary(console, analysis);
+    engine::write_summary(console, data.analysis);
     stop_run(console, CLOSING_MESSAGE);
     return 0;
   } catch (const RunFailure& failure) {

@@ -17,10 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "api/library_access.h"
 #include "common/memory_streams.h"
-#include "common/run_failure.h"
-#include "output/console_output.h"
+#include "engine/engine.h"
 #include "plot/axis_ticks.h"
 #include "plot/plot_arguments.h"
 #include "plot/plot_layout.h"
@@ -108,10 +106,10 @@ class SvgPlotNinePairs : public ::testing::Test {
   static double x_pixel(double x) { return layout_.x_scale.to_pixel(x); }
 
   static inline ScratchFolder* scratch_ = nullptr;
-  static const AnalysisData& data() { return analysis_data(analysis_); }
+  static const AnalysisData& data() { return analysis_.data(); }
 
-  static inline Workspace workspace_;
-  static inline Analysis analysis_;
+  static inline engine::Workspace workspace_;
+  static inline engine::Analysis analysis_;
   static inline int status_ = -1;
   static inline std::string console_text_;
   static inline std::vector<Element> elements_;
@@ -301,8 +299,8 @@ TEST_F(SvgPlotNinePairs, TicksAreLabelledWithTheirValues) {
 // Pictures of other series.
 
 struct DrawnSeries {
-  Analysis analysis;
-  const AnalysisData& data() const { return analysis_data(analysis); }
+  engine::Analysis analysis;
+  const AnalysisData& data() const { return analysis.data(); }
   std::string console;
   std::string document;
   std::vector<Element> elements;
@@ -315,7 +313,7 @@ DrawnSeries draw_series(const std::string& series_text, const std::string& name 
   MemoryOutput console_bytes;
   ConsoleOutput console(console_bytes);
   DrawnSeries drawn;
-  Workspace workspace;
+  engine::Workspace workspace;
   const int status = plot_series(scratch / name, scratch / "picture.svg", console, workspace, drawn.analysis);
   EXPECT_EQ(status, 0) << console_bytes.text();
   drawn.console = console_bytes.text();
@@ -378,8 +376,8 @@ TEST(SvgPlotPicture, FileNameInTheTitleIsEscaped) {
   fs::copy_file(KAV_SOURCE_DIR "/examples/nine_pairs.dat", series);
   MemoryOutput console_bytes;
   ConsoleOutput console(console_bytes);
-  Workspace workspace;
-  Analysis analysis;
+  engine::Workspace workspace;
+  engine::Analysis analysis;
   ASSERT_EQ(plot_series(series, scratch / "out.svg", console, workspace, analysis), 0);
   const std::string document = file_text(scratch / "out.svg");
   const std::string escaped = "a&amp;b&lt;c&gt;&apos;d&quot;.dat";
@@ -394,8 +392,8 @@ TEST(SvgPlotPicture, FlatSignalIsDrawnInAPaddedRange) {
   write_text(scratch / "flat.dat", "1 5\r\n2 5\r\n3 5\r\n4 5\r\n");
   MemoryOutput console_bytes;
   ConsoleOutput console(console_bytes);
-  Workspace workspace;
-  Analysis analysis;
+  engine::Workspace workspace;
+  engine::Analysis analysis;
   ASSERT_EQ(plot_series(scratch / "flat.dat", scratch / "flat.svg", console, workspace, analysis), 0)
       << console_bytes.text();
   const std::string document = file_text(scratch / "flat.svg");

@@ -1,0 +1,135 @@
+#include "engine/engine.h"
+
+#include <cmath>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "analysis/analyse_series.h"
+#include "output/report_layout.h"
+#include "series/open_series_file.h"
+#include "series/read_series_file.h"
+
+namespace kav::engine {
+namespace {
+
+std::span<const float> first(const PointArray& array, std::int32_t count) {
+  return {array.data(), static_cast<std::size_t>(count)};
+}
+std::span<const float> first(const RestoredArray& array, std::int32_t count) {
+  return {array.data(), static_cast<std::size_t>(count)};
+}
+
+void require_finite(std::span<const float> values, const char* name) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!std::isfinite(values[i])) {
+      throw std::invalid_argument(std::string(name) + "[" + std::to_string(i) + "] is not a finite number");
+    }
+  }
+}
+
+}  // namespace
+
+// Every stage writes the scratch it reads within the same call, so the
+// scratch is not filled with zeros first: for a short series that would cost
+// more than the analysis itself.
+Workspace::Workspace() : scratch_(std::make_unique_for_overwrite<AnalysisScratch>()) {}
+
+Analysis::Analysis() : data_(std::make_unique<AnalysisData>()) {}
+
+Solution Analysis::optimal() const {
+  const CentroidResults& c = data_->centroids;
+  return {c.extremum_opt, c.error_opt, c.variance_opt, data_->rms_opt, c.entropy_opt};
+}
+
+Solution Analysis::symmetric() const {
+  const CentroidResults& c = data_->centroids;
+  return {c.extremum_sym, c.error_sym, c.variance_sym, data_->rms_sym, c.entropy_sym};
+}
+
+std::span<const float> Analysis::series_t() const {
+  return first(data_->series_t, data_->point_count);
+}
+std::span<const float> Analysis::series_x() const {
+  return first(data_->series_x, data_->point_count);
+}
+std::span<const float> Analysis::grid_y() const {
+  return first(data_->grid_y, data_->point_count);
+}
+std::span<const float> Analysis::grid_s() const {
+  return first(data_->grid_s, data_->point_count);
+}
+std::span<const float> Analysis::level_y1() const {
+  return first(data_->level_y1, data_->level_count);
+}
+std::span<const float> Analysis::level_y2() const {
+  return first(data_->level_y2, data_->level_count);
+}
+std::span<const float> Analysis::level_s() const {
+  return first(data_->level_s, data_->level_count);
+}
+std::span<const float> Analysis::level_centroid() const {
+  return first(data_->level_centroid, data_->level_count);
+}
+std::span<const float> Analysis::restored_y() const {
+  return first(data_->restored_y, data_->restored_count);
+}
+std::span<const float> Analysis::restored_s() const {
+  return first(data_->restored_s, data_->restored_count);
+}
+
+std::int32_t read_series_file(const char* path, PointArray& t, PointArray& x, FileIdentity& identity) {
+  return kav::read_series_file(path, t, x, identity);
+}
+
+Descriptor open_series_file(const char* path, std::string_view label, FileIdentity& identity) {
+  return kav::open_series_file(path, label, identity);
+}
+
+std::int32_t read_series(ByteInput& input, LineEnding line_ending, std::string_view file_label, PointArray& t,
+                         PointArray& x) {
+  return kav::read_series(input, line_ending, file_label, t, x);
+}
+
+void refuse_point_count(std::int32_t point_count) {
+  kav::refuse_point_count(point_count);
+}
+
+void analyse(std::span<const float> t, std::span<const float> x, Workspace& workspace, Analysis& analysis) {
+  AnalysisData& data = analysis.data();
+  clear_analysis(data);
+  if (t.size() != x.size()) {
+    throw std::invalid_argument("t and x differ in length: " + std::to_string(t.size()) + " and " +
+                                std::to_string(x.size()));
+  }
+  require_finite(t, "t");
+  require_finite(x, "x");
+  // The refusal names the count as given, up to the largest int.
+  const std::int32_t count =
+      t.size() > static_cast<std::size_t>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(t.size());
+  analyse_series(t.data(), x.data(), count, workspace.scratch(), data);
+}
+
+void write_report(RecordDestination& report, const Analysis& analysis) {
+  write_report_records(report, analysis.data());
+}
+
+void write_summary(RecordDestination& console, const Analysis& analysis) {
+  write_summary_records(console, analysis.data());
+}
+
+FailureParts failure_parts(const RunFailure& failure) {
+  FailureParts parts;
+  parts.kind = failure.kind();
+  parts.code = failure.code();
+  parts.message = failure_message(failure);
+  if (failure.kind() == RunFailure::Kind::io) {
+    parts.class_text = failure_class_text(failure.failure_class());
+    parts.status = failure.failure_class();
+    parts.name = failure.text();
+    parts.name_cut = failure.text_is_cut();
+  }
+  return parts;
+}
+
+}  // namespace kav::engine

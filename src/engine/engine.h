@@ -1,0 +1,159 @@
+// The engine: the one interface through which kav, kav-plot, kav-batch, the
+// Python module and the library's public face (include/kav/kav.h) run an
+// analysis. It is internal to the build and not installed.
+//
+//   the series:      read_series_file() reads a file by its path,
+//                    open_series_file() opens one and read_series() reads
+//                    any byte stream (kav's console and the files it names);
+//   the stages:      analyse() runs them in their fixed order (see
+//                    analysis/analyse_series.h) in a Workspace, into an
+//                    Analysis;
+//   the results:     Analysis, its values numbered from 0, and the analysis
+//                    data itself for the report, the summary and the picture;
+//   the writers:     write_report() and write_summary(), as kav writes them;
+//   the failures:    every operation that fails throws a RunFailure, a value;
+//                    failure_parts() gives what its block shows, part by
+//                    part (kind, class, code, message, name, cut),
+//                    failure_message() the text after "? Error: " alone, and
+//                    write_failure_block() shows the whole block on the
+//                    console.
+//
+// A program needs nothing below this header to run an analysis.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "analysis/analysis_data.h"
+#include "common/byte_stream.h"
+#include "common/descriptor.h"
+#include "common/file_identity.h"
+#include "common/fixed_array.h"
+#include "common/memory_streams.h"
+#include "common/run_failure.h"
+#include "kav/kav.h"
+#include "output/console_output.h"
+#include "output/failure_block.h"
+#include "output/failure_message.h"
+#include "output/record_destination.h"
+#include "series/read_series.h"
+
+namespace kav::engine {
+
+// The vocabulary of the engine, from the parts it is made of.
+using kav::AnalysisData;
+using kav::AnalysisScratch;
+using kav::failure_class_text;
+using kav::failure_message;
+using kav::FailureLine;
+using kav::LineEnding;
+using kav::MemoryOutput;
+using kav::RunFailure;
+using kav::Solution;
+using kav::write_console_failure_line;
+using kav::write_failure_block;
+using kav::write_failure_lines;
+
+// The room the stages of an analysis work in. One per thread, reused: it
+// allocates once, when constructed.
+class Workspace {
+ public:
+  Workspace();
+  AnalysisScratch& scratch() { return *scratch_; }
+
+ private:
+  std::unique_ptr<AnalysisScratch> scratch_;
+};
+
+// The results of one analysis, reused by the next one into it. It allocates
+// once, when constructed; before its first complete analysis, and after a
+// failed one, every count and scalar is 0 and every array empty. Arrays are
+// numbered from 0 here (element 1 of the report is [0]).
+class Analysis {
+ public:
+  Analysis();
+
+  // The analysis data as the stages leave it, for the writers and the picture.
+  const AnalysisData& data() const { return *data_; }
+  AnalysisData& data() { return *data_; }
+  bool complete() const { return data_->point_count != 0; }
+
+  int point_count() const { return data_->point_count; }
+  int smoothing_passes() const { return data_->smoothing_passes; }
+  int level_count() const { return data_->level_count; }
+  float snr() const { return data_->snr; }
+  float minimum() const { return data_->minimum_y; }
+  float t_opt() const { return data_->centroids.t_opt; }
+  float noise_propagation() const { return data_->centroids.noise_propagation; }
+  Solution optimal() const;
+  Solution symmetric() const;
+
+  std::span<const float> series_t() const;
+  std::span<const float> series_x() const;
+  std::span<const float> grid_y() const;
+  std::span<const float> grid_s() const;
+  std::span<const float> level_y1() const;
+  std::span<const float> level_y2() const;
+  std::span<const float> level_s() const;
+  std::span<const float> level_centroid() const;
+  std::span<const float> restored_y() const;
+  std::span<const float> restored_s() const;
+
+ private:
+  std::unique_ptr<AnalysisData> data_;
+};
+
+// Reads the series file at `path` (terminated by '\0'): at most MAX_POINTS
+// pairs into t and x (numbered from 1), lines ending in CR LF. `identity`
+// tells which file was read, which no output of the run may replace. A
+// missing file, a missing folder and an unreadable one are told apart (see
+// series/open_series_file.h).
+std::int32_t read_series_file(const char* path, PointArray& t, PointArray& x, FileIdentity& identity);
+
+// Opens the existing series file `path` (terminated by '\0') for reading,
+// naming it `label` in its failures, and tells which file it is: the opening
+// that read_series_file() does, for a program that reads the file itself.
+Descriptor open_series_file(const char* path, std::string_view label, FileIdentity& identity);
+
+// Reads a series from any byte stream, naming `file_label` in its failures:
+// kav's reading of the console (lines ending in LF) and of the files it has
+// opened itself (see series/read_series.h).
+std::int32_t read_series(ByteInput& input, LineEnding line_ending, std::string_view file_label, PointArray& t,
+                         PointArray& x);
+
+// Refuses a count of pairs that cannot be analysed: fewer than 3, or more
+// than MAX_POINTS. analyse() refuses them too; kav refuses them as soon as
+// the series is read, before its second question.
+void refuse_point_count(std::int32_t point_count);
+
+// Analyses the pairs (t[i], x[i]) in any order into `analysis`: the stages in
+// their fixed order. t and x must have the same length and hold finite values
+// (std::invalid_argument otherwise, which no reader's series meets); a series
+// that is refused and an arithmetic fault are a RunFailure. Nothing of an
+// earlier analysis into `analysis` stays.
+void analyse(std::span<const float> t, std::span<const float> x, Workspace& workspace, Analysis& analysis);
+
+// The report file of a complete analysis (60 + N + 3 * level sets records).
+void write_report(RecordDestination& report, const Analysis& analysis);
+
+// The final results on the console, between the reply to the last question
+// and the closing message.
+void write_summary(RecordDestination& console, const Analysis& analysis);
+
+// What the block of a failure shows, part by part.
+struct FailureParts {
+  RunFailure::Kind kind = RunFailure::Kind::refusal;
+  std::string_view class_text;  // "File not found"...: a file failure's class, empty otherwise
+  int code = 0;                 // the Error Code; 0 for a refusal
+  int status = 0;               // the failure class shown as the Status; 0 where the block shows none
+  FailureLine message;          // the text after "? Error: "
+  std::string_view name;        // the file named, as given (a file failure); empty otherwise
+  bool name_cut = false;        // the name is the beginning of one refused for its length
+};
+
+// The parts of `failure`; the views point into it and the class texts.
+FailureParts failure_parts(const RunFailure& failure);
+
+}  // namespace kav::engine
