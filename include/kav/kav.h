@@ -109,7 +109,7 @@ class Error : public std::exception {
 };
 
 // The room the stages of an analysis work in. Construct one per thread and
-// reuse it: it allocates once, when constructed.
+// reuse it: it allocates when constructed, and never after.
 class Workspace {
  public:
   Workspace();
@@ -117,7 +117,8 @@ class Workspace {
   Workspace(Workspace&&) noexcept;
   Workspace& operator=(Workspace&&) noexcept;
 
-  // The library's own part, of a type known only inside it.
+  // What the library keeps here, of a type that only the library knows:
+  // nothing for a program to use.
   detail::WorkspaceState& state() { return *state_; }
 
  private:
@@ -135,7 +136,7 @@ struct Solution {
 
 // The results of one analysis. Arrays are numbered from 0 here (element 1 of
 // the report is [0]) and stay valid until the next analysis into this object.
-// An Analysis allocates once, when constructed; before its first complete
+// An Analysis allocates when constructed, and never after; before its first complete
 // analysis, and after a failed one, every count and scalar is 0 and every
 // array empty.
 class Analysis {
@@ -167,7 +168,8 @@ class Analysis {
   std::span<const float> restored_y() const;      // the restored signal (2 per level set),
   std::span<const float> restored_s() const;      // ordered by abscissa
 
-  // The library's own part, of a type known only inside it.
+  // What the library keeps here, of a type that only the library knows:
+  // nothing for a program to use.
   const detail::AnalysisState& state() const { return *state_; }
   detail::AnalysisState& state() { return *state_; }
 

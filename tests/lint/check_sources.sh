@@ -7,7 +7,12 @@
 #     (src/output/decimal_exponent.h), whose exact range is tested;
 #   - assert() in the program, which the release-type fuzz build would drop
 #     (KAV_CHECK from src/common/checks.h stays on in every checked build);
-#   - fast-math or -Ofast in a build file (every rounding is part of the result).
+#   - fast-math or -Ofast in a build file (every rounding is part of the result);
+#   - a program (kav, kav-plot, kav-batch, the Python module) reaching past
+#     the engine (src/engine/engine.h) into the stages, the readers, the
+#     report layout or the library's implementation;
+#   - a friend in the public header, which wraps the engine and keeps what
+#     it holds in its own detail namespace.
 #
 # Usage: check_sources.sh SOURCE_DIR. Prints every finding; exits 1 on any.
 set -uo pipefail
@@ -34,5 +39,10 @@ find_in "host error codes by number instead of by name" 'CODE_HOST_ERROR_BASE *\
 find_in "floor(b log10 2) outside floor_log10_pow2" '78913' src/output/decimal_exponent.h "${program[@]}"
 find_in "assert() instead of KAV_CHECK" '(^|[^_a-z])assert *\(|<cassert>' '' "${program[@]}"
 find_in "fast-math in a build file" '^[^#]*(-ffast-math|-Ofast)' '' "${build_files[@]}"
+
+mapfile -t programs < <(find src/run src/plot src/batch src/python -name '*.cpp' -o -name '*.h' | sort)
+find_in "a program past the engine (include engine/engine.h)" \
+  '#include "(analysis/|api/|series/read_series|output/report_layout\.h)' '' "${programs[@]}"
+find_in "a friend in the public header" '(^|[^_a-z])friend[^_a-z]' '' include/kav/kav.h
 
 exit "${status}"

@@ -347,6 +347,23 @@ TEST(LibraryApi, RefusesWhatItCannotAnalyse) {
   EXPECT_THROW(write_report(out, analysis), std::invalid_argument);
 }
 
+TEST(LibraryApi, SeriesOfGivenPairs) {
+  EXPECT_EQ(Series().size(), 0);
+  const std::vector<float> t = {3, 1, 2};
+  const std::vector<float> x = {0.5f, 2, 1};
+  const Series series(t, x);
+  EXPECT_EQ(series.size(), 3);
+  EXPECT_EQ(std::vector<float>(series.t().begin(), series.t().end()), t);
+  EXPECT_EQ(std::vector<float>(series.x().begin(), series.x().end()), x);
+  EXPECT_THROW(Series(t, std::vector<float>{1, 2}), std::invalid_argument);
+  const std::vector<float> many(SERIES_CAPACITY + 1, 1.0f);
+  EXPECT_THROW(Series(many, many), std::invalid_argument);
+  EXPECT_EQ(Series(std::span<const float>(many).first(SERIES_CAPACITY),
+                   std::span<const float>(many).first(SERIES_CAPACITY))
+                .size(),
+            SERIES_CAPACITY);
+}
+
 TEST(LibraryApi, ThreadsAnalyseAtOnceAsOneAfterTheOther) {
   // Each thread analyses a series of its own, round after round, with its
   // own workspace and analysis; every report must be the serial one.
