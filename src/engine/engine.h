@@ -42,7 +42,8 @@
 
 namespace kav::engine {
 
-// The vocabulary of the engine, from the parts it is made of.
+// The vocabulary of the engine: the data and the failures of the parts it
+// is made of, and the public header's plain Solution.
 using kav::AnalysisData;
 using kav::AnalysisScratch;
 using kav::failure_class_text;
@@ -57,7 +58,7 @@ using kav::write_failure_block;
 using kav::write_failure_lines;
 
 // The room the stages of an analysis work in. One per thread, reused: it
-// allocates once, when constructed.
+// allocates when constructed, and never after.
 class Workspace {
  public:
   Workspace();
@@ -68,7 +69,7 @@ class Workspace {
 };
 
 // The results of one analysis, reused by the next one into it. It allocates
-// once, when constructed; before its first complete analysis, and after a
+// when constructed, and never after; before its first complete analysis, and after a
 // failed one, every count and scalar is 0 and every array empty. Arrays are
 // numbered from 0 here (element 1 of the report is [0]).
 class Analysis {

@@ -29,9 +29,11 @@ kav::engine::Workspace& thread_workspace() {
   return workspace;
 }
 
+using Analysis = kav::engine::Analysis;
+
 // An analysis as Python sees it.
 struct PyAnalysis {
-  kav::engine::Analysis analysis;
+  Analysis analysis;
 };
 
 // A float32 view of part of an analysis, kept alive by (and read-only
@@ -184,83 +186,79 @@ PYBIND11_MODULE(kav, m) {
                              "(as Python floats); arrays are read-only float32 numpy arrays. Made by\n"
                              "kav.analyse().");
   scalar_property(
-      cls, "point_count", [](const kav::engine::Analysis& a) { return a.point_count(); },
-      "N: the pairs analysed.");
+      cls, "point_count", [](const Analysis& a) { return a.point_count(); }, "N: the pairs analysed.");
   scalar_property(
-      cls, "smoothing_passes", [](const kav::engine::Analysis& a) { return a.smoothing_passes(); },
+      cls, "smoothing_passes", [](const Analysis& a) { return a.smoothing_passes(); },
       "Nr = floor(sqrt(N)): the passes of the three-point moving average.");
   scalar_property(
-      cls, "level_count", [](const kav::engine::Analysis& a) { return a.level_count(); }, "The level sets.");
+      cls, "level_count", [](const Analysis& a) { return a.level_count(); }, "The level sets.");
   scalar_property(
-      cls, "snr", [](const kav::engine::Analysis& a) { return a.snr(); },
+      cls, "snr", [](const Analysis& a) { return a.snr(); },
       "SNR: the signal-to-noise ratio (1e7 for a noiseless signal).");
   scalar_property(
-      cls, "minimum", [](const kav::engine::Analysis& a) { return a.minimum(); },
+      cls, "minimum", [](const Analysis& a) { return a.minimum(); },
       "The abscissa of the lowest point of the smoothed grid (unit of t).");
   scalar_property(
-      cls, "optimal_weight", [](const kav::engine::Analysis& a) { return a.t_opt(); },
+      cls, "optimal_weight", [](const Analysis& a) { return a.t_opt(); },
       "t(*): the centroid weight of least scatter.");
   scalar_property(
-      cls, "noise_propagation", [](const kav::engine::Analysis& a) { return a.noise_propagation(); },
+      cls, "noise_propagation", [](const Analysis& a) { return a.noise_propagation(); },
       "q(Nr,t): the noise-propagation factor at t(*).");
   scalar_property(
-      cls, "extremum", [](const kav::engine::Analysis& a) { return a.optimal().extremum; },
+      cls, "extremum", [](const Analysis& a) { return a.optimal().extremum; },
       "To: the optimal extremum point (unit of t).");
   scalar_property(
-      cls, "error", [](const kav::engine::Analysis& a) { return a.optimal().error; },
+      cls, "error", [](const Analysis& a) { return a.optimal().error; },
       "|e(To)|: the computed error of To (unit of t).");
   scalar_property(
-      cls, "variance", [](const kav::engine::Analysis& a) { return a.optimal().variance; },
+      cls, "variance", [](const Analysis& a) { return a.optimal().variance; },
       "Var(Cm): the minimum centroid variance (unit of t squared).");
   scalar_property(
-      cls, "rms", [](const kav::engine::Analysis& a) { return a.optimal().rms; },
+      cls, "rms", [](const Analysis& a) { return a.optimal().rms; },
       "s: the r.m.s. of the optimal centroids (unit of t).");
   scalar_property(
-      cls, "entropy", [](const kav::engine::Analysis& a) { return a.optimal().entropy; },
+      cls, "entropy", [](const Analysis& a) { return a.optimal().entropy; },
       "H(Cm): the entropy of the centroids, ln(Var(Cm)), -50 for a variance not above 1.9e-22.");
   scalar_property(
-      cls, "symmetric_extremum", [](const kav::engine::Analysis& a) { return a.symmetric().extremum; },
+      cls, "symmetric_extremum", [](const Analysis& a) { return a.symmetric().extremum; },
       "To(.5): the extremum under symmetry, t = 0.5 (unit of t).");
   scalar_property(
-      cls, "symmetric_error", [](const kav::engine::Analysis& a) { return a.symmetric().error; },
+      cls, "symmetric_error", [](const Analysis& a) { return a.symmetric().error; },
       "|e(To)| of the symmetric solution (unit of t).");
   scalar_property(
-      cls, "symmetric_variance", [](const kav::engine::Analysis& a) { return a.symmetric().variance; },
+      cls, "symmetric_variance", [](const Analysis& a) { return a.symmetric().variance; },
       "Var{To(.5)}: the centroid variance under symmetry (unit of t squared).");
   scalar_property(
-      cls, "symmetric_rms", [](const kav::engine::Analysis& a) { return a.symmetric().rms; },
+      cls, "symmetric_rms", [](const Analysis& a) { return a.symmetric().rms; },
       "s of the symmetric solution (unit of t).");
   scalar_property(
-      cls, "symmetric_entropy", [](const kav::engine::Analysis& a) { return a.symmetric().entropy; },
+      cls, "symmetric_entropy", [](const Analysis& a) { return a.symmetric().entropy; },
       "H(c): the differential entropy of the symmetric centroids.");
   array_property(
-      cls, "series_t", [](const kav::engine::Analysis& a) { return a.series_t(); },
-      "The times, ordered (N).");
+      cls, "series_t", [](const Analysis& a) { return a.series_t(); }, "The times, ordered (N).");
   array_property(
-      cls, "series_x", [](const kav::engine::Analysis& a) { return a.series_x(); },
+      cls, "series_x", [](const Analysis& a) { return a.series_x(); },
       "The values, in the order of the times (N).");
   array_property(
-      cls, "grid_y", [](const kav::engine::Analysis& a) { return a.grid_y(); }, "The uniform grid (N).");
+      cls, "grid_y", [](const Analysis& a) { return a.grid_y(); }, "The uniform grid (N).");
   array_property(
-      cls, "grid_s", [](const kav::engine::Analysis& a) { return a.grid_s(); },
-      "The smoothed signal on the grid (N).");
+      cls, "grid_s", [](const Analysis& a) { return a.grid_s(); }, "The smoothed signal on the grid (N).");
   array_property(
-      cls, "level_y1", [](const kav::engine::Analysis& a) { return a.level_y1(); },
+      cls, "level_y1", [](const Analysis& a) { return a.level_y1(); },
       "y1(S): the left extremum of each level set.");
   array_property(
-      cls, "level_y2", [](const kav::engine::Analysis& a) { return a.level_y2(); },
+      cls, "level_y2", [](const Analysis& a) { return a.level_y2(); },
       "y2(S): the right extremum of each level set.");
   array_property(
-      cls, "level_s", [](const kav::engine::Analysis& a) { return a.level_s(); },
-      "Sv(y): the level of each level set.");
+      cls, "level_s", [](const Analysis& a) { return a.level_s(); }, "Sv(y): the level of each level set.");
   array_property(
-      cls, "level_centroid", [](const kav::engine::Analysis& a) { return a.level_centroid(); },
+      cls, "level_centroid", [](const Analysis& a) { return a.level_centroid(); },
       "T(.5,k) = (y1 + y2) / 2: the symmetric centroid of each level set.");
   array_property(
-      cls, "restored_y", [](const kav::engine::Analysis& a) { return a.restored_y(); },
+      cls, "restored_y", [](const Analysis& a) { return a.restored_y(); },
       "y(S): the abscissae of the restored signal (2 per level set, ordered).");
   array_property(
-      cls, "restored_s", [](const kav::engine::Analysis& a) { return a.restored_s(); },
+      cls, "restored_s", [](const Analysis& a) { return a.restored_s(); },
       "S(y): the values of the restored signal.");
   cls.def("report", &report_text, "The report file, the exact text kav writes (CR LF line ends).");
   cls.def("summary", &summary_text,
