@@ -136,9 +136,9 @@ struct Solution {
 
 // The results of one analysis. Arrays are numbered from 0 here (element 1 of
 // the report is [0]) and stay valid until the next analysis into this object.
-// An Analysis allocates when constructed, and never after; before its first complete
-// analysis, and after a failed one, every count and scalar is 0 and every
-// array empty.
+// An Analysis allocates when constructed, and never after; before its first
+// complete analysis, and after a failed one, every count and scalar is 0 and
+// every array empty.
 class Analysis {
  public:
   Analysis();
