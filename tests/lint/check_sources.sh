@@ -42,7 +42,7 @@ find_in "fast-math in a build file" '^[^#]*(-ffast-math|-Ofast)' '' "${build_fil
 
 mapfile -t programs < <(find src/run src/plot src/batch src/python -name '*.cpp' -o -name '*.h' | sort)
 find_in "a program past the engine (include engine/engine.h)" \
-  '#include "(analysis/|api/|series/read_series|output/report_layout\.h)' '' "${programs[@]}"
+  '#include "(analysis/|api/|series/|output/report_layout\.h)' '' "${programs[@]}"
 find_in "a friend in the public header" '(^|[^_a-z])friend[^_a-z]' '' include/kav/kav.h
 
 exit "${status}"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_name_rules.h"
 #include "engine/engine.h"
 
 namespace kav::engine {
