@@ -14,9 +14,9 @@
 //   the failures:    every operation that fails throws a RunFailure, a value;
 //                    failure_parts() gives what its block shows, part by
 //                    part (kind, class, code, message, name, cut),
-//                    failure_message() the text after "? Error: " alone, and
+//                    failure_message() the text after "? Error: " alone,
 //                    write_failure_block() shows the whole block on the
-//                    console.
+//                    console and end_run_with_block() ends a run with it.
 //
 // A program needs nothing below this header to run an analysis.
 #pragma once
@@ -46,6 +46,7 @@ namespace kav::engine {
 // is made of, and the public header's plain Solution.
 using kav::AnalysisData;
 using kav::AnalysisScratch;
+using kav::end_run_with_block;
 using kav::failure_class_text;
 using kav::failure_message;
 using kav::FailureLine;
@@ -53,6 +54,7 @@ using kav::LineEnding;
 using kav::MemoryOutput;
 using kav::RunFailure;
 using kav::Solution;
+using kav::stop_run;
 using kav::write_console_failure_line;
 using kav::write_failure_block;
 using kav::write_failure_lines;
