@@ -371,6 +371,42 @@ TEST(FastPaths, SmoothingSeededSignals) {
   }
 }
 
+TEST(FastPaths, SmoothingSumsJustBeyondTheExactRange) {
+  // Magnitudes a factor just under 2^30 apart: 1, 175 2^-30 and
+  // 2^-30 (1 + 2^-23). Their sum 1 + 11 2^-26 + 2^-53 needs 54 bits: double
+  // precision rounds it (to even) onto three times a midpoint between two
+  // floats, and its third then rounds down, while the exact third lies just
+  // above that midpoint and rounds up. Only the extended sum gives the right
+  // mean, so these signals must not take the double path.
+  const float large = 1.0f;
+  const float middle = 175.0f * 0x1p-30f;
+  const float small = 0x1p-30f * (1.0f + 0x1p-23f);
+  const float mean = 11184813.0f * 0x1p-25f;  // the float above (2^26 + 11) 2^-26 / 3
+  const struct {
+    const char* order;
+    std::vector<float> values;
+  } cases[] = {
+      {"large, middle, small", {large, middle, small}},
+      {"small, middle, large", {small, middle, large}},
+      {"negated", {-large, -middle, -small}},
+  };
+  for (const auto& test : cases) {
+    for (const int scale : {0, -60, 60}) {
+      PointArray signal;
+      const auto n = static_cast<std::int32_t>(test.values.size());
+      for (std::int32_t i = 1; i <= n; ++i)
+        signal(i) = std::ldexp(test.values[static_cast<std::size_t>(i - 1)], scale);
+      const std::string what = std::string(test.order) + " times 2^" + std::to_string(scale);
+      expect_same_smoothing(signal, n, what);
+      PointArray smoothed = signal;
+      std::int32_t passes = 0;
+      float snr = 0.0f;
+      smooth_series(smoothed, n, passes, snr, scratch().smoothing);
+      EXPECT_EQ(bits(std::fabs(smoothed(2))), bits(std::ldexp(mean, scale))) << what;
+    }
+  }
+}
+
 // ---------------------------------------------------------------- level sets
 
 // The abscissa of the last grid point with the lowest value: where the

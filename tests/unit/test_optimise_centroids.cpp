@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -159,6 +160,29 @@ TEST(OptimiseCentroids, EqualWidthsTakeTheSymmetricWeight) {
     EXPECT_EQ(o.results.variance_opt, test.variance) << test.edge;
     EXPECT_EQ(o.results.variance_sym, test.variance) << test.edge;
     EXPECT_EQ(bits(o.results.noise_propagation), bits(5.9999995f)) << test.edge;
+  }
+}
+
+TEST(OptimiseCentroids, EntropyFloorIsStrict) {
+  // Three level sets of zero width at 0, a and b: t_opt is 0.5 and both
+  // variances are the population variance of (0, a, b), which these b put
+  // exactly on VARIANCE_FLOOR and on the float above it.
+  const float a = 0x1.28f83ep-35f;
+  const struct {
+    const char* edge;
+    float b;
+    float variance;
+    std::uint32_t entropy;
+  } cases[] = {
+      {"on the floor", 0x1.22e998p-36f, VARIANCE_FLOOR, bits(ENTROPY_DEFAULT)},
+      {"one float above", 0x1.22e996p-36f, std::nextafter(VARIANCE_FLOOR, 1.0f), 0xC2480F61u},  // -50.0150185
+  };
+  for (const auto& test : cases) {
+    const Optimised o = optimise({{0, 0}, {a, a}, {test.b, test.b}}, 2);
+    ASSERT_EQ(bits(o.results.variance_opt), bits(test.variance)) << test.edge;
+    ASSERT_EQ(bits(o.results.variance_sym), bits(test.variance)) << test.edge;
+    EXPECT_EQ(bits(o.results.entropy_opt), test.entropy) << test.edge;
+    EXPECT_EQ(bits(o.results.entropy_sym), test.entropy) << test.edge;
   }
 }
 
