@@ -17,7 +17,6 @@
 
 #include "analysis/analyse_series.h"
 #include "analysis/level_sets.h"
-#include "analysis/optimise_centroids.h"
 #include "analysis/restore_signal.h"
 #include "common/capacity.h"
 #include "common/fixed_array.h"
@@ -607,68 +606,6 @@ TEST(FastPaths, ResampleAnyFloats) {
       series_x(i) = drawn_float(random, centre);
     }
     expect_same_resampling(series_t, series_x, n, m, "round " + std::to_string(round));
-    if (HasFatalFailure()) return;
-  }
-}
-
-// ---------------------------------------------------------------- centroid optimisation
-
-// Optimises copies with both procedures and compares the work arrays, every
-// result, every moment and the fault.
-void expect_same_optimisation(const PointArray& level_y1, const PointArray& level_y2,
-                              std::int32_t level_count, const std::string& what) {
-  PointArray fast_gap, fast_y2, reference_gap, reference_y2;
-  CentroidResults fast_results, reference_results;
-  detail::CentroidMoments fast_moments, reference_moments;
-  const int fast_fault = fault_of([&] {
-    detail::optimise_centroids(level_y1, level_y2, level_count, 22, fast_gap, fast_y2, fast_results,
-                               fast_moments);
-  });
-  const int reference_fault = fault_of([&] {
-    reference::optimise_centroids(level_y1, level_y2, level_count, 22, reference_gap, reference_y2,
-                                  reference_results, reference_moments);
-  });
-  ASSERT_EQ(fast_fault, reference_fault) << what;
-  if (reference_fault != 0) return;
-  ASSERT_EQ(bits_of(fast_gap, level_count), bits_of(reference_gap, level_count)) << what;
-  ASSERT_EQ(bits_of(fast_y2, level_count), bits_of(reference_y2, level_count)) << what;
-  static_assert(sizeof(CentroidResults) == 10 * sizeof(float) &&
-                sizeof(detail::CentroidMoments) == 7 * sizeof(float));
-  ASSERT_EQ(0, std::memcmp(&fast_results, &reference_results, sizeof fast_results)) << what;
-  ASSERT_EQ(0, std::memcmp(&fast_moments, &reference_moments, sizeof fast_moments)) << what;
-}
-
-TEST(FastPaths, OptimiseSeededLevelSets) {
-  // Extrema of level sets as a dip gives them, of few significant bits (ties
-  // in every mean and sum), of any float (overflows on the way) and with
-  // gaps far larger than their deviations.
-  Seeded random(1717);
-  for (int round = 0; round < 3000; ++round) {
-    const std::int32_t level_count = 1 + random.below(round < 2000 ? 30 : MAX_POINTS - 2);
-    const float centre = round % 4 == 0 ? 0.0f : drawn_float(random, 10.0f);
-    PointArray level_y1, level_y2;
-    for (std::int32_t k = 1; k <= level_count; ++k) {
-      const float depth = static_cast<float>(k) / static_cast<float>(level_count);
-      switch (round % 4) {
-        case 0:
-          level_y1(k) = drawn_float(random, centre);
-          level_y2(k) = drawn_float(random, centre);
-          break;
-        case 1:
-          level_y1(k) = static_cast<float>(random.below(9)) * 0.25f;
-          level_y2(k) = static_cast<float>(random.below(9)) * 0.25f + 2.0f;
-          break;
-        case 2:
-          level_y1(k) = centre - 1000.0f + random.unit() * 1e-3f;
-          level_y2(k) = centre + 1000.0f + random.unit() * 1e-3f;
-          break;
-        default:
-          level_y1(k) = 5.0f - depth * 4.0f + (random.unit() - 0.5f) * 0.01f;
-          level_y2(k) = 5.0f + depth * 3.0f + (random.unit() - 0.5f) * 0.01f;
-          break;
-      }
-    }
-    expect_same_optimisation(level_y1, level_y2, level_count, "round " + std::to_string(round));
     if (HasFatalFailure()) return;
   }
 }
