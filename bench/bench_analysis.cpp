@@ -13,7 +13,7 @@
 #include <string>
 
 #include "kav/kav.h"
-#include "support/seeded_sequence.h"
+#include "verification/seeded_sequence.h"
 
 namespace kav {
 namespace {

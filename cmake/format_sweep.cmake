@@ -6,6 +6,5 @@ include_guard(GLOBAL)
 
 find_package(Threads REQUIRED)
 add_executable(kav_format_sweep ${PROJECT_SOURCE_DIR}/tools/format_sweep.cpp)
-target_link_libraries(kav_format_sweep PRIVATE kav_library Threads::Threads)
 # The exact rendering it checks against is shared with the unit tables.
-target_include_directories(kav_format_sweep PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(kav_format_sweep PRIVATE kav_library kav_verification Threads::Threads)

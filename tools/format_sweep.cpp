@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "output/format_real.h"
-#include "reference/exact_format.h"
+#include "verification/exact_format.h"
 
 namespace {
 

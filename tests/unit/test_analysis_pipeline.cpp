@@ -11,8 +11,8 @@
 
 #include "analysis/analyse_series.h"
 #include "analysis/optimise_centroids.h"
-#include "reference/exact_format.h"
 #include "unit/test_support.h"
+#include "verification/exact_format.h"
 
 namespace kav {
 namespace {

@@ -22,15 +22,15 @@
 #include "common/fixed_array.h"
 #include "common/run_failure.h"
 #include "output/format_real.h"
-#include "reference/exact_format.h"
 #include "reference/reference_stages.h"
 #include "series/decimal_conversion.h"
 #include "series/read_series.h"
 #include "series/resample_uniform.h"
 #include "series/smooth_series.h"
 #include "series/sort_by_time.h"
-#include "support/seeded_sequence.h"
 #include "unit/test_support.h"
+#include "verification/exact_format.h"
+#include "verification/seeded_sequence.h"
 
 namespace kav {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "output/decimal_exponent.h"
 #include "output/format_real.h"
-#include "reference/exact_format.h"
+#include "verification/exact_format.h"
 
 namespace kav {
 namespace {

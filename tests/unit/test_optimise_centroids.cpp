@@ -16,8 +16,8 @@
 #include "common/fixed_array.h"
 #include "common/run_failure.h"
 #include "reference/exact_centroids.h"
-#include "support/seeded_sequence.h"
 #include "unit/test_support.h"
+#include "verification/seeded_sequence.h"
 
 namespace kav {
 namespace {
