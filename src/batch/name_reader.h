@@ -14,8 +14,9 @@
 
 namespace kav::batch {
 
-// The longest name a list line may hold; a longer line becomes a name that
-// fails as a refused file name, shown cut to this length.
+// The most of a list line that is kept as a name. A longer line becomes a
+// name that fails as a refused file name; like every name longer than 64
+// characters, it is shown by its first 64 characters and "...".
 inline constexpr std::size_t LIST_NAME_CAPACITY = 4096;
 
 // One name of the batch. `too_long` marks a list line that did not fit.

@@ -1,4 +1,6 @@
-// In-memory byte streams for tests and fuzzers.
+// In-memory byte streams: the library renders text that it hands back as a
+// string (a report, a failure block) into a MemoryOutput, and the tests and
+// fuzzers feed runs from bytes and catch what they write.
 #pragma once
 
 #include <cstddef>
