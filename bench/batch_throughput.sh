@@ -12,6 +12,8 @@
 # analysis, is what limits their scaling to the cores; the run with the
 # reports beside their series and the one without reports show the rest.
 set -euo pipefail
+# --help: the comment above, without its "#".
+case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 count=${2:-10000}

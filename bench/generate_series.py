@@ -12,6 +12,13 @@ import os
 import random
 import sys
 
+if sys.argv[1:2] in (["-h"], ["--help"]):
+    sys.stdout.write(__doc__)
+    sys.exit(0)
+# A folder name that starts with "-" is a mistyped option, not a folder.
+if not 3 <= len(sys.argv) <= 5 or sys.argv[1].startswith("-"):
+    sys.stderr.write(__doc__)
+    sys.exit(2)
 folder, count = sys.argv[1], int(sys.argv[2])
 rng = random.Random(int(sys.argv[3]) if len(sys.argv) > 3 else 1)
 subfolders = int(sys.argv[4]) if len(sys.argv) > 4 else 0

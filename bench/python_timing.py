@@ -10,6 +10,10 @@ import statistics
 import sys
 import time
 
+if sys.argv[1:2] in (["-h"], ["--help"]):
+    sys.stdout.write(__doc__ + "\n")
+    sys.exit(0)
+
 import numpy as np
 
 import kav

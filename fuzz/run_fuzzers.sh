@@ -24,8 +24,11 @@ readonly INPUT_TIMEOUT_SECONDS=5
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${repo_root}/build-fuzz"
 
+# The usage lines of the comment above: on standard output for --help, else
+# on standard error with status 2.
+usage_text() { sed -n '5,9p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
 usage() {
-  sed -n '5,9p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2
+  usage_text >&2
   exit 2
 }
 
@@ -41,7 +44,7 @@ if [[ $# -eq 0 ]]; then
 fi
 while [[ $# -gt 0 ]]; do
   case "$1" in
-    -h | --help) usage ;;
+    -h | --help) usage_text; exit 0 ;;
     [0-9]*) echo "run_fuzzers: a duration must follow a target name: $1" >&2; usage ;;
   esac
   targets+=("$1")

@@ -22,6 +22,8 @@
 # With KAV=PROGRAM in the environment, that program is counted instead of the
 # one built (to compare with another version).
 set -u
+# --help: the comment above, without its "#".
+case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$(realpath -m "${1:-$repo/build-callgrind}")
 top=${2:-25}

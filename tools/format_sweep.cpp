@@ -92,8 +92,10 @@ unsigned usable_cores() {
   return std::thread::hardware_concurrency();
 }
 
+constexpr const char* USAGE = "usage: kav_format_sweep [--sample COUNT] [--seed SEED] [--threads N]\n";
+
 int usage() {
-  std::fprintf(stderr, "usage: kav_format_sweep [--sample COUNT] [--seed SEED] [--threads N]\n");
+  std::fputs(USAGE, stderr);
   return 2;
 }
 
@@ -105,6 +107,10 @@ int main(int argc, char** argv) {
   unsigned threads = usable_cores();
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
+    if (option == "--help" || option == "-h") {
+      std::fputs(USAGE, stdout);
+      return 0;
+    }
     if (i + 1 >= argc) return usage();
     const std::uint64_t number = std::strtoull(argv[++i], nullptr, 10);
     if (option == "--sample") {

@@ -36,7 +36,11 @@ def dip_text(seed, start):
 
 
 def main(arguments):
-    if not 1 <= len(arguments) <= 3:
+    if arguments[:1] in (["-h"], ["--help"]):
+        sys.stdout.write(__doc__)
+        return 0
+    # A folder name that starts with "-" is a mistyped option, not a folder.
+    if not 1 <= len(arguments) <= 3 or arguments[0].startswith("-"):
         sys.stderr.write(__doc__)
         return 2
     folder = arguments[0]

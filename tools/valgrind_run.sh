@@ -11,6 +11,8 @@
 # compared. valgrind reports its findings with exit status 99 here, apart
 # from the status 1 with which a failing run ends by design.
 set -u
+# --help: the comment above, without its "#".
+case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 kav=$(realpath "${1:-$repo/build/kav}")
 command -v valgrind >/dev/null || { echo "valgrind is not installed" >&2; exit 2; }
