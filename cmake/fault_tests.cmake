@@ -9,6 +9,15 @@ if(KAV_BUILD_TESTS)
   separate_arguments(KAV_FAULT_CASES)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/tests/faults/run_fault_tests.sh)
+  # A sanitizer reserves its shadow memory: no address-space limit lets the
+  # program run, which the command-line case needs. Known now, so listed with
+  # its reason (a skip at run time shows none).
+  if(KAV_SANITIZE)
+    list(REMOVE_ITEM KAV_FAULT_CASES huge_command_line)
+    include(${CMAKE_CURRENT_LIST_DIR}/skipped_test.cmake)
+    kav_skipped_test(faults.huge_command_line
+      "a sanitizer build does not run under an address-space limit")
+  endif()
   foreach(fault_case ${KAV_FAULT_CASES})
     add_test(NAME faults.${fault_case}
       COMMAND bash ${PROJECT_SOURCE_DIR}/tests/faults/run_fault_tests.sh $<TARGET_FILE:kav> ${fault_case})
