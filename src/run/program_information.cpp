@@ -32,7 +32,7 @@ constexpr std::string_view USAGE_TEXT =
     "kav-import --check FILE shows where kav would misread a series file.\n"
     "\n"
     "Exit status: 0 after \"** Program KAV executed !! **\", 1 after a failure.\n"
-    "See man kav and man kav-import.\n";
+    "See man kav and man kav-import; from a checkout, man -l man/kav.1.\n";
 
 }  // namespace
 
