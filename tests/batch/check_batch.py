@@ -3,7 +3,8 @@
 
 Usage: check_batch.py KAV KAV-BATCH EXAMPLES-DIR CASE
 CASE is one of: mixed, formats, files_from, reports, usage, progress.
-Each case works in a scratch folder of its own and exits 0 when it passes.
+Each case works in a scratch folder of its own and exits 0 when it passes,
+77 (after a line "SKIP: reason") when this machine cannot run it.
 """
 import csv
 import decimal
@@ -32,6 +33,7 @@ SUMMARY_LABELS = ["N=", "t(*)=", "Var(Cm)=", "s=", "H(Cm)=", "q(Nr,t)=", "SNR=",
                   "|e(To)|="]
 
 failures = []
+SKIPPED = 77
 
 
 def fail(message):
@@ -429,10 +431,20 @@ def case_usage():
         fail("-- then a name: %r" % out)
 
 
+def open_terminal():
+    """A pseudo-terminal's two ends; the case is skipped where none can be
+    opened (a machine or chroot without /dev/pts: "out of pty devices")."""
+    import pty
+    try:
+        return pty.openpty()
+    except OSError as error:
+        print("SKIP: no pseudo-terminal can be opened here (%s)" % error)
+        sys.exit(SKIPPED)
+
+
 def run_on_terminal(*arguments):
     """kav-batch with standard error on a pseudo-terminal; what it showed there."""
-    import pty
-    leader, follower = pty.openpty()
+    leader, follower = open_terminal()
     done = subprocess.run([BATCH, *arguments], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=follower)
     os.close(follower)
@@ -450,6 +462,7 @@ def run_on_terminal(*arguments):
 
 
 def case_progress():
+    os.close(open_terminal()[0])
     shutil.copy(os.path.join(EXAMPLES, "nine_pairs.dat"), "nine_pairs.dat")
     write("list.txt", b"nine_pairs.dat\nmissing.dat\nnine_pairs.dat\n")
     status, out, shown = run_on_terminal("--no-reports", "--files-from", "list.txt")
