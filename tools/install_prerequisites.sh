@@ -4,7 +4,8 @@
 #
 # Usage: tools/install_prerequisites.sh [run|test|ci|list]
 #   run   what building and running kav needs (the default)
-#   test  run, and what the test suite needs
+#   test  run, and what the test suite, the README's examples and the
+#         benchmark need
 #   ci    test, and the tools that .ci/run uses (clang, libFuzzer, valgrind,
 #         numpy, scipy and matplotlib for the accuracy study)
 #   list  prints every prerequisite (mode, package, why), installs nothing
@@ -22,7 +23,7 @@ case "$mode" in
   test) level=2 ;;
   ci) level=3 ;;
   list) level=0 ;;
-  -h | --help) sed -n '5,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h | --help) sed -n '5,11p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
   *) echo "install_prerequisites: unknown mode '$mode' (run, test, ci or list)" >&2; exit 2 ;;
 esac
 
@@ -72,6 +73,8 @@ need 2 python3-dev "the Python headers that the kav module is built against" has
 need 2 python3-numpy "numpy, for the kav Python module and its tests" has_package python3-numpy
 need 2 python3-pybind11 "pybind11, which binds the kav Python module" has_package python3-pybind11
 need 2 python3-pytest "pytest, which runs the Python module's tests" has_package python3-pytest
+need 2 python3-matplotlib "matplotlib, which the README's Python example draws with" has_package python3-matplotlib
+need 2 libbenchmark-dev "Google Benchmark, for the benchmark build/bench/kav_bench" has_package libbenchmark-dev
 need 3 clang "the compiler of the fuzz targets" has_command clang++
 need 3 libclang-rt-dev "clang's libFuzzer runtime" has_fuzzer_runtime
 need 3 valgrind "runs whole runs of the program under valgrind" has_command valgrind
