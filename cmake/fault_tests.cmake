@@ -1,7 +1,9 @@
 # Fault tests of the whole program that need more than a scratch folder (another user,
 # resource limits, unusable console streams, hard links): one CTest test per
 # case of tests/faults/run_fault_tests.sh. A case that cannot be set up on
-# this machine exits 77 and is reported as skipped.
+# this machine exits 77 and is reported as skipped; where that is known when
+# the build is configured, it is listed as skipped with the reason instead.
+include(${CMAKE_CURRENT_LIST_DIR}/skipped_test.cmake)
 if(KAV_BUILD_TESTS)
   enable_testing()
   execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/tests/faults/run_fault_tests.sh --list
@@ -14,9 +16,26 @@ if(KAV_BUILD_TESTS)
   # its reason (a skip at run time shows none).
   if(KAV_SANITIZE)
     list(REMOVE_ITEM KAV_FAULT_CASES huge_command_line)
-    include(${CMAKE_CURRENT_LIST_DIR}/skipped_test.cmake)
     kav_skipped_test(faults.huge_command_line
       "a sanitizer build does not run under an address-space limit")
+  endif()
+  # The full file system is a small tmpfs mounted in a private mount
+  # namespace, which not every machine can make (a user without user
+  # namespaces, a chroot whose / is not a mount point). Tried now, the same
+  # way, so that the case is listed with that reason where it cannot run.
+  execute_process(COMMAND id -u OUTPUT_VARIABLE KAV_USER_ID OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(KAV_PRIVATE_NAMESPACE unshare --mount --propagation private)
+  if(NOT KAV_USER_ID STREQUAL "0")
+    list(APPEND KAV_PRIVATE_NAMESPACE --map-root-user)
+  endif()
+  set(KAV_MOUNT_PROBE ${CMAKE_CURRENT_BINARY_DIR}/fault_tests_mount_probe)
+  file(MAKE_DIRECTORY ${KAV_MOUNT_PROBE})
+  execute_process(COMMAND ${KAV_PRIVATE_NAMESPACE} sh -c "mount -t tmpfs -o size=64k tmpfs '${KAV_MOUNT_PROBE}'"
+    RESULT_VARIABLE KAV_NO_PRIVATE_MOUNT OUTPUT_QUIET ERROR_QUIET)
+  if(KAV_NO_PRIVATE_MOUNT)
+    list(REMOVE_ITEM KAV_FAULT_CASES full_filesystem)
+    kav_skipped_test(faults.full_filesystem
+      "cannot mount a small tmpfs in a private mount namespace here (unshare --mount)")
   endif()
   foreach(fault_case ${KAV_FAULT_CASES})
     add_test(NAME faults.${fault_case}
