@@ -1,8 +1,11 @@
 #include "import/import_arguments.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "common/capacity.h"
+#include "import/table_number.h"
 
 namespace kav::import {
 
@@ -36,6 +39,14 @@ std::optional<ColumnName> column_from(std::string_view text) {
   column.number = std::stoi(std::string(text));
   if (column.number < 1) return std::nullopt;
   return column;
+}
+
+// A whole number from low to high, digits only.
+std::optional<int> count_from(std::string_view text, int low, int high) {
+  if (!all_digits(text) || text.size() > 7) return std::nullopt;
+  const int number = std::stoi(std::string(text));
+  if (number < low || number > high) return std::nullopt;
+  return number;
 }
 
 ImportArguments usage_error(std::string message) {
@@ -82,7 +93,15 @@ ImportArguments parse_import_arguments(const std::vector<std::string_view>& argu
       option = argument.substr(0, equals);
       value = argument.substr(equals + 1);
     }
-    if (option != "--delimiter" && option != "--columns" && option != "--first") {
+    if (option == "--drop-missing" && !value) {
+      parsed.options.drop_missing = true;
+      conversion_option = true;
+      continue;
+    }
+    static constexpr std::string_view VALUED[] = {"--delimiter",      "--columns",    "--first", "--skip",
+                                                  "--header-line",    "--time-unit",  "--range", "--every",
+                                                  "--around-minimum", "--time-offset"};
+    if (std::find(std::begin(VALUED), std::end(VALUED), option) == std::end(VALUED)) {
       return usage_error("unknown option " + std::string(argument));
     }
     if (!value) {
@@ -107,15 +126,57 @@ ImportArguments parse_import_arguments(const std::vector<std::string_view>& argu
         return usage_error("--columns names one column for both T and X");
       parsed.options.t_column = t;
       parsed.options.x_column = x;
-    } else {
-      if (!all_digits(*value) || value->size() > 4 || std::stoi(std::string(*value)) < 1 ||
-          std::stoi(std::string(*value)) > MAX_POINTS) {
-        return usage_error("--first takes a number of rows from 1 to " + std::to_string(MAX_POINTS));
+    } else if (option == "--first" || option == "--around-minimum") {
+      const std::optional<int> rows = count_from(*value, 1, MAX_POINTS);
+      if (!rows) {
+        return usage_error(std::string(option) + " takes a number of rows from 1 to " +
+                           std::to_string(MAX_POINTS));
       }
-      parsed.options.first_rows = std::stoi(std::string(*value));
+      (option == "--first" ? parsed.options.first_rows : parsed.options.around_minimum) = *rows;
+    } else if (option == "--skip" || option == "--header-line") {
+      const std::optional<int> line = count_from(*value, option == "--skip" ? 1 : 0, 9999999);
+      if (!line) return usage_error(std::string(option) + " takes a line number");
+      (option == "--skip" ? parsed.options.skip_lines : parsed.options.header_line) = *line;
+    } else if (option == "--every") {
+      const std::optional<int> every = count_from(*value, 1, 9999999);
+      if (!every) return usage_error("--every takes a number of rows, 1 or more");
+      parsed.options.every = *every;
+    } else if (option == "--time-unit") {
+      static constexpr std::pair<std::string_view, TimeUnit> UNITS[] = {{"s", TimeUnit::seconds},
+                                                                        {"min", TimeUnit::minutes},
+                                                                        {"h", TimeUnit::hours},
+                                                                        {"d", TimeUnit::days}};
+      const auto unit = std::find_if(std::begin(UNITS), std::end(UNITS),
+                                     [&value](const auto& known) { return known.first == *value; });
+      if (unit == std::end(UNITS)) return usage_error("--time-unit takes s, min, h or d");
+      parsed.options.time_unit = unit->second;
+    } else if (option == "--range") {
+      const std::size_t colon = value->find(':');
+      const std::string_view low = value->substr(0, colon), high = value->substr(colon + 1);
+      if (colon == std::string_view::npos || !is_table_number(low, false) || !is_table_number(high, false) ||
+          read_table_number(low, false).value > read_table_number(high, false).value) {
+        return usage_error("--range takes T1:T2, two numbers with T1 <= T2");
+      }
+      parsed.options.range_low = std::string(low);
+      parsed.options.range_high = std::string(high);
+    } else {
+      if (*value == "auto") {
+        parsed.options.time_offset = ImportOptions::Offset::automatic;
+      } else if (is_table_number(*value, false)) {
+        parsed.options.time_offset = ImportOptions::Offset::value;
+        parsed.options.time_offset_value = *value;
+      } else {
+        return usage_error("--time-offset takes auto or a number");
+      }
     }
   }
 
+  if (parsed.options.first_rows > 0 && parsed.options.around_minimum > 0) {
+    return usage_error("--first and --around-minimum each choose the rows: give one of them");
+  }
+  if (parsed.options.skip_lines >= 0 && parsed.options.header_line >= 0) {
+    return usage_error("--skip and --header-line each say where the table starts: give one of them");
+  }
   if (check) {
     if (conversion_option) return usage_error("--check takes no other option");
     if (names.size() != 1) return usage_error("--check takes one series file");

@@ -1,5 +1,5 @@
 // The command line of kav-import:
-//   kav-import [--delimiter D] [--columns T,X] [--first N] TABLE [SERIES]
+//   kav-import [OPTIONS] TABLE [SERIES]
 //   kav-import --check SERIES
 //   kav-import --help | -h | --version
 // Options may also be written --delimiter=D. "--" ends the options, so that a
@@ -17,15 +17,25 @@ namespace kav::import {
 inline constexpr std::string_view USAGE_TEXT =
     "Usage: kav-import [OPTIONS] TABLE [SERIES]\n"
     "       kav-import --check SERIES\n"
-    "Converts a text table (CSV, semicolon-, tab- or blank-separated; LF, CR LF or CR\n"
-    "line ends; header and comment lines; quoted cells; decimal commas with semicolons\n"
-    "or tabs) into a series file that kav reads: CR LF, one pair t x per line, the\n"
+    "Converts a text table (CSV, semicolon-, tab- or blank-separated, or JSON lines;\n"
+    "UTF-8 or UTF-16 with a byte-order mark; metadata, header, units and comment\n"
+    "lines; quoted cells; decimal commas with semicolons or tabs; ISO 8601 time\n"
+    "stamps) into a series file that kav reads: CR LF, one pair t x per line, the\n"
     "numbers copied as written. SERIES defaults to TABLE with the extension .dat.\n"
     "Refuses, with FILE:LINE:COLUMN and no output, whatever kav would misread.\n"
-    "  --delimiter D   comma, semicolon, tab or blanks (default: detected)\n"
-    "  --columns T,X   the t and x columns, by number from 1 or by header name\n"
-    "                  (default: the first two columns of numbers)\n"
-    "  --first N       only the first N data rows (kav reads at most 512)\n"
+    "  --delimiter D        comma, semicolon, tab or blanks (default: detected)\n"
+    "  --columns T,X        the t and x columns, by number from 1 or by header name\n"
+    "                       (default: the first two columns of numbers, an index skipped)\n"
+    "  --skip N             skip the first N lines (metadata)\n"
+    "  --header-line N      line N names the columns (0: there is no header)\n"
+    "  --time-unit U        time stamps as s, min, h or d since the first (default s)\n"
+    "  --drop-missing       drop rows whose t or x is empty, NaN, NA or null\n"
+    "  --range T1:T2        only the rows with T1 <= t <= T2\n"
+    "  --every K            only every K-th row\n"
+    "  --first N            only the first N rows (kav reads at most 512)\n"
+    "  --around-minimum N   only the N rows around the lowest x (after a running median)\n"
+    "  --time-offset V      write t - V; auto: a round V near the first t, so that\n"
+    "                       single precision keeps t (add V to To)\n"
     "  --check SERIES  show where kav would misread a series file, or \"ok: N pairs\"\n"
     "  -h, --help      show this help and exit\n"
     "  --version       show the version and exit\n"

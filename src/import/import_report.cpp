@@ -1,7 +1,12 @@
 #include "import/import_report.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "common/capacity.h"
 #include "common/file_name_rules.h"
+#include "common/shown_name.h"
+#include "import/precision_check.h"
 
 namespace kav::import {
 
@@ -31,46 +36,133 @@ std::string refused_characters_text() {
   return text;
 }
 
-std::string column_text(int column, std::string_view name) {
+std::string column_text(int column, std::string_view name, std::string_view unit) {
   std::string text = std::to_string(column);
-  if (!name.empty()) text += " (" + std::string(name) + ")";
+  if (!name.empty() && !unit.empty()) return text + " (" + shown(name) + ", in " + shown(unit) + ")";
+  if (!name.empty()) text += " (" + shown(name) + ")";
   return text;
+}
+
+// The shortest text that reads back as the float.
+std::string float_text(float value) {
+  char digits[32];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, end.ptr);
+}
+
+std::string long_double_text(long double value) {
+  char digits[48];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                                                 std::chars_format::general, 6);
+  return std::string(digits, end.ptr);
+}
+
+std::string written_t(const ImportedSeries& imported, int index) {
+  const auto at = static_cast<std::size_t>(index);
+  return "\"" +
+         shown(at < imported.t_cells.size() ? std::string_view(imported.t_cells[at])
+                                            : imported.t[index].text()) +
+         "\" (line " + std::to_string(imported.line[index]) + ")";
 }
 
 }  // namespace
 
+std::string shown(std::string_view text) {
+  std::string out(text.size() * SHOWN_BYTES_PER_BYTE, '\0');
+  out.resize(show_name(text, out.data(), out.size()));
+  return out;
+}
+
 std::string problem_line(std::string_view file, const ImportProblem& problem) {
-  std::string text(file);
+  std::string text = shown(file);
   if (problem.line > 0) text += ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column);
-  text += ": " + problem.message + "\n";
+  text += ": " + shown(problem.message) + "\n";
   return text;
 }
 
 std::string conversion_line(std::string_view table, std::string_view series, const ImportedSeries& imported) {
-  std::string text(table);
-  text += ": " + count_of(imported.rows, "row", "rows");
-  if (imported.count < imported.rows) text += ", the first " + std::to_string(imported.count) + " taken";
+  std::string text = shown(table) + ": ";
+  if (imported.encoding == TextEncoding::utf16_le || imported.encoding == TextEncoding::utf16_be) {
+    text += std::string(encoding_name(imported.encoding)) + ", ";
+  }
+  if (imported.json_lines) text += "JSON lines, ";
+  text += count_of(imported.rows, "row", "rows");
+  if (imported.dropped > 0)
+    text += ", " + count_of(imported.dropped, "row", "rows") + " without a value dropped";
+  if (imported.selection == "the first " + std::to_string(imported.count) ||
+      (imported.selection.rfind("the first ", 0) == 0 && imported.selection.find(';') == std::string::npos)) {
+    if (imported.count < imported.rows) text += ", the first " + std::to_string(imported.count) + " taken";
+  } else if (!imported.selection.empty()) {
+    text += ", " + std::to_string(imported.count) + " taken (" + imported.selection + ")";
+  }
   if (imported.header_lines > 0) {
     text += ", " + count_of(imported.header_lines, "header line", "header lines") + " skipped";
+    std::string detail;
+    const auto add = [&detail](const std::string& part) { detail += (detail.empty() ? "" : ", ") + part; };
+    if (imported.metadata_lines > 0) add(count_of(imported.metadata_lines, "line", "lines") + " of metadata");
+    if (imported.numeric_header) {
+      add("column numbers on line " + std::to_string(imported.names_line));
+    } else if (imported.names_line > 0 && (imported.units_line > 0 || imported.metadata_lines > 0)) {
+      add("names on line " + std::to_string(imported.names_line));
+    }
+    if (imported.units_line > 0) add("units on line " + std::to_string(imported.units_line));
+    if (!detail.empty()) text += " (" + detail + ")";
   }
   if (imported.comment_lines > 0) {
     text += ", " + count_of(imported.comment_lines, "comment line", "comment lines") + " skipped";
   }
-  text += ", columns " + column_text(imported.t_column, imported.t_name) + " and " +
-          column_text(imported.x_column, imported.x_name);
-  text += " \u2192 " + std::string(series) + "\n";
+  if (imported.trailer_lines > 0) {
+    text +=
+        ", " + count_of(imported.trailer_lines, "line", "lines") + " without digits after the rows skipped";
+  }
+  text += ", columns " + column_text(imported.t_column, imported.t_name, imported.t_unit) + " and " +
+          column_text(imported.x_column, imported.x_name, imported.x_unit) + ", " + imported.reason;
+  if (imported.time_stamps) {
+    text += ", t in " + std::string(time_unit_name(imported.time_unit)) + " since " +
+            shown(imported.time_origin) + " (the time stamp of line " +
+            std::to_string(imported.time_origin_line) + ")";
+  }
+  if (!imported.time_offset.empty()) {
+    text += ", t written as t \u2212 " + imported.time_offset + ": add " + imported.time_offset + " to To";
+  }
+  text += " \u2192 " + shown(series) + "\n";
   return text;
 }
 
 std::string conversion_warnings(std::string_view series, const ImportedSeries& imported) {
   std::string text;
+  if (imported.numeric_header) {
+    text += "kav-import: warning: line " + std::to_string(imported.names_line) +
+            " holds the column numbers 0, 1, ... and is taken for a header, as pandas writes a table "
+            "without names; if it is a row of data, give --header-line 0\n";
+  }
   const DuplicateTimes duplicates = find_duplicate_times(imported);
   if (duplicates.count > 0) {
-    text += "kav-import: warning: t = " + std::string(duplicates.text) + " at lines " +
+    text += "kav-import: warning: t = " + shown(duplicates.text) + " at lines " +
             std::to_string(duplicates.first_line) + " and " + std::to_string(duplicates.second_line);
     if (duplicates.count > 1)
       text += " (and " + count_of(duplicates.count - 1, "more t value", "more t values") + " twice or more)";
     text += ": kav keeps the last of equal times at a grid abscissa\n";
+  }
+
+  const PrecisionLoss loss = check_precision(imported);
+  if (loss.lost) {
+    text +=
+        "kav-import: warning: kav keeps t in single precision (a 24-bit significand, about 7 significant "
+        "digits), which does not hold these t: ";
+    if (loss.merged_first >= 0) {
+      text += written_t(imported, loss.merged_first) + " and " + written_t(imported, loss.merged_second) +
+              " both become " + float_text(imported.t[loss.merged_first].value) + ", and " +
+              std::to_string(loss.distinct_written) + " distinct t become " +
+              std::to_string(loss.distinct_read);
+    } else {
+      text += written_t(imported, loss.moved) + " becomes " + float_text(imported.t[loss.moved].value) +
+              ", " + long_double_text(loss.moved_by) + " away, more than 1/1000 of the median step " +
+              long_double_text(loss.median_step);
+    }
+    text += imported.time_offset.empty()
+                ? "; --time-offset auto subtracts a round offset first and keeps them\n"
+                : "; a larger offset or coarser unit would keep them\n";
   }
 
   if (imported.count < MIN_POINTS) {
@@ -82,19 +174,19 @@ std::string conversion_warnings(std::string_view series, const ImportedSeries& i
   const std::string_view base =
       series.substr(series.rfind('/') == std::string_view::npos ? 0 : series.rfind('/') + 1);
   if (device_of(base) != FileTarget::path) {
-    text += "kav-import: warning: kav takes the name " + std::string(base) + " for a device (" +
+    text += "kav-import: warning: kav takes the name " + shown(base) + " for a device (" +
             device_names_text() + ", with any extension), not for this file: rename it\n";
   }
   for (const char c : series) {
     if (is_refused_character(static_cast<unsigned char>(c))) {
       text += "kav-import: warning: kav refuses file names holding " + refused_characters_text() +
-              ": rename " + std::string(series) + "\n";
+              ": rename " + shown(series) + "\n";
       break;
     }
   }
   if (is_too_long_name(series)) {
     text += "kav-import: warning: kav takes names of at most " + std::to_string(FILE_NAME_LENGTH) +
-            " characters: name " + std::string(series) + " by a shorter path\n";
+            " characters: name " + shown(series) + " by a shorter path\n";
   }
   return text;
 }

@@ -22,7 +22,6 @@
 #include "import/series_check.h"
 #include "import/series_text.h"
 #include "import/table_import.h"
-#include "import/table_lines.h"
 #include "output/failure_block.h"
 
 namespace {
@@ -50,7 +49,8 @@ kav::Descriptor open_for_reading(const std::string& path) {
 }
 
 int cannot(std::string_view what, const std::string& path) {
-  say(stderr, "kav-import: cannot " + std::string(what) + " " + path + ": " + std::strerror(errno) + "\n");
+  say(stderr, "kav-import: cannot " + std::string(what) + " " + kav::import::shown(path) + ": " +
+                  std::strerror(errno) + "\n");
   return EXIT_REFUSED;
 }
 
@@ -63,8 +63,8 @@ int check(const std::string& series) {
     say(stdout, kav::import::problem_line(series, *result.problem));
     return EXIT_REFUSED;
   }
-  say(stdout,
-      series + ": ok: " + std::to_string(result.pairs) + (result.pairs == 1 ? " pair\n" : " pairs\n"));
+  say(stdout, kav::import::shown(series) + ": ok: " + std::to_string(result.pairs) +
+                  (result.pairs == 1 ? " pair\n" : " pairs\n"));
   return EXIT_DONE;
 }
 
@@ -79,16 +79,15 @@ int convert(const kav::import::ImportArguments& arguments) {
   struct stat series_info {};
   if (arguments.series == arguments.table ||
       (::stat(arguments.series.c_str(), &series_info) == 0 && table_identity.is(series_info))) {
-    say(stderr, "kav-import: " + arguments.series + " is the table itself: name the series file, as in\n" +
-                    "  kav-import " + arguments.table + " SERIES\n");
+    say(stderr, "kav-import: " + kav::import::shown(arguments.series) +
+                    " is the table itself: name the series file, as in\n" + "  kav-import " +
+                    kav::import::shown(arguments.table) + " SERIES\n");
     return EXIT_REFUSED;
   }
 
   static kav::import::ImportedSeries imported;
-  const std::unique_ptr<kav::import::TableLines> lines =
-      std::make_unique<kav::import::TableLines>(file.get());
   if (const std::optional<kav::import::ImportProblem> problem =
-          kav::import::import_table(*lines, arguments.options, imported)) {
+          kav::import::import_table(file.get(), arguments.options, imported)) {
     if (problem->line < 0) return cannot("read", arguments.table);
     say(stderr, kav::import::problem_line(arguments.table, *problem));
     return EXIT_REFUSED;
@@ -102,7 +101,7 @@ int convert(const kav::import::ImportArguments& arguments) {
     kav::import::write_series_text(output, imported);
     series_file.commit();
   } catch (const kav::RunFailure& failure) {
-    say(stderr, "kav-import: cannot write " + arguments.series + ": " +
+    say(stderr, "kav-import: cannot write " + kav::import::shown(arguments.series) + ": " +
                     std::string(kav::failure_class_text(failure.failure_class())) + " error (Error Code " +
                     std::to_string(failure.code()) + "); nothing written\n");
     return EXIT_REFUSED;

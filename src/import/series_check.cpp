@@ -1,18 +1,15 @@
 #include "import/series_check.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <memory>
 
+#include "common/byte_stream.h"
 #include "common/capacity.h"
 #include "common/descriptor.h"
-#include "common/fd_streams.h"
-#include "common/fixed_array.h"
 #include "common/run_failure.h"
-#include "output/failure_block.h"
 #include "series/decimal_conversion.h"
 #include "series/read_series.h"
+#include "series/series_text_source.h"
+#include "series/value_field_scanner.h"
 
 namespace kav::import {
 
@@ -24,281 +21,301 @@ constexpr int DATA_END = 26;
 const std::string CONVERT_HINT =
     " (kav needs CR LF line ends: convert with kav-import, or sed 's/\\r*$/\\r/')";
 
-// The bytes of the file with their line and column.
-class PositionedBytes {
+struct Position {
+  int line = 0, column = 0;
+  bool before(const Position& other) const {
+    return line < other.line || (line == other.line && column < other.column);
+  }
+};
+
+// The series file as kav's reader takes it, one byte at a time (it offers
+// no buffered bytes, so the scanner takes every field the general way),
+// with the position of every byte, the text of the current field as
+// written, and the first byte that breaks kav's CR LF lines.
+class PositionedInput final : public ByteInput {
  public:
-  explicit PositionedBytes(int fd) : fd_(fd) {}
+  explicit PositionedInput(int fd) : fd_(fd) {}
 
-  static constexpr int END = -1;
-  static constexpr int ERROR = -2;
-
-  // The next byte; line() and column() are its position.
-  int next() {
-    if (held_ != NO_BYTE) {
-      const int byte = held_;
-      held_ = NO_BYTE;
-      advance(byte);
-      return byte;
+  int read_byte() override {
+    const int byte = fetch();
+    if (byte == END) {
+      if (previous_ == CR) note_line_fault(last_, "a CR without LF" + CONVERT_HINT);
+      return END;
     }
-    const int byte = read_byte();
-    advance(byte);
+    if (after_line_end_) {
+      ++position_.line;
+      position_.column = 0;
+      after_line_end_ = false;
+    }
+    ++position_.column;
+    if (byte == LF) after_line_end_ = true;
+    if (previous_ == CR && byte != LF) note_line_fault(last_, "a CR without LF" + CONVERT_HINT);
+    if (byte == LF && previous_ != CR)
+      note_line_fault(position_, "this line ends with LF alone" + CONVERT_HINT);
+    if (byte == 0)
+      note_line_fault(position_, "a NUL byte: kav reads text (UTF-16? Convert it with kav-import)");
+    if (byte == DATA_END && !data_end_) {
+      data_end_ = true;
+      data_end_at_ = position_;
+    }
+    previous_ = byte;
+    last_ = position_;
+    if (byte != ' ' && byte != '\t' && byte != CR && byte != LF && byte != ',') {
+      if (field_.empty()) field_start_ = position_;
+    }
+    if (!(field_.empty() && (byte == ' ' || byte == '\t' || byte == CR || byte == LF || byte == ',')) &&
+        field_.size() < FIELD_SHOWN) {
+      field_ += static_cast<char>(byte);
+    }
     return byte;
   }
-  // The byte after the current one, not yet taken.
-  int peek() {
-    if (held_ == NO_BYTE) held_ = read_byte();
-    return held_;
+
+  // A new field starts: what is read from here on is its text.
+  void mark() {
+    field_.clear();
+    field_start_ = Position{};
   }
-  int line() const { return line_; }
-  int column() const { return column_; }
+  // Where the field's first character was read (line 0: none was).
+  Position field_start() const { return field_start_; }
+  // The field as written, without the separator that ended it.
+  std::string field_text() const {
+    std::string text = field_;
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == CR ||
+                             text.back() == LF || text.back() == ',' || text.back() == '/')) {
+      text.pop_back();
+    }
+    return text;
+  }
+  Position last() const { return last_; }
+  bool failed() const { return failed_; }
+  const std::optional<ImportProblem>& line_fault() const { return line_fault_; }
+  bool data_end() const { return data_end_; }
+  Position data_end_at() const { return data_end_at_; }
 
  private:
-  static constexpr int NO_BYTE = -3;
+  static constexpr std::size_t FIELD_SHOWN = 40;
 
-  int read_byte() {
-    if (position_ == filled_) {
-      if (at_end_) return END;
+  int fetch() {
+    if (position_in_buffer_ == filled_) {
+      if (at_end_ || failed_) return END;
       std::size_t count = 0;
-      if (read_retrying(fd_, buffer_, sizeof buffer_, count) != 0) return ERROR;
+      if (read_retrying(fd_, buffer_, sizeof buffer_, count) != 0) {
+        failed_ = true;
+        return END;
+      }
       if (count == 0) {
         at_end_ = true;
         return END;
       }
       filled_ = count;
-      position_ = 0;
+      position_in_buffer_ = 0;
     }
-    return buffer_[position_++];
+    return buffer_[position_in_buffer_++];
   }
-  void advance(int byte) {
-    if (after_line_end_) {
-      ++line_;
-      column_ = 0;
-      after_line_end_ = false;
-    }
-    ++column_;
-    if (byte == LF) after_line_end_ = true;
+  void note_line_fault(Position at, std::string message) {
+    if (!line_fault_) line_fault_ = ImportProblem{at.line, at.column, std::move(message)};
   }
 
   int fd_;
   unsigned char buffer_[65536] = {};
-  std::size_t filled_ = 0;
-  std::size_t position_ = 0;
-  bool at_end_ = false;
-  int held_ = NO_BYTE;
-  int line_ = 1;
-  int column_ = 0;
+  std::size_t filled_ = 0, position_in_buffer_ = 0;
+  bool at_end_ = false, failed_ = false;
+  Position position_{1, 0}, last_{1, 0}, field_start_{};
   bool after_line_end_ = false;
+  int previous_ = -1;
+  std::string field_;
+  std::optional<ImportProblem> line_fault_;
+  bool data_end_ = false;
+  Position data_end_at_{};
 };
 
 class SeriesChecker {
  public:
-  explicit SeriesChecker(int fd) : bytes_(fd) {}
+  SeriesChecker(int fd, std::string_view label)
+      : input_(fd), source_(input_, LineEnding::crlf), scanner_(source_, label) {}
 
-  // The first problem of the file, or none; values() counts what kav reads.
-  std::optional<ImportProblem> run();
-  std::int64_t values() const { return values_; }
-  int last_value_line() const { return last_value_line_; }
-  int last_value_column() const { return last_value_column_; }
+  CheckResult run();
 
  private:
-  enum class Separator { comma, blank, slash };
+  // A diagnosis on top of kav's verdict; the first in the file is kept.
+  void note(Position at, std::string message) {
+    if (!noted_ || at.before(Position{noted_->line, noted_->column})) {
+      noted_ = ImportProblem{at.line, at.column, std::move(message)};
+    }
+  }
+  void note_empty_value(Position at, const std::string& what) {
+    note(
+        at,
+        what +
+            ": kav reads an empty value here, keeps the value before it and pairs every later value wrongly");
+  }
+  // kav's reader fails here.
+  void refuse(Position at, std::string message, int failure_class, int code) {
+    result_.kav_refuses = true;
+    result_.failure_class = failure_class;
+    result_.failure_code = code;
+    note(at, std::move(message));
+  }
+  void field_problem(std::int32_t item, SingleConversion::Status status);
+  void fault(const RunFailure& failure, std::int32_t item);
+  // After the end of kav's reading: a value after it is never read.
+  void nothing_after(Position at, std::string_view what);
 
-  std::optional<ImportProblem> complete_field();
-  std::optional<ImportProblem> null_value(int line, int column, std::string message);
-  std::optional<ImportProblem> count_value(int line, int column);
-  // After a slash or a byte 26: a problem when a value follows.
-  std::optional<ImportProblem> nothing_after(int line, int column, std::string_view what);
-
-  PositionedBytes bytes_;
-  Separator last_ = Separator::comma;  // as in kav: a comma first, so a leading comma is an empty value
-  char field_[VALUE_FIELD_CAPACITY + 1] = {};
-  int length_ = 0;
-  bool too_long_ = false;
-  int field_line_ = 0, field_column_ = 0;
-  std::int64_t values_ = 0;
-  int last_value_line_ = 0, last_value_column_ = 0;
+  PositionedInput input_;
+  SeriesTextSource source_;
+  ValueFieldScanner scanner_;
+  CheckResult result_;
+  std::optional<ImportProblem> noted_;
 };
 
-std::optional<ImportProblem> SeriesChecker::count_value(int line, int column) {
-  if (values_ == 2 * MAX_POINTS) {
-    return ImportProblem{line, column,
-                         "more than " + std::to_string(MAX_POINTS) + " pairs: kav reads the first " +
-                             std::to_string(MAX_POINTS) + " and ignores everything from here"};
+void SeriesChecker::field_problem(std::int32_t item, SingleConversion::Status status) {
+  const std::string text(scanner_.text().substr(0, 40));
+  const Position at = input_.field_start();
+  if (status == SingleConversion::Status::out_of_range) {
+    refuse(at, "\"" + text + "\" is beyond the single-precision range that kav reads", CLASS_DATA_FORMAT,
+           CODE_DATA_FORMAT);
+  } else if (item == 1) {
+    refuse(at,
+           "a header or text: kav reads only numbers (\"" + text +
+               "\"; kav-import converts tables with a header)",
+           CLASS_DATA_FORMAT, CODE_DATA_FORMAT);
+  } else {
+    refuse(at, "not a number kav reads: \"" + text + "\"", CLASS_DATA_FORMAT, CODE_DATA_FORMAT);
   }
-  ++values_;
-  last_value_line_ = line;
-  last_value_column_ = column;
-  return std::nullopt;
 }
 
-std::optional<ImportProblem> SeriesChecker::null_value(int line, int column, std::string message) {
-  return ImportProblem{line, column,
-                       message +
-                           ": kav reads an empty value here, keeps the value before it and pairs "
-                           "every later value wrongly"};
-}
-
-std::optional<ImportProblem> SeriesChecker::complete_field() {
-  const std::string_view text(field_, static_cast<std::size_t>(length_));
-  const int line = field_line_, column = field_column_;
-  length_ = 0;
-  if (too_long_) {
-    too_long_ = false;
-    return ImportProblem{
-        line, column,
-        "a value longer than the " + std::to_string(VALUE_FIELD_CAPACITY) + " characters kav reads"};
-  }
-  std::string_view value = text;
-  // r*c: r values c; r*: r empty values.
-  const std::size_t star = text.find('*');
-  if (star != std::string_view::npos) {
-    std::int64_t repeat = 0;
-    for (std::size_t i = 0; i < star; ++i) {
-      if (text[i] < '0' || text[i] > '9' || repeat > 65536) return std::nullopt;  // left to kav's reader
-      repeat = repeat * 10 + (text[i] - '0');
-    }
-    value = text.substr(star + 1);
-    if (value.empty()) return null_value(line, column, "\"" + std::string(text) + "\" gives empty values");
-    if (repeat == 0 || value.find('*') != std::string_view::npos) return std::nullopt;
-    const SingleConversion converted = convert_to_single(value);
-    if (converted.status != SingleConversion::Status::converted) {
-      return ImportProblem{line, column + static_cast<int>(star) + 1,
-                           "not a number kav reads: \"" + std::string(value) + "\""};
-    }
-    for (std::int64_t i = 0; i < repeat; ++i) {
-      if (auto problem = count_value(line, column)) return problem;
-    }
-    return std::nullopt;
-  }
-  if (value.size() >= 2 && value.front() == '(' && value.back() == ')')
-    value = value.substr(1, value.size() - 2);
-  const SingleConversion converted = convert_to_single(value);
-  switch (converted.status) {
-    case SingleConversion::Status::converted:
-      return count_value(line, column);
-    case SingleConversion::Status::out_of_range:
-      return ImportProblem{
-          line, column, "\"" + std::string(value) + "\" is beyond the single-precision range that kav reads"};
-    case SingleConversion::Status::not_a_number:
+void SeriesChecker::fault(const RunFailure& failure, std::int32_t /*item*/) {
+  const Position start = input_.field_start().line > 0 ? input_.field_start() : input_.last();
+  const int code = failure.code();
+  std::string message;
+  Position at = input_.last();
+  switch (code) {
+    case CODE_DATA_FORMAT:
+      message = "a value longer than the " + std::to_string(VALUE_FIELD_CAPACITY) + " characters kav reads";
+      at = start;
+      break;
+    case CODE_MISPLACED_ASTERISK:
+      message = "an asterisk inside parentheses: kav refuses it (List directed error)";
+      break;
+    case CODE_REPEATED_ASTERISK:
+      message = "a second asterisk in \"" + input_.field_text() + "\": kav refuses it (List directed error)";
+      break;
+    default:
+      message = "\"" + input_.field_text() +
+                "\" is not a repeat count kav takes (a positive whole number before *)";
+      at = start;
       break;
   }
-  if (values_ == 0) {
-    return ImportProblem{line, column,
-                         "a header or text: kav reads only numbers (\"" + std::string(text.substr(0, 40)) +
-                             "\"; kav-import converts tables with a header)"};
-  }
-  return ImportProblem{line, column, "not a number kav reads: \"" + std::string(text.substr(0, 40)) + "\""};
+  refuse(at, message, failure.failure_class(), code);
 }
 
-std::optional<ImportProblem> SeriesChecker::nothing_after(int line, int column, std::string_view what) {
+void SeriesChecker::nothing_after(Position at, std::string_view what) {
   for (;;) {
-    const int byte = bytes_.next();
-    if (byte == PositionedBytes::END || byte == PositionedBytes::ERROR) return std::nullopt;
+    const int byte = input_.read_byte();
+    if (byte == ByteInput::END) return;
     if (byte == ' ' || byte == '\t' || byte == CR || byte == LF || byte == ',' || byte == DATA_END) continue;
-    return ImportProblem{line, column,
-                         std::string(what) + " ends kav's reading here: what follows (line " +
-                             std::to_string(bytes_.line()) + ") is never read"};
+    note(at, std::string(what) + " ends kav's reading here: what follows (line " +
+                 std::to_string(input_.last().line) + ") is never read");
+    return;
   }
 }
 
-std::optional<ImportProblem> SeriesChecker::run() {
-  for (;;) {
-    int byte = bytes_.next();
-    const int line = bytes_.line(), column = bytes_.column();
-    if (byte == PositionedBytes::ERROR) return ImportProblem{-1, 0, "read error"};
-    if (byte == PositionedBytes::END || byte == DATA_END) {
-      if (length_ > 0) {
-        if (auto problem = complete_field()) return problem;
-      }
-      if (byte == DATA_END) return nothing_after(line, column, "a byte 26 (Ctrl-Z)");
-      return std::nullopt;
+CheckResult SeriesChecker::run() {
+  Position last_value{};
+  std::int32_t point_count = MAX_POINTS;
+  bool complete = true;
+  for (std::int32_t item = 1; item <= SERIES_ITEM_COUNT && !result_.kav_refuses; ++item) {
+    input_.mark();
+    ValueFieldScanner::Field field = ValueFieldScanner::Field::end_of_data;
+    try {
+      field = scanner_.scan_value_field();
+    } catch (const RunFailure& failure) {
+      fault(failure, item);
+      break;
     }
-    if (byte == LF) return ImportProblem{line, column, "this line ends with LF alone" + CONVERT_HINT};
-    if (byte == CR) {
-      if (bytes_.peek() != LF) {
-        return ImportProblem{line, column, "a CR without LF" + CONVERT_HINT};
-      }
-      bytes_.next();
-      byte = ' ';  // a line end reads as a blank
-    }
-    if (byte == '\'' && length_ == 0) {
-      return ImportProblem{line, column, "a quoted text: kav reads only numbers here"};
-    }
-    if (byte == ' ' || byte == '\t') {
-      if (length_ == 0) continue;
-      if (auto problem = complete_field()) return problem;
-      last_ = Separator::blank;
-      continue;
-    }
-    if (byte == ',') {
-      if (length_ == 0) {
-        if (last_ == Separator::blank) {
-          last_ = Separator::comma;
-          continue;
+    switch (field) {
+      case ValueFieldScanner::Field::number_text: {
+        const SingleConversion converted = convert_to_single(scanner_.text());
+        if (converted.status != SingleConversion::Status::converted) {
+          field_problem(item, converted.status);
+        } else if (input_.field_start().line > 0) {
+          last_value = input_.field_start();
         }
-        return null_value(
-            line, column,
-            values_ == 0 ? "a comma before the first value" : "two commas with no value between");
+        break;
       }
-      if (auto problem = complete_field()) return problem;
-      last_ = Separator::comma;
-      continue;
-    }
-    if (byte == '/') {
-      if (length_ > 0) {
-        if (auto problem = complete_field()) return problem;
-      }
-      return nothing_after(line, column, "a slash");
-    }
-    if (length_ == 0) {
-      field_line_ = line;
-      field_column_ = column;
-    }
-    if (length_ < VALUE_FIELD_CAPACITY) {
-      field_[length_++] = static_cast<char>(byte);
-    } else {
-      too_long_ = true;
+      case ValueFieldScanner::Field::quoted_text:
+        refuse(input_.field_start(), "a quoted text: kav reads only numbers here", CLASS_LIST_DIRECTED,
+               CODE_BAD_REPEAT_OR_TEXT);
+        break;
+      case ValueFieldScanner::Field::null:
+        if (input_.field_start().line > 0 && input_.field_text().find('*') != std::string::npos) {
+          note_empty_value(input_.field_start(),
+                           "\"" + input_.field_text().substr(0, input_.field_text().find('*') + 1) +
+                               "\" gives empty values");
+        } else {
+          note_empty_value(input_.last(),
+                           item == 1 ? "a comma before the first value" : "two commas with no value between");
+        }
+        break;
+      case ValueFieldScanner::Field::list_end:
+        point_count = (item - 1) / 2;
+        complete = false;
+        nothing_after(input_.last(), "a slash");
+        item = SERIES_ITEM_COUNT;
+        break;
+      case ValueFieldScanner::Field::end_of_data:
+        point_count = (item - 1) / 2;
+        complete = false;
+        if ((item - 1) % 2 == 1) {
+          note(last_value, "an odd number of values: this last t has no x, and kav leaves it out");
+        }
+        if (input_.data_end()) nothing_after(input_.data_end_at(), "a byte 26 (Ctrl-Z)");
+        item = SERIES_ITEM_COUNT;
+        break;
     }
   }
+  if (input_.failed()) {
+    result_.problem = ImportProblem{-1, 0, "read error"};
+    return result_;
+  }
+  // kav's reading ends with its 1024th value: anything after it is left out.
+  if (!result_.kav_refuses && complete) {
+    input_.mark();
+    try {
+      const ValueFieldScanner::Field more = scanner_.scan_value_field();
+      if (more != ValueFieldScanner::Field::end_of_data && more != ValueFieldScanner::Field::list_end) {
+        note(input_.field_start().line > 0 ? input_.field_start() : input_.last(),
+             "more than " + std::to_string(MAX_POINTS) + " pairs: kav reads the first " +
+                 std::to_string(MAX_POINTS) + " and ignores everything from here");
+      }
+    } catch (const RunFailure&) {
+      note(input_.last(), "more than " + std::to_string(MAX_POINTS) + " pairs: kav reads the first " +
+                              std::to_string(MAX_POINTS) + " and ignores everything from here");
+    }
+  }
+  // A line-end fault read before kav's failure is its likely cause.
+  if (const std::optional<ImportProblem>& line_fault = input_.line_fault()) {
+    if (result_.kav_refuses || !noted_ ||
+        Position{line_fault->line, line_fault->column}.before(Position{noted_->line, noted_->column})) {
+      noted_ = line_fault;
+    }
+  }
+  if (!result_.kav_refuses) result_.pairs = point_count;
+  result_.problem = noted_;
+  if (!result_.problem && result_.pairs < MIN_POINTS) {
+    result_.problem =
+        ImportProblem{0, 0,
+                      "only " + std::to_string(result_.pairs) + (result_.pairs == 1 ? " pair" : " pairs") +
+                          ": kav analyses a series of at least " + std::to_string(MIN_POINTS)};
+  }
+  return result_;
 }
 
 }  // namespace
 
 CheckResult check_series(int fd, std::string_view label) {
-  CheckResult result;
-  const std::unique_ptr<SeriesChecker> checker = std::make_unique<SeriesChecker>(fd);
-  if (std::optional<ImportProblem> problem = checker->run()) {
-    result.problem = problem;
-    return result;
-  }
-  if (checker->values() % 2 == 1) {
-    result.problem = ImportProblem{checker->last_value_line(), checker->last_value_column(),
-                                   "an odd number of values: this last t has no x, and kav leaves it out"};
-    return result;
-  }
-
-  // The verdict of kav's own reader, from the start of the file.
-  if (::lseek(fd, 0, SEEK_SET) != 0) {
-    result.problem = ImportProblem{-1, 0, "read error"};
-    return result;
-  }
-  static PointArray series_t, series_x;
-  try {
-    FdInput input(fd, label);
-    result.pairs = read_series(input, LineEnding::crlf, label, series_t, series_x);
-  } catch (const RunFailure& failure) {
-    std::string message = "kav refuses the file: ";
-    message += failure_class_text(failure.failure_class());
-    message += " error (Error Code " + std::to_string(failure.code()) + ")";
-    result.problem = ImportProblem{0, 0, message};
-  }
-  if (!result.problem && result.pairs < MIN_POINTS) {
-    result.problem =
-        ImportProblem{0, 0,
-                      "only " + std::to_string(result.pairs) + (result.pairs == 1 ? " pair" : " pairs") +
-                          ": kav analyses a series of at least " + std::to_string(MIN_POINTS)};
-  }
-  return result;
+  const std::unique_ptr<SeriesChecker> checker = std::make_unique<SeriesChecker>(fd, label);
+  return checker->run();
 }
 
 }  // namespace kav::import

@@ -1,23 +1,53 @@
 // A text table turned into the pairs of a series file.
 //
-// Lines: blank lines are skipped everywhere. Before the first data row, a
-// line starting with #, %, ; or ! is a comment and any other line is a
-// header line; the first data row is the first line that holds two cells
-// that are numbers. In the data, lines starting with #, % or ! (and ; where
-// the semicolon is not the delimiter) are comments too.
+// Lines: blank lines are skipped everywhere, and lines starting with #, %, ;
+// or ! are comments (in the data, a line starting with ; is a row where the
+// semicolon is the delimiter).
+//
+// Where the table starts: at the first run of three rows (or all rows left,
+// when fewer remain) with the same count of cells and a number or a time
+// stamp in the same two columns. The lines before it are header lines: the
+// last of them names the columns when it has as many cells as the rows (one
+// more or one fewer: a trailing delimiter), and when the two last both do,
+// the upper names the columns and the lower gives their units. Any earlier
+// line is metadata and skipped. --skip N skips N lines and takes the first
+// line with two numbers after them as the first row; --header-line N names
+// the line of column names (0: none), and the rows start after it.
+//
+// A first line of column numbers (0,1 or 0,1,2 ..., as pandas writes a table
+// without names) is a header, with a warning; --header-line 0 reads it as a
+// row.
 //
 // Delimiter: the one given, or the first of tab, semicolon, comma and blanks
-// under which the first data row has two numbers. A decimal comma is read
-// where the delimiter is a semicolon or a tab.
+// under which the table starts. A decimal comma is read where the delimiter
+// is a semicolon or a tab.
 //
-// Columns: the two given (by number from 1, or by the name in the last header
-// line), or the first two cells of the first data row that are numbers.
-// Every data row must have as many cells as the first, and a number in both
-// columns (see TableNumber); other columns may hold anything.
+// Columns: the two given (by number from 1, or by name in the names line),
+// or the first column of numbers or time stamps and the next column of
+// numbers after it, both in the first row. A first column of numbers whose
+// header cell is empty or names an index (index, idx, #, no, n, i, row,
+// "Unnamed: 0") and whose values count 0, 1, 2, ... or 1, 2, 3, ... row by
+// row is an index: it is skipped, and the message says so.
 //
-// A header line with as many cells as the first data row and a number among
-// them is taken for a data row with a fault, not skipped: a typing error in
-// the first row of numbers must not make it vanish.
+// Time stamps (ISO 8601, see read_time_stamp) become seconds since the first
+// row's stamp, or minutes, hours or days with --time-unit.
+//
+// A line after the last row that holds no digit (an instrument's "End of
+// data") is a trailer, skipped and counted.
+//
+// JSON lines: when the first line is an object, each line is one object; the
+// keys of the first name the columns, and the first key holding a number or
+// a time stamp and the next key holding a number are t and x.
+//
+// Every row must have as many cells as the first, and a number in both
+// columns (see TableNumber); other columns may hold anything. A row without
+// a value there (an empty cell, NaN, NA, null) is refused, or dropped and
+// counted with --drop-missing.
+//
+// Long records: --range T1:T2 keeps the rows whose t lies in [T1, T2],
+// --every K every K-th row of those, and then --first N the first N or
+// --around-minimum N the N rows centred on the lowest x after a running
+// median of five rows. More than 512 rows are refused.
 //
 // Example: "# run 7\nt;x\n1;2,5\n2;1,5\n" gives the pairs ("1", "2.5") and
 // ("2", "1.5"), delimiter semicolon, columns 1 and 2 named t and x, one
@@ -28,11 +58,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/capacity.h"
 #include "import/table_cells.h"
-#include "import/table_lines.h"
 #include "import/table_number.h"
+#include "import/table_text.h"
 
 namespace kav::import {
 
@@ -42,10 +73,25 @@ struct ColumnName {
   std::string name;  // otherwise
 };
 
+enum class TimeUnit { seconds, minutes, hours, days };
+
+// "s", "min", "h", "d".
+std::string_view time_unit_name(TimeUnit unit);
+
 struct ImportOptions {
   std::optional<Delimiter> delimiter;
   std::optional<ColumnName> t_column, x_column;
-  std::int32_t first_rows = 0;  // > 0: take only this many data rows (at most MAX_POINTS)
+  std::int32_t first_rows = 0;      // > 0: take only this many rows (at most MAX_POINTS)
+  std::int32_t around_minimum = 0;  // > 0: this many rows around the lowest x (at most MAX_POINTS)
+  std::int32_t every = 0;           // > 0: every this many-th row
+  std::optional<std::string> range_low, range_high;  // --range T1:T2, as written
+  int skip_lines = -1;                               // >= 0: --skip N
+  int header_line = -1;                              // >= 0: --header-line N, 0 for none
+  TimeUnit time_unit = TimeUnit::seconds;
+  bool drop_missing = false;
+  enum class Offset { none, automatic, value };
+  Offset time_offset = Offset::none;
+  std::string time_offset_value;  // Offset::value: the number as written
 };
 
 // Where and why the table cannot be converted. line 0: the table as a whole.
@@ -58,25 +104,42 @@ struct ImportProblem {
 struct ImportedSeries {
   TableNumber t[MAX_POINTS];
   TableNumber x[MAX_POINTS];
-  int line[MAX_POINTS] = {};  // the table line of each pair
-  std::int32_t count = 0;     // pairs taken, 0 < count <= MAX_POINTS
+  int line[MAX_POINTS] = {};         // the table line of each pair
+  std::vector<std::string> t_cells;  // each pair's t cell as the table writes it
+  std::int32_t count = 0;            // pairs taken, 0 < count <= MAX_POINTS
 
-  std::int32_t rows = 0;  // data rows in the table, taken or not
-  int header_lines = 0;
+  std::int32_t rows = 0;     // rows in the table, taken or not
+  std::int32_t dropped = 0;  // rows dropped for a missing value
+  std::string selection;     // how rows were chosen, when not all were: "every 4th row"
+  int header_lines = 0;      // names, units and metadata lines together
+  int metadata_lines = 0;
   int comment_lines = 0;
+  int trailer_lines = 0;
+  int names_line = 0, units_line = 0;  // 0: none
+  bool numeric_header = false;         // the names line holds column numbers
+  TextEncoding encoding = TextEncoding::utf8;
+  bool json_lines = false;
   Delimiter delimiter = Delimiter::blanks;
   int t_column = 0, x_column = 0;  // from 1
-  std::string t_name, x_name;      // their names in the last header line, if any
+  std::string t_name, x_name;      // their names in the names line, if any
+  std::string t_unit, x_unit;      // their units, if a units line gives them
+  int index_column = 0;            // an index column skipped, 0: none
+  std::string reason;              // why these columns: "the first two columns of numbers"
+
+  bool time_stamps = false;  // t was a column of time stamps
+  TimeUnit time_unit = TimeUnit::seconds;
+  std::string time_origin;  // the first stamp, as written
+  int time_origin_line = 0;
+  std::string time_offset;  // subtracted from every t, as written; empty: none
 };
 
 // Reads the whole table. Returns the problem that refuses it, if any; series
-// holds the pairs otherwise. A read error is the caller's to report (lines
-// gives read_error and errno is set): it is returned with line -1.
-std::optional<ImportProblem> import_table(TableLines& lines, const ImportOptions& options,
-                                          ImportedSeries& series);
+// holds the pairs otherwise. A read error is the caller's to report (errno
+// is set): it is returned with line -1.
+std::optional<ImportProblem> import_table(int fd, const ImportOptions& options, ImportedSeries& series);
 
-// The first pair of equal t values (as kav reads them), if any: the lines of
-// both and how many t values occur more than once.
+// The first pair of equal t values (as the table writes them, exactly), if
+// any: the lines of both and how many t values occur more than once.
 struct DuplicateTimes {
   int count = 0;  // distinct t values that occur more than once
   int first_line = 0, second_line = 0;

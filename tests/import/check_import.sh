@@ -82,38 +82,38 @@ refuse() {
   ! ls -a | grep -q '\.tmp' || fail "$name: a temporary file is left"
 }
 
-shift_note='kav would read no value there and pair every later value wrongly'
+shift_note='kav would read no value there and pair every later value wrongly (--drop-missing drops the row)'
 refuse double_comma.csv '1,16.2\n2,,8.9\n3,4.1\n' \
   'double_comma.csv:2:3: empty cell in column 2: this row has 3 cells, the first data row (line 1) has 2'
 refuse empty_t.csv 't;x\n1;2\n;3\n4;5\n' "empty_t.csv:3:1: empty cell in column 1: $shift_note"
 refuse short_row.csv '1,2\n3\n5,6\n' 'short_row.csv:2:2: missing cell: this row has 1 cell, the first data row (line 1) has 2'
 refuse long_row.txt '1 2\n3 4 5\n' 'long_row.txt:2:5: extra cell: this row has 3 cells, the first data row (line 1) has 2'
 refuse text.csv '1,2\n3,abc\n' 'text.csv:2:3: not a number in column 2: "abc"'
-refuse missing_dash.csv '1,2\n3,-\n5,6\n' 'missing_dash.csv:2:3: not a number in column 2: "-"'
-refuse nan.csv '1,2\n3,NaN\n' 'nan.csv:2:3: not a finite number in column 2: "NaN" (kav reads only finite numbers)'
-refuse infinity.csv '1,2\n-inf,4\n' 'infinity.csv:2:1: not a finite number in column 1: "-inf" (kav reads only finite numbers)'
+refuse missing_dash.csv '1,2\n3,-\n5,6\n' 'missing_dash.csv:2:3: not a number in column 2: "-" (a missing value: --drop-missing drops rows without a value)'
+refuse nan.csv '1,2\n3,NaN\n' 'nan.csv:2:3: not a finite number in column 2: "NaN" (kav reads only finite numbers; --drop-missing drops the row)'
+refuse infinity.csv '1,2\n-inf,4\n' 'infinity.csv:2:1: not a finite number in column 1: "-inf" (kav reads only finite numbers; --drop-missing drops the row)'
 refuse huge.csv '1,2\n3,3.4028236E38\n' 'huge.csv:2:3: too large for a single-precision number in column 2: "3.4028236E38" (the largest is 3.4028235E+38)'
 refuse tiny.csv '1,2\n3,1E-50\n' 'tiny.csv:2:3: too small for a single-precision number in column 2: "1E-50" (kav would read 0)'
-refuse typo_first_row.csv 't,x\n1,16.2x\n2,8.9\n' 'typo_first_row.csv:2:3: not a number in column 2: "16.2x"'
+refuse typo_first_row.csv 't,x\n1,16.2x\n2,8.9\n' 'typo_first_row.csv:2:3: not a number in column 2: "16.2x" (a unit or sign after the number ("x"): export the numbers alone)'
 refuse open_quote.csv '1,2\n"3,4\n' 'open_quote.csv:2:1: a quote that is not closed on its line'
 refuse comma_blanks.txt '1 2,5\n3 4,5\n' \
-  'comma_blanks.txt: no data rows: no line holds two numbers (line 1 would with decimal commas, which are read only where semicolons or tabs separate the cells)'
-refuse no_numbers.txt 'just\nwords\n' 'no_numbers.txt: no data rows: no line holds two numbers'
+  'comma_blanks.txt:1:3: no data rows: no run of lines holds two numbers in the same columns; the first line with digits has "2,5", not a number: a decimal comma, which is read only where semicolons or tabs separate the cells'
+refuse no_numbers.txt 'just\nwords\n' 'no_numbers.txt: no data rows: no run of lines holds two numbers in the same columns'
 refuse unknown_name.csv 't,x\n1,2\n' 'unknown_name.csv:1:1: no column named "y" in the header line' --columns t,y
 awk 'BEGIN { print "t,x"; for (i = 1; i <= 600; i++) printf "%d,%d\n", i, (i - 300) * (i - 300) }' > parabola_600
-refuse parabola.csv =parabola_600 'parabola.csv:514:1: 600 data rows, and kav reads at most 512 pairs (--first 512 takes the first 512 rows)'
+refuse parabola.csv =parabola_600 'parabola.csv:514:1: 600 rows, and kav reads at most 512 pairs: --every 2 keeps the whole record (every 2nd row), --around-minimum 512 the 512 rows around the lowest x (line 300)'
 
 # --first 512 takes the first 512 rows: the same as those written by hand.
 awk 'BEGIN { for (i = 1; i <= 512; i++) printf "%d %d\r\n", i, (i - 300) * (i - 300) }' > first_512.dat
 said=$("$kav_import" --first 512 parabola.csv 2>&1)
-[ "$said" = 'parabola.csv: 600 rows, the first 512 taken, 1 header line skipped, columns 1 (t) and 2 (x) → parabola.dat' ] ||
+[ "$said" = 'parabola.csv: 600 rows, the first 512 taken, 1 header line skipped, columns 1 (t) and 2 (x), the first two columns of numbers → parabola.dat' ] ||
   fail "--first 512: said [$said]"
 cmp -s parabola.dat first_512.dat || fail "--first 512: parabola.dat is not the first 512 pairs"
 
 # What the conversion says, its warnings, and the input never replaced.
 printf 't,x\n1,2\n2,3\n2,1\n4,5\n' > twice.csv
 said=$("$kav_import" twice.csv 2>&1)
-[ "$said" = "$(printf '%s\n%s' 'twice.csv: 4 rows, 1 header line skipped, columns 1 (t) and 2 (x) → twice.dat' \
+[ "$said" = "$(printf '%s\n%s' 'twice.csv: 4 rows, 1 header line skipped, columns 1 (t) and 2 (x), the first two columns of numbers → twice.dat' \
   'kav-import: warning: t = 2 at lines 3 and 4: kav keeps the last of equal times at a grid abscissa')" ] ||
   fail "duplicate t: said [$said]"
 printf '1,2\n2,3\n' > short.csv

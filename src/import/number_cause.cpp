@@ -1,0 +1,109 @@
+#include "import/number_cause.h"
+
+#include "import/table_number.h"
+
+namespace kav::import {
+
+namespace {
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equals_ignoring_case(std::string_view text, std::string_view word) {
+  if (text.size() != word.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (lower(text[i]) != word[i]) return false;
+  }
+  return true;
+}
+
+// Digits in groups of three after a first group of one to three, with
+// `separator` between the groups, and optionally a decimal part after
+// `point`: "1.003,5" with separator "." and point ",".
+bool is_grouped(std::string_view cell, std::string_view separator, char point) {
+  std::size_t i = 0;
+  if (i < cell.size() && (cell[i] == '+' || cell[i] == '-')) ++i;
+  std::size_t first = 0;
+  while (i < cell.size() && is_digit(cell[i])) ++i, ++first;
+  if (first == 0 || first > 3) return false;
+  int groups = 0;
+  while (cell.substr(i, separator.size()) == separator) {
+    i += separator.size();
+    for (int k = 0; k < 3; ++k, ++i) {
+      if (i >= cell.size() || !is_digit(cell[i])) return false;
+    }
+    ++groups;
+  }
+  if (groups == 0) return false;
+  if (i < cell.size() && cell[i] == point) {
+    ++i;
+    while (i < cell.size() && is_digit(cell[i])) ++i;
+  }
+  return i == cell.size();
+}
+
+std::string quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+}  // namespace
+
+bool is_missing_value(std::string_view cell) {
+  static constexpr std::string_view WORDS[] = {"", "nan", "na", "n/a", "null", "none", "+nan", "-nan"};
+  for (const std::string_view word : WORDS) {
+    if (equals_ignoring_case(cell, word)) return true;
+  }
+  return false;
+}
+
+std::string likely_cause(std::string_view cell, bool decimal_comma) {
+  static constexpr std::string_view SEPARATORS[] = {".", ",", " ", "'", "\xC2\xA0", "\xE2\x80\xAF"};
+  for (const std::string_view separator : SEPARATORS) {
+    for (const char point : {'.', ','}) {
+      if (separator.size() == 1 && separator[0] == point) continue;
+      if (!is_grouped(cell, separator, point)) continue;
+      // "1,005" alone is a decimal comma where one is read.
+      if (separator == "," && decimal_comma && cell.find('.') == std::string_view::npos) continue;
+      const std::string shown = separator == "\xC2\xA0"       ? "a no-break space"
+                                : separator == "\xE2\x80\xAF" ? "a narrow no-break space"
+                                : separator == " "            ? "a blank"
+                                                              : quoted(separator);
+      return "a thousands separator " + shown +
+             " between digit groups: kav-import reads numbers without digit grouping; export them without it";
+    }
+  }
+  if (is_missing_value(cell) || cell == "-" || cell == "--" || cell == "?") {
+    return "a missing value: --drop-missing drops rows without a value";
+  }
+  if (cell.size() == 10 && cell[4] == '-' && cell[7] == '-' && is_digit(cell[0])) {
+    return "a date without a time of day: time stamps are read as date and time, as in 2024-03-04T10:22:31";
+  }
+  if (cell.size() >= 5 && is_digit(cell[0]) && (cell[1] == ':' || cell[2] == ':')) {
+    return "a time of day without a date: time stamps are read as date and time, as in 2024-03-04T10:22:31";
+  }
+  if (!decimal_comma && cell.find(',') != std::string_view::npos && is_table_number(cell, true)) {
+    return "a decimal comma, which is read only where semicolons or tabs separate the cells";
+  }
+  // A number with something after it: a unit, a percent sign.
+  std::size_t i = 0;
+  if (i < cell.size() && (cell[i] == '+' || cell[i] == '-')) ++i;
+  while (i < cell.size() && (is_digit(cell[i]) || cell[i] == '.' || (decimal_comma && cell[i] == ','))) ++i;
+  if (i > 0 && i < cell.size() && is_table_number(cell.substr(0, i), decimal_comma)) {
+    std::string_view rest = cell.substr(i);
+    const bool minus_exponent = rest.size() > 1 && rest[0] == '-' && is_digit(rest[1]);
+    if (minus_exponent) {
+      return "an exponent without its letter: write " + std::string(cell.substr(0, i)) + "E" +
+             std::string(rest);
+    }
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    return "a unit or sign after the number (" + quoted(rest.substr(0, 12)) + "): export the numbers alone";
+  }
+  return "";
+}
+
+}  // namespace kav::import

@@ -1,0 +1,24 @@
+// Why a cell that was meant as a number is not read as one: the likeliest
+// cause, in words a user can act on, for the messages that point at it.
+//
+//   "1.003,5"     a thousands separator "." (digit groups of three)
+//   "1,5" where commas separate the cells: a decimal comma
+//   "12.5 V"      a unit after the number
+//   "2024-03-04"  a date without a time of day; "10:22:31" a time of day
+//   "1.5-3"       an exponent without its letter
+//   "NA", "-"     a missing value (--drop-missing drops such rows)
+// Empty when none of these fits.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kav::import {
+
+std::string likely_cause(std::string_view cell, bool decimal_comma);
+
+// NaN, NA, N/A, null and the like, in any case, and an empty cell: the
+// values --drop-missing drops.
+bool is_missing_value(std::string_view cell);
+
+}  // namespace kav::import

@@ -1,0 +1,44 @@
+// Which rows of a long record become the series: --range T1:T2 keeps the
+// rows whose t lies in [T1, T2], --every K every K-th of those (the first,
+// the (K+1)-th, ...), and then --first N the first N of them, or
+// --around-minimum N the N rows centred on the lowest x. The lowest x is
+// looked for after a running median of five rows (two on either side, fewer
+// at the ends), so that one outlier does not decide where the dip is.
+//
+// More than MAX_POINTS rows left are refused, with options that keep the dip:
+// --every K, which thins the whole record, and --around-minimum MAX_POINTS.
+//
+// Example: 2000 rows with the lowest x at row 1500 and --around-minimum 512
+// take rows 1244 to 1755.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "import/table_import.h"
+
+namespace kav::import {
+
+struct SelectableRow {
+  int line = 0;
+  long double t = 0.0L;  // as the table writes it
+  float x = 0.0f;
+};
+
+struct SelectionResult {
+  std::vector<std::size_t> taken;  // indexes into the rows, in table order
+  std::string description;         // "every 4th row; t from 1000 to 2000"; empty when all are taken
+  std::optional<ImportProblem> problem;
+};
+
+// table_rows: the rows of the table, counted even where not all were read.
+SelectionResult select_rows(const std::vector<SelectableRow>& rows, const ImportOptions& options,
+                            std::int32_t table_rows);
+
+// The position of the lowest running median of five over x (the first of
+// equal ones).
+std::size_t lowest_running_median(const std::vector<float>& x);
+
+}  // namespace kav::import

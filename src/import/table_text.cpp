@@ -1,0 +1,126 @@
+#include "import/table_text.h"
+
+#include "common/descriptor.h"
+
+namespace kav::import {
+
+namespace {
+
+constexpr char CR = 13;
+constexpr char LF = 10;
+constexpr char DATA_END = 26;
+
+void append_utf8(std::string& text, std::uint32_t code) {
+  if (code < 0x80) {
+    text += static_cast<char>(code);
+  } else if (code < 0x800) {
+    text += static_cast<char>(0xC0 | (code >> 6));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    text += static_cast<char>(0xE0 | (code >> 12));
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (code >> 18));
+    text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string_view encoding_name(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::utf8:
+      return "UTF-8";
+    case TextEncoding::utf8_with_mark:
+      return "UTF-8 with byte-order mark";
+    case TextEncoding::utf16_le:
+      return "UTF-16 LE";
+    case TextEncoding::utf16_be:
+      return "UTF-16 BE";
+  }
+  return "UTF-8";
+}
+
+TableText::Status TableText::load(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    std::size_t count = 0;
+    if (read_retrying(fd, buffer, sizeof buffer, count) != 0) return Status::read_error;
+    if (count == 0) break;
+    if (bytes.size() + count > BYTE_CAPACITY) return Status::too_large;
+    bytes.append(buffer, count);
+  }
+
+  const auto starts_with = [&bytes](std::string_view mark) {
+    return bytes.compare(0, mark.size(), mark) == 0;
+  };
+  if (starts_with("\xFF\xFE") || starts_with("\xFE\xFF")) {
+    const bool big_endian = bytes[0] == '\xFE';
+    encoding_ = big_endian ? TextEncoding::utf16_be : TextEncoding::utf16_le;
+    if (!decode_utf16(bytes, big_endian)) return Status::bad_encoding;
+  } else if (starts_with("\xEF\xBB\xBF")) {
+    encoding_ = TextEncoding::utf8_with_mark;
+    text_ = bytes.substr(3);
+  } else {
+    text_ = std::move(bytes);
+  }
+  if (const std::size_t end = text_.find(DATA_END); end != std::string::npos) text_.resize(end);
+  has_nul_ = text_.find('\0') != std::string::npos;
+  split_lines();
+  return Status::loaded;
+}
+
+// Code units after the mark, surrogate pairs joined; an unpaired surrogate
+// or an odd last byte is refused where it stands.
+bool TableText::decode_utf16(const std::string& bytes, bool big_endian) {
+  text_.reserve(bytes.size());
+  int line = 1, column = 1;
+  const auto unit_at = [&](std::size_t at) {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    return static_cast<std::uint32_t>(big_endian ? (first << 8) | second : (second << 8) | first);
+  };
+  std::size_t at = 2;
+  for (; at + 1 < bytes.size(); at += 2) {
+    std::uint32_t code = unit_at(at);
+    if (code >= 0xD800 && code <= 0xDBFF && at + 3 < bytes.size() && unit_at(at + 2) >= 0xDC00 &&
+        unit_at(at + 2) <= 0xDFFF) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (unit_at(at + 2) - 0xDC00);
+      at += 2;
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      problem_line_ = line;
+      problem_column_ = column;
+      return false;
+    }
+    if (code == static_cast<std::uint32_t>(LF)) {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+    append_utf8(text_, code);
+  }
+  if (at < bytes.size()) {
+    problem_line_ = line;
+    problem_column_ = column;
+    return false;
+  }
+  return true;
+}
+
+void TableText::split_lines() {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text_.size(); ++i) {
+    if (text_[i] != LF && text_[i] != CR) continue;
+    lines_.push_back(Span{start, i - start});
+    if (text_[i] == CR && i + 1 < text_.size() && text_[i + 1] == LF) ++i;
+    start = i + 1;
+  }
+  if (start < text_.size()) lines_.push_back(Span{start, text_.size() - start});
+}
+
+}  // namespace kav::import

@@ -1,0 +1,64 @@
+// A table file as text, loaded whole: spreadsheets, loggers and instruments
+// write it in UTF-8 (a byte-order mark at the start is dropped) or in UTF-16,
+// little- or big-endian, announced by its byte-order mark (FF FE or FE FF),
+// which is decoded to UTF-8 here. LF, CR LF and a lone CR all end a line, and
+// a byte 26 (Ctrl-Z) ends the data. A last line without a line end is a line
+// like any other. Positions in messages count bytes of the decoded text.
+//
+// Example: the bytes FF FE 74 00 2C 00 78 00 0A 00 31 00 2C 00 32 00 (UTF-16
+// LE) give the lines "t,x" and "1,2".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kav::import {
+
+enum class TextEncoding { utf8, utf8_with_mark, utf16_le, utf16_be };
+
+// "UTF-16 LE" and so on, as the summary names the encoding.
+std::string_view encoding_name(TextEncoding encoding);
+
+class TableText {
+ public:
+  // Largest table read; a larger one is refused (kav reads 512 pairs, and a
+  // longer record is cut to a window of it, so this is far beyond any use).
+  static constexpr std::size_t BYTE_CAPACITY = std::size_t{64} << 20;
+
+  enum class Status { loaded, too_large, read_error, bad_encoding };
+
+  // Reads the descriptor to its end; it does not own it. On read_error errno
+  // is set; on bad_encoding, problem_line() and problem_column() say where.
+  Status load(int fd);
+
+  int line_count() const { return static_cast<int>(lines_.size()); }
+  // Line `number`, from 1, without its line end.
+  std::string_view line(int number) const {
+    const Span span = lines_[static_cast<std::size_t>(number - 1)];
+    return std::string_view(text_).substr(span.start, span.length);
+  }
+  TextEncoding encoding() const { return encoding_; }
+  // Whether the bytes hold a NUL, the mark of UTF-16 written without a
+  // byte-order mark.
+  bool has_nul() const { return has_nul_; }
+  int problem_line() const { return problem_line_; }
+  int problem_column() const { return problem_column_; }
+
+ private:
+  struct Span {
+    std::size_t start, length;
+  };
+  bool decode_utf16(const std::string& bytes, bool big_endian);
+  void split_lines();
+
+  std::string text_;
+  std::vector<Span> lines_;
+  TextEncoding encoding_ = TextEncoding::utf8;
+  bool has_nul_ = false;
+  int problem_line_ = 0, problem_column_ = 0;
+};
+
+}  // namespace kav::import
