@@ -23,6 +23,10 @@ if(KAV_BUILD_TESTS)
   # their line and column, series files checked.
   add_test(NAME import.tables
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/import/check_import.sh $<TARGET_FILE:kav> $<TARGET_FILE:kav-import>)
+  # Tables exported as instruments, loggers and pandas write them: each
+  # converted to exactly its series file, or refused with exactly its message.
+  add_test(NAME import.real_tables
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/import/check_real_tables.sh $<TARGET_FILE:kav-import>)
   # --help, -h and --version of the three programs.
   add_test(NAME programs.information_options
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/cli/check_information_options.sh ${PROJECT_VERSION}

@@ -45,8 +45,12 @@ std::string column_text(int column, std::string_view name, std::string_view unit
 
 // The shortest text that reads back as the float.
 std::string float_text(float value) {
-  char digits[32];
-  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  char digits[64];
+  const float magnitude = value < 0 ? -value : value;
+  const bool plain = magnitude == 0.0f || (magnitude >= 1e-4f && magnitude < 1e16f);
+  const std::to_chars_result end =
+      std::to_chars(digits, digits + sizeof digits, value,
+                    plain ? std::chars_format::fixed : std::chars_format::scientific);
   return std::string(digits, end.ptr);
 }
 
@@ -95,6 +99,12 @@ std::string conversion_line(std::string_view table, std::string_view series, con
   } else if (!imported.selection.empty()) {
     text += ", " + std::to_string(imported.count) + " taken (" + imported.selection + ")";
   }
+  if (imported.skipped_lines > 0) {
+    text += ", " +
+            (imported.skipped_lines == 1 ? std::string("line 1")
+                                         : "lines 1 to " + std::to_string(imported.skipped_lines)) +
+            " skipped (" + imported.skipped_by + ")";
+  }
   if (imported.header_lines > 0) {
     text += ", " + count_of(imported.header_lines, "header line", "header lines") + " skipped";
     std::string detail;
@@ -106,6 +116,7 @@ std::string conversion_line(std::string_view table, std::string_view series, con
       add("names on line " + std::to_string(imported.names_line));
     }
     if (imported.units_line > 0) add("units on line " + std::to_string(imported.units_line));
+    if (imported.metadata_lines > 0) add("rows from line " + std::to_string(imported.first_row_line));
     if (!detail.empty()) text += " (" + detail + ")";
   }
   if (imported.comment_lines > 0) {

@@ -8,9 +8,11 @@
 
 namespace kav::import {
 
-long double written_value(const TableNumber& number) {
+long double written_value(std::string_view text) {
   DecimalNumber decimal;
-  return parse_decimal_field(number.text(), decimal) ? nearest_long_double(decimal) : 0.0L;
+  if (!parse_decimal_field(text, decimal)) return 0.0L;
+  const long double magnitude = nearest_long_double(decimal);
+  return decimal.negative ? -magnitude : magnitude;
 }
 
 PrecisionLoss check_precision(const ImportedSeries& series) {
@@ -20,7 +22,7 @@ PrecisionLoss check_precision(const ImportedSeries& series) {
   std::vector<long double> written(count);
   std::vector<std::size_t> order(count);
   for (std::size_t i = 0; i < count; ++i) {
-    written[i] = written_value(series.t[i]);
+    written[i] = written_value(series.t[i].text());
     order[i] = i;
   }
   std::sort(order.begin(), order.end(), [&written](std::size_t a, std::size_t b) {

@@ -24,7 +24,8 @@ struct PrecisionLoss {
 
 PrecisionLoss check_precision(const ImportedSeries& series);
 
-// The t as written (exactly, to 18 significant digits).
-long double written_value(const TableNumber& number);
+// A number of a table as written, to 18 significant digits (0 for a text
+// that is not one).
+long double written_value(std::string_view text);
 
 }  // namespace kav::import

@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "series/decimal_conversion.h"
+#include "import/precision_check.h"
 
 namespace kav::import {
 
 namespace {
-
-long double value_of(const std::string& text) {
-  DecimalNumber decimal;
-  return parse_decimal_field(text, decimal) ? nearest_long_double(decimal) : 0.0L;
-}
 
 std::string ordinal(std::int32_t k) {
   const std::int32_t last = k % 10, last_two = k % 100;
@@ -57,8 +52,8 @@ SelectionResult select_rows(const std::vector<SelectableRow>& rows, const Import
   std::vector<std::size_t> kept;
   kept.reserve(rows.size());
   const bool ranged = options.range_low.has_value();
-  const long double low = ranged ? value_of(*options.range_low) : 0.0L;
-  const long double high = ranged ? value_of(*options.range_high) : 0.0L;
+  const long double low = ranged ? written_value(*options.range_low) : 0.0L;
+  const long double high = ranged ? written_value(*options.range_high) : 0.0L;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (!ranged || (rows[i].t >= low && rows[i].t <= high)) kept.push_back(i);
   }
@@ -81,8 +76,8 @@ SelectionResult select_rows(const std::vector<SelectableRow>& rows, const Import
     if (kept.size() > n) {
       const std::size_t lowest = lowest_running_median(x);
       const std::size_t start = std::min(lowest > n / 2 ? lowest - n / 2 : 0, kept.size() - n);
-      add(result.description, std::to_string(n) + " rows around the lowest x (line " +
-                                  std::to_string(rows[kept[lowest]].line) + ")");
+      add(result.description,
+          std::to_string(n) + " rows around the lowest x, line " + std::to_string(rows[kept[lowest]].line));
       kept = std::vector<std::size_t>(kept.begin() + static_cast<std::ptrdiff_t>(start),
                                       kept.begin() + static_cast<std::ptrdiff_t>(start + n));
     }

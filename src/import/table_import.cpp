@@ -7,6 +7,7 @@
 #include "import/iso_time.h"
 #include "import/json_line.h"
 #include "import/number_cause.h"
+#include "import/precision_check.h"
 #include "import/row_selection.h"
 #include "series/decimal_conversion.h"
 
@@ -302,9 +303,10 @@ std::optional<ImportProblem> TableReader::no_table_problem() const {
     Delimiter delimiter = options_.delimiter.value_or(Delimiter::blanks);
     if (!options_.delimiter) {
       int most = 0;
+      // On a tie the comma comes last: "1 2,5" rather holds a decimal comma.
       for (const Delimiter candidate :
-           {Delimiter::tab, Delimiter::semicolon, Delimiter::comma, Delimiter::blanks}) {
-        if (cells_->split(text, candidate) == LineCells::Status::split && cells_->count() >= most) {
+           {Delimiter::tab, Delimiter::semicolon, Delimiter::blanks, Delimiter::comma}) {
+        if (cells_->split(text, candidate) == LineCells::Status::split && cells_->count() > most) {
           most = cells_->count();
           delimiter = candidate;
         }
@@ -411,7 +413,7 @@ std::optional<ImportProblem> TableReader::read_header() {
         shaped_like_rows(header.back(), *units_cells_)) {
       series_.units_line = header.back();
     }
-  } else if (!header.empty() && options_.header_line != 0 && rows_from_ == start_) {
+  } else if (!header.empty() && options_.header_line != 0) {
     const int last = header.back();
     if (shaped_like_rows(last, *header_cells_)) {
       series_.names_line = last;
@@ -572,6 +574,7 @@ std::optional<ImportProblem> TableReader::choose_columns() {
 std::optional<ImportProblem> TableReader::read_json_header() {
   series_.json_lines = true;
   start_ = next_significant(search_after_, false);
+  rows_from_ = start_;
   if (!json_.parse(text_.line(start_))) return ImportProblem{start_, json_.problem_column, json_.problem};
   for (const JsonMember& member : json_.members) json_keys_.push_back(member.key);
   cell_count_ = static_cast<int>(json_keys_.size());
@@ -716,8 +719,7 @@ std::optional<ImportProblem> TableReader::store_row(int line, const RowCells& ro
   }
   stored.t = t.value;
   stored.x = x.value;
-  DecimalNumber decimal;
-  if (parse_decimal_field(t.text(), decimal)) stored.t_exact = nearest_long_double(decimal);
+  stored.t_exact = written_value(t.text());
   stored.t_text = keep(t.text());
   stored.t_length = static_cast<std::uint16_t>(t.length);
   stored.x_text = keep(x.text());
@@ -819,6 +821,9 @@ std::optional<ImportProblem> TableReader::run() {
   series_.encoding = text_.encoding();
   series_.time_unit = options_.time_unit;
   search_after_ = std::max({0, options_.skip_lines, options_.header_line});
+  series_.skipped_lines = std::max({0, options_.skip_lines, options_.header_line - 1});
+  series_.skipped_by = options_.skip_lines >= 0 ? "--skip " + std::to_string(options_.skip_lines)
+                                                : "--header-line " + std::to_string(options_.header_line);
   if (search_after_ > text_.line_count()) {
     return ImportProblem{0, 0, "the table has only " + plural(text_.line_count(), "line", "lines")};
   }
@@ -844,6 +849,7 @@ std::optional<ImportProblem> TableReader::run() {
                          "--time-offset is for numbers: time stamps are already written as the time since "
                          "the first one"};
   }
+  series_.first_row_line = rows_from_;
   if (auto problem = read_rows()) return problem;
   if (rows_.empty() && rows_counted_only_ == 0) {
     return ImportProblem{0, 0,
@@ -880,9 +886,7 @@ DuplicateTimes find_duplicate_times(const ImportedSeries& series) {
   DuplicateTimes result;
   std::vector<long double> exact(static_cast<std::size_t>(series.count));
   for (int i = 0; i < series.count; ++i) {
-    DecimalNumber decimal;
-    exact[static_cast<std::size_t>(i)] =
-        parse_decimal_field(series.t[i].text(), decimal) ? nearest_long_double(decimal) : 0.0L;
+    exact[static_cast<std::size_t>(i)] = written_value(series.t[i].text());
   }
   // Indexes ordered by t, then by line, so that equal values sit together.
   std::vector<int> order(static_cast<std::size_t>(series.count));

@@ -111,12 +111,15 @@ struct ImportedSeries {
   std::int32_t rows = 0;     // rows in the table, taken or not
   std::int32_t dropped = 0;  // rows dropped for a missing value
   std::string selection;     // how rows were chosen, when not all were: "every 4th row"
+  int skipped_lines = 0;     // lines skipped by --skip or before --header-line
+  std::string skipped_by;    // "--skip 2", "--header-line 3"
   int header_lines = 0;      // names, units and metadata lines together
   int metadata_lines = 0;
   int comment_lines = 0;
   int trailer_lines = 0;
   int names_line = 0, units_line = 0;  // 0: none
-  bool numeric_header = false;         // the names line holds column numbers
+  int first_row_line = 0;
+  bool numeric_header = false;  // the names line holds column numbers
   TextEncoding encoding = TextEncoding::utf8;
   bool json_lines = false;
   Delimiter delimiter = Delimiter::blanks;

@@ -155,6 +155,24 @@ awk 'BEGIN { for (i = 1; i <= 513; i++) printf "%d 1\r\n", i }' > many_pairs
 check many.dat =many_pairs "many.dat:513:1: more than 512 pairs: kav reads the first 512 and ignores everything from here"
 check repeat.dat '3*1.5 2\r\n3 4\r\n' 'repeat.dat: ok: 3 pairs' 0
 check converted.dat =reference.dat 'converted.dat: ok: 9 pairs' 0
+# What kav's own reader takes, --check takes: a repeat count in base 2, a
+# value in parentheses with blanks inside.
+check base_repeat.dat '1 2#1*5\r\n2 1\r\n3 5\r\n' 'base_repeat.dat: ok: 3 pairs' 0
+check parentheses.dat '1 ( 5 )\r\n2 1\r\n3 5\r\n' 'parentheses.dat: ok: 3 pairs' 0
+check bad_repeat.dat '1 0*5\r\n2 1\r\n' 'bad_repeat.dat:1:3: "0*" is not a repeat count kav takes (a positive whole number before *)'
+check quoted_text.dat "1 'a'\r\n" "quoted_text.dat:1:3: a quoted text: kav reads only numbers here"
+check null_repeat.dat '1 2* 3\r\n4 5\r\n' "null_repeat.dat:1:3: \"2*\" gives empty values: $empty_note"
+check nul.dat '1 2\r\n3\0 4\r\n' 'nul.dat:2:2: a NUL byte: kav reads text (UTF-16? Convert it with kav-import)'
+
+# Names and cells are shown escaped, as kav's failure blocks show names: an
+# escape sequence in a file name or a header cell reaches no terminal raw.
+printf 't,x\n1,2\n2,\033]0owned\a\n' > "$(printf 'esc\033[2J.csv')"
+said=$("$kav_import" "$(printf 'esc\033[2J.csv')" 2>&1)
+[ "$said" = 'esc^[[2J.csv:3:3: not a number in column 2: "^[]0owned^G"' ] || fail "escaped refusal: said [$said]"
+printf 't,\033[31mx\n1,2\n2,1\n3,2\n' > red.csv
+said=$("$kav_import" red.csv 2>&1)
+[ "$said" = 'red.csv: 3 rows, 1 header line skipped, columns 1 (t) and 2 (^[[31mx), the first two columns of numbers → red.dat' ] ||
+  fail "escaped header: said [$said]"
 
 [ $failed = 0 ] && echo "kav-import: every case as expected"
 exit $failed
