@@ -2,7 +2,10 @@
 // the first byte, and as a series file given to --check. Whatever a
 // conversion accepts, kav's own reader must read back exactly: the same
 // number of pairs and the same single-precision values, bit for bit; and
-// --check must find nothing in it but a series too short to analyse.
+// --check must find nothing in it but a series too short to analyse. On the
+// raw bytes, --check and kav's reader reach the same verdict: kav fails
+// exactly where --check says it does, with the same failure, and otherwise
+// reads the pairs --check counts; "ok" only where kav reads three or more.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,10 +19,10 @@
 
 #include "common/fixed_array.h"
 #include "common/memory_streams.h"
+#include "common/run_failure.h"
 #include "import/series_check.h"
 #include "import/series_text.h"
 #include "import/table_import.h"
-#include "import/table_lines.h"
 #include "series/read_series.h"
 
 namespace {
@@ -65,10 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.t_column = kav::import::ColumnName{2, ""};
     options.x_column = kav::import::ColumnName{0, "x"};
   }
+  if ((choice & 0x30u) == 0x30u) {
+    options.drop_missing = true;
+    options.time_offset = kav::import::ImportOptions::Offset::automatic;
+  }
+  if ((choice & 0x48u) == 0x40u) options.around_minimum = 5;
 
   static kav::import::ImportedSeries series;
-  auto lines = std::make_unique<kav::import::TableLines>(file_of(bytes + 1, size - 1));
-  if (!kav::import::import_table(*lines, options, series)) {
+  if (!kav::import::import_table(file_of(bytes + 1, size - 1), options, series)) {
     require(series.count > 0 && series.count <= kav::MAX_POINTS, "pairs within what kav reads");
     kav::MemoryOutput text;
     kav::import::write_series_text(text, series);
@@ -87,7 +94,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!check.problem || (check.problem->line == 0 && count < 3), "--check accepts what was converted");
   }
 
-  // --check on the raw bytes: any verdict, but never a crash or a hang.
-  (void)kav::import::check_series(file_of(bytes + 1, size - 1), "FUZZ.DAT");
+  // --check on the raw bytes, and kav's reader on them.
+  const kav::import::CheckResult check = kav::import::check_series(file_of(bytes + 1, size - 1), "FUZZ.DAT");
+  static kav::PointArray raw_t, raw_x;
+  kav::MemoryInput raw(std::string_view(bytes + 1, size - 1));
+  bool kav_fails = false;
+  std::int32_t kav_pairs = 0;
+  try {
+    kav_pairs = kav::read_series(raw, kav::LineEnding::crlf, "FUZZ.DAT", raw_t, raw_x);
+  } catch (const kav::RunFailure& failure) {
+    kav_fails = true;
+    require(check.failure_class == failure.failure_class() && check.failure_code == failure.code(),
+            "--check names kav's failure");
+  }
+  require(check.kav_refuses == kav_fails, "--check refuses where kav's reader fails, and only there");
+  require(!kav_fails || check.problem.has_value(), "a file kav refuses is never ok");
+  require(kav_fails || check.pairs == kav_pairs, "--check counts the pairs kav reads");
+  require(check.problem || (!kav_fails && kav_pairs >= 3), "ok only where kav reads three pairs or more");
   return 0;
 }
