@@ -42,7 +42,8 @@ endif()
 
 if(KAV_PYTHON_MISSING STREQUAL "")
   # Without link-time optimisation: the library is linked in as it was built.
-  pybind11_add_module(kav_python MODULE NO_EXTRAS ${PROJECT_SOURCE_DIR}/src/python/kav_module.cpp)
+  pybind11_add_module(kav_python MODULE NO_EXTRAS ${PROJECT_SOURCE_DIR}/src/python/kav_module.cpp
+    ${PROJECT_SOURCE_DIR}/src/python/time_offset.cpp)
   target_link_libraries(kav_python PRIVATE kav_library)
   # The module is `kav`, in a folder of its own beside its typing stubs.
   set(KAV_PYTHON_DIR ${PROJECT_BINARY_DIR}/python)

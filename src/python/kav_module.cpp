@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "time_offset.h"
 
 namespace py = pybind11;
 
@@ -22,6 +23,8 @@ namespace {
 
 // The Python class of the engine's failures, made when the module is imported.
 PyObject* kav_error_type = nullptr;
+// kav.PrecisionWarning, a UserWarning: t that float32 does not keep.
+PyObject* precision_warning_type = nullptr;
 
 // Analyses of one thread share its workspace: it holds nothing between them.
 kav::engine::Workspace& thread_workspace() {
@@ -34,6 +37,7 @@ using Analysis = kav::engine::Analysis;
 // An analysis as Python sees it.
 struct PyAnalysis {
   Analysis analysis;
+  kav::python::PreparedTimes times;  // the offset of t, if any
 };
 
 // A float32 view of part of an analysis, kept alive by (and read-only
@@ -91,13 +95,13 @@ std::string summary_text(const PyAnalysis& self) {
   return bytes.text();
 }
 
-std::unique_ptr<PyAnalysis> analyse(const py::object& t, const py::object& x) {
-  const std::vector<float> times = float32_values(t, "t");
-  const std::vector<float> values = float32_values(x, "x");
+std::unique_ptr<PyAnalysis> analyse(const py::object& t, const py::object& x, const py::object& t_offset) {
   auto result = std::make_unique<PyAnalysis>();
+  result->times = kav::python::prepare_times(t, t_offset, precision_warning_type);
+  const std::vector<float> values = float32_values(x, "x");
   {
     const py::gil_scoped_release unlocked;
-    kav::engine::analyse(times, values, thread_workspace(), result->analysis);
+    kav::engine::analyse(result->times.t, values, thread_workspace(), result->analysis);
   }
   return result;
 }
@@ -178,6 +182,13 @@ PYBIND11_MODULE(kav, m) {
       raise_kav_error(run_failure);
     }
   });
+
+  precision_warning_type = PyErr_NewExceptionWithDoc(
+      "kav.PrecisionWarning",
+      "t that float32 does not keep: distinct t become equal, or one moves by more than 1/1000 of\n"
+      "the median step. kav.analyse(t, x, t_offset='auto') subtracts an offset first.",
+      PyExc_UserWarning, nullptr);
+  m.add_object("PrecisionWarning", py::handle(precision_warning_type));
 
   m.attr("SERIES_CAPACITY") = kav::SERIES_CAPACITY;
 
@@ -260,6 +271,22 @@ PYBIND11_MODULE(kav, m) {
   array_property(
       cls, "restored_s", [](const Analysis& a) { return a.restored_s(); },
       "S(y): the values of the restored signal.");
+  cls.def_property_readonly(
+      "t_offset", [](const PyAnalysis& self) { return self.times.t_offset; },
+      "What was subtracted from t before the analysis: None, a float, or the first date-time\n"
+      "(numpy.datetime64) of date-time input; the extrema are in the unit of t - t_offset.");
+  cls.def_property_readonly(
+      "extremum_absolute",
+      [](const PyAnalysis& self) {
+        return kav::python::absolute_time(self.times, self.analysis.optimal().extremum);
+      },
+      "t_offset + To, on the scale of the given t: a float, or a numpy.datetime64.");
+  cls.def_property_readonly(
+      "symmetric_extremum_absolute",
+      [](const PyAnalysis& self) {
+        return kav::python::absolute_time(self.times, self.analysis.symmetric().extremum);
+      },
+      "t_offset + To(.5), on the scale of the given t: a float, or a numpy.datetime64.");
   cls.def("report", &report_text, "The report file, the exact text kav writes (CR LF line ends).");
   cls.def("summary", &summary_text,
           "The console summary, the exact text kav shows before its closing message (CR LF line ends).");
@@ -269,11 +296,15 @@ PYBIND11_MODULE(kav, m) {
            " To=" + shortest(optimal.extremum) + " \u00b1 " + shortest(optimal.error) + ">";
   });
 
-  m.def("analyse", &analyse, py::arg("t"), py::arg("x"),
-        "analyse(t, x) -> Analysis\n\n"
+  m.def("analyse", &analyse, py::arg("t"), py::arg("x"), py::arg("t_offset") = py::none(),
+        "analyse(t, x, t_offset=None) -> Analysis\n\n"
         "Analyses the pairs (t[i], x[i]) in any order, as kav does. t and x are array-likes of equal\n"
         "length, converted to float32; a value that is not finite or does not fit float32 is a\n"
-        "ValueError naming its index. Fewer than 3 or more than 512 pairs, a series without a level\n"
+        "ValueError naming its index. t_offset='auto' or a number is subtracted from t first (t as\n"
+        "float32 keeps about 7 significant digits): without it, t that float32 does not keep give a\n"
+        "kav.PrecisionWarning. numpy datetime64 or pandas date-times are analysed as seconds since\n"
+        "their first value, which is the t_offset. Fewer than 3 or more than 512 pairs, a series without a "
+        "level\n"
         "set and an arithmetic fault raise KavError. The GIL is released while it runs.");
   m.def("read_series", &read_series, py::arg("path"),
         "read_series(path) -> (t, x)\n\n"

@@ -1,0 +1,42 @@
+// The times of kav.analyse as kav can hold them. kav stores t as float32 (a
+// 24-bit significand, about 7 significant digits), so Unix times in seconds
+// or day numbers with fractions lose their last digits; an offset
+// subtracted first keeps them. numpy datetime64 and pandas date-times become
+// seconds since their first value, which is their offset; they are never
+// read as nanosecond counts.
+//
+//   t_offset=None     t as given; a PrecisionWarning when float32 makes
+//                     distinct t equal or moves one by more than 1/1000 of
+//                     the median step
+//   t_offset="auto"   t - OFFSET, OFFSET the first t cut to a multiple of the
+//                     power of ten just above the range of t
+//   t_offset=V        t - V
+//
+// Example: t = 1.7e9 + arange(300) with "auto" is analysed as 0 ... 299,
+// with t_offset 1700000000.0.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace kav::python {
+
+struct PreparedTimes {
+  std::vector<float> t;        // what kav analyses
+  pybind11::object t_offset;   // None, a float, or a numpy.datetime64
+  double offset = 0.0;         // a float offset (0 without one)
+  bool datetimes = false;      // t held date-times
+  std::int64_t origin_ns = 0;  // their first value, in ns since 1970
+};
+
+// precision_warning: the class kav.PrecisionWarning.
+PreparedTimes prepare_times(const pybind11::object& t, const pybind11::object& t_offset,
+                            pybind11::handle precision_warning);
+
+// A time kav computed (unit of the analysed t) on the scale of the given t:
+// a float, or a numpy.datetime64 for date-times.
+pybind11::object absolute_time(const PreparedTimes& times, float analysed);
+
+}  // namespace kav::python
