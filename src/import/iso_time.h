@@ -30,9 +30,32 @@ inline bool is_time_stamp(std::string_view cell) {
   return read_time_stamp(cell).has_value();
 }
 
-// The time from `origin` to `stamp` in nanoseconds.
-inline std::int64_t nanoseconds_between(const TimeStamp& origin, const TimeStamp& stamp) {
-  return (stamp.seconds - origin.seconds) * 1000000000 + (stamp.nanoseconds - origin.nanoseconds);
+// The time from `origin` to `stamp`: up to 10000 years, more nanoseconds
+// than 64 bits hold, so whole seconds and nanoseconds apart. The magnitude
+// is seconds + nanoseconds / 1e9, 0 <= nanoseconds < 1e9.
+struct TimeSpan {
+  bool negative = false;
+  std::int64_t seconds = 0;
+  std::int32_t nanoseconds = 0;
+};
+
+inline TimeSpan time_between(const TimeStamp& origin, const TimeStamp& stamp) {
+  TimeSpan span;
+  std::int64_t seconds = stamp.seconds - origin.seconds;
+  std::int32_t nanoseconds = stamp.nanoseconds - origin.nanoseconds;
+  if (nanoseconds < 0) {
+    --seconds;
+    nanoseconds += 1000000000;
+  }
+  span.negative = seconds < 0;
+  if (span.negative && nanoseconds > 0) {
+    span.seconds = -seconds - 1;
+    span.nanoseconds = 1000000000 - nanoseconds;
+  } else {
+    span.seconds = span.negative ? -seconds : seconds;
+    span.nanoseconds = nanoseconds;
+  }
+  return span;
 }
 
 }  // namespace kav::import

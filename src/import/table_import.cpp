@@ -114,16 +114,16 @@ std::string cell_message(const TableNumber& number, std::string_view cell, int c
 
 // Seconds (or the unit) between two stamps as decimal text: exact for
 // seconds, 17 significant digits otherwise.
-std::string time_text(std::int64_t nanoseconds, TimeUnit unit) {
-  static constexpr std::int64_t PER_UNIT[] = {1000000000, 60000000000, 3600000000000, 86400000000000};
-  const std::int64_t divisor = PER_UNIT[static_cast<int>(unit)];
-  std::string text = nanoseconds < 0 ? "-" : "";
-  const std::uint64_t magnitude = nanoseconds < 0 ? static_cast<std::uint64_t>(-(nanoseconds + 1)) + 1
-                                                  : static_cast<std::uint64_t>(nanoseconds);
-  const auto d = static_cast<std::uint64_t>(divisor);
-  const std::string whole = std::to_string(magnitude / d);
+std::string time_text(const TimeSpan& span, TimeUnit unit) {
+  static constexpr std::int64_t SECONDS_PER_UNIT[] = {1, 60, 3600, 86400};
+  const std::int64_t per_unit = SECONDS_PER_UNIT[static_cast<int>(unit)];
+  std::string text = span.negative ? "-" : "";
+  // The remainder in nanoseconds stays below a day's, 8.64e13.
+  const auto d = static_cast<std::uint64_t>(per_unit) * 1000000000u;
+  const std::string whole = std::to_string(span.seconds / per_unit);
   text += whole;
-  std::uint64_t remainder = magnitude % d;
+  auto remainder = static_cast<std::uint64_t>(span.seconds % per_unit) * 1000000000u +
+                   static_cast<std::uint64_t>(span.nanoseconds);
   if (remainder == 0) return text;
   text += '.';
   int significant = whole == "0" ? 0 : static_cast<int>(whole.size());
@@ -704,7 +704,7 @@ std::optional<ImportProblem> TableReader::store_row(int line, const RowCells& ro
               " where the first (line " + std::to_string(series_.time_origin_line) + ") has " +
               (origin_->zoned ? "one" : "none") + ": " + quoted(row.t.text)};
     }
-    t_text = time_text(nanoseconds_between(*origin_, *stamp), options_.time_unit);
+    t_text = time_text(time_between(*origin_, *stamp), options_.time_unit);
   }
   const TableNumber t = read_table_number(t_is_time_ ? std::string_view(t_text) : row.t.text,
                                           t_is_time_ ? false : decimal_comma);
