@@ -38,7 +38,8 @@ std::size_t lowest_running_median(const std::vector<float>& x) {
       for (std::size_t b = a; b > 0 && window[b] < window[b - 1]; --b) std::swap(window[b], window[b - 1]);
     }
     const float median = window[count / 2];
-    if (i == 0 || median < lowest_median) {
+    // Among equal medians the lowest x itself decides.
+    if (i == 0 || median < lowest_median || (median == lowest_median && x[i] < x[lowest])) {
       lowest = i;
       lowest_median = median;
     }

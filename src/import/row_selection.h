@@ -37,8 +37,8 @@ struct SelectionResult {
 SelectionResult select_rows(const std::vector<SelectableRow>& rows, const ImportOptions& options,
                             std::int32_t table_rows);
 
-// The position of the lowest running median of five over x (the first of
-// equal ones).
+// The position of the lowest running median of five over x; among equal
+// medians, the one with the lowest x (the first of those).
 std::size_t lowest_running_median(const std::vector<float>& x);
 
 }  // namespace kav::import

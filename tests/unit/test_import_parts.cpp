@@ -1,0 +1,220 @@
+// kav-import's parts, one table each: ISO 8601 time stamps, t - OFFSET on
+// the decimal texts and the automatic offset, one JSON line, the likely cause
+// of a cell that is not a number, and the running median that finds a dip.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import/decimal_offset.h"
+#include "import/iso_time.h"
+#include "import/json_line.h"
+#include "import/number_cause.h"
+#include "import/row_selection.h"
+
+namespace kav::import {
+namespace {
+
+TEST(ImportTimeStamps, FormsZonesAndCalendar) {
+  struct Case {
+    const char* cell;
+    bool read;
+    std::int64_t seconds;
+    std::int32_t nanoseconds;
+    bool zoned;
+  } cases[] = {
+      {"1970-01-01T00:00:00Z", true, 0, 0, true},
+      {"2024-03-04T10:22:31Z", true, 1709547751, 0, true},
+      {"2024-03-04 10:22:31", true, 1709547751, 0, false},
+      {"2024-03-04T10:22", true, 1709547720, 0, false},
+      {"2024-03-04T10:22:31.5+01:00", true, 1709544151, 500000000, true},
+      {"2024-03-04T10:22:31.123456789-0230", true, 1709556751, 123456789, true},
+      {"2024-03-04 10:22:31+00:00", true, 1709547751, 0, true},  // pandas
+      {"2024-02-29T00:00:00Z", true, 1709164800, 0, true},       // a leap day
+      {"1969-12-31T23:59:59Z", true, -1, 0, true},
+      {"2023-02-29T00:00:00Z", false, 0, 0, false},  // no leap day
+      {"2024-13-01T00:00:00Z", false, 0, 0, false},
+      {"2024-03-04T24:00:00Z", false, 0, 0, false},
+      {"2024-03-04T10:22:31.1234567891Z", false, 0, 0, false},  // ten digits of fraction
+      {"2024-03-04", false, 0, 0, false},
+      {"10:22:31", false, 0, 0, false},
+      {"2024-03-04T10:22:31ZZ", false, 0, 0, false},
+      {"1.5", false, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    const std::optional<TimeStamp> stamp = read_time_stamp(c.cell);
+    ASSERT_EQ(stamp.has_value(), c.read) << c.cell;
+    if (!stamp) continue;
+    EXPECT_EQ(stamp->seconds, c.seconds) << c.cell;
+    EXPECT_EQ(stamp->nanoseconds, c.nanoseconds) << c.cell;
+    EXPECT_EQ(stamp->zoned, c.zoned) << c.cell;
+  }
+}
+
+TEST(ImportTimeStamps, SpansAcrossTenThousandYearsAndBackwards) {
+  const TimeStamp first = *read_time_stamp("0000-01-01T00:00:00Z");
+  const TimeStamp last = *read_time_stamp("9999-12-31T23:59:59.5Z");
+  const TimeSpan forward = time_between(first, last);
+  EXPECT_FALSE(forward.negative);
+  EXPECT_EQ(forward.seconds, 315569519999);
+  EXPECT_EQ(forward.nanoseconds, 500000000);
+  const TimeSpan backward = time_between(last, first);
+  EXPECT_TRUE(backward.negative);
+  EXPECT_EQ(backward.seconds, 315569519999);
+  EXPECT_EQ(backward.nanoseconds, 500000000);
+  const TimeSpan half =
+      time_between(*read_time_stamp("2024-03-04T10:00:01Z"), *read_time_stamp("2024-03-04T10:00:00.5Z"));
+  EXPECT_TRUE(half.negative);
+  EXPECT_EQ(half.seconds, 0);
+  EXPECT_EQ(half.nanoseconds, 500000000);
+}
+
+TEST(ImportTimeOffset, ExactDifferenceOfTheTexts) {
+  struct Case {
+    const char* value;
+    const char* offset;
+    const char* difference;
+  } cases[] = {
+      {"1700000142.25", "1700000000", "142.25"},
+      {"1700000000", "1700000000", "0"},
+      {"60000.12345", "60000", "0.12345"},
+      {"5", "10", "-5"},
+      {"-2.5", "1", "-3.5"},
+      {"-2.5", "-3", "0.5"},
+      {"1.7E9", "1700000000", "0"},
+      {"2.460000123D6", "2460000", "0.123"},
+      {"0.001", "1e-3", "0"},
+      {"1e2", "0.5", "99.5"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> difference = subtract_decimal(c.value, c.offset);
+    ASSERT_TRUE(difference.has_value()) << c.value;
+    EXPECT_EQ(*difference, c.difference) << c.value << " - " << c.offset;
+  }
+  // More characters than kav reads in one value.
+  EXPECT_FALSE(subtract_decimal("1e38", "1e-100").has_value());
+}
+
+TEST(ImportTimeOffset, AutomaticIsTheFirstTCutBelowThePowerAboveTheRange) {
+  EXPECT_EQ(automatic_offset("1700000142", 299.0L), "1700000000");
+  EXPECT_EQ(automatic_offset("1700000142", 1000.0L), "1700000000");  // 10^4 above a range of 1000
+  EXPECT_EQ(automatic_offset("60000.12345", 0.5L), "60000");
+  EXPECT_EQ(automatic_offset("2460123.75", 12.0L), "2460100");
+  EXPECT_EQ(automatic_offset("-1700000142", 299.0L), "-1700000000");
+  EXPECT_EQ(automatic_offset("142.5", 299.0L), "0");  // nothing to take away
+  EXPECT_EQ(automatic_offset("1.7e9", 9.0L), "1700000000");
+}
+
+TEST(ImportJsonLine, MembersKindsAndColumns) {
+  JsonLine line;
+  ASSERT_TRUE(line.parse(
+      R"({"t": 0.5, "x":-1.25E-3, "unit": "V\u00b5\"", "ok": true, "n": null, "tags": [1, {"a": [2]}]})"));
+  ASSERT_EQ(line.members.size(), 6u);
+  EXPECT_EQ(line.members[0].key, "t");
+  EXPECT_EQ(line.members[0].value, "0.5");
+  EXPECT_EQ(line.members[0].column, 7);
+  EXPECT_EQ(line.members[1].value, "-1.25E-3");
+  EXPECT_EQ(line.members[1].kind, JsonMember::Kind::number);
+  EXPECT_EQ(line.members[2].value, "V\xC2\xB5\"");
+  EXPECT_EQ(line.members[2].kind, JsonMember::Kind::string);
+  EXPECT_EQ(line.members[3].kind, JsonMember::Kind::boolean);
+  EXPECT_EQ(line.members[4].kind, JsonMember::Kind::null);
+  EXPECT_EQ(line.members[5].kind, JsonMember::Kind::nested);
+  EXPECT_EQ(line.find("x"), &line.members[1]);
+  EXPECT_EQ(line.find("y"), nullptr);
+
+  struct Bad {
+    const char* text;
+    int column;
+  } bad[] = {
+      {"[1, 2]", 1}, {R"({"t": 1,})", 9}, {R"({"t" 1})", 6}, {R"({"t": "open})", 13}, {R"({"t": 1} x)", 10}};
+  for (const Bad& b : bad) {
+    EXPECT_FALSE(line.parse(b.text)) << b.text;
+    EXPECT_EQ(line.problem_column, b.column) << b.text;
+  }
+  // Nesting is bounded: a deep array is refused, not a deep recursion.
+  EXPECT_FALSE(line.parse("{\"t\": " + std::string(100, '[') + std::string(100, ']') + "}"));
+}
+
+TEST(ImportNumberCause, TheLikelyCauseOfACellNotRead) {
+  struct Case {
+    const char* cell;
+    bool decimal_comma;
+    const char* cause_starts;  // "" for none
+  } cases[] = {
+      {"1.003,5", true, "a thousands separator \".\""},
+      {"1,003.5", true, "a thousands separator \",\""},
+      {"12\xC2\xA0"
+       "345",
+       false, "a thousands separator a no-break space"},
+      {"1'234'567", false, "a thousands separator \"'\""},
+      {"2,5", false, "a decimal comma"},
+      {"12.5 V", false, "a unit or sign after the number"},
+      {"45%", false, "a unit or sign after the number"},
+      {"1.5-3", false, "an exponent without its letter: write 1.5E-3"},
+      {"2024-03-04", false, "a date without a time of day"},
+      {"10:22:31", false, "a time of day without a date"},
+      {"NA", false, "a missing value"},
+      {"-", false, "a missing value"},
+      {"abc", false, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string cause = likely_cause(c.cell, c.decimal_comma);
+    if (*c.cause_starts == '\0') {
+      EXPECT_EQ(cause, "") << c.cell;
+    } else {
+      EXPECT_EQ(cause.rfind(c.cause_starts, 0), 0u) << c.cell << ": " << cause;
+    }
+  }
+  for (const char* missing : {"", "NaN", "nan", "NA", "n/a", "null", "None"})
+    EXPECT_TRUE(is_missing_value(missing));
+  for (const char* present : {"0", "-", "NAN1", "inf"}) EXPECT_FALSE(is_missing_value(present));
+}
+
+TEST(ImportRowSelection, OneOutlierDoesNotDecideWhereTheDipIs) {
+  std::vector<float> x(2000);
+  for (std::size_t i = 0; i < x.size(); ++i)
+    x[i] = static_cast<float>((static_cast<double>(i) - 1500.0) * (static_cast<double>(i) - 1500.0) / 1000.0);
+  x[100] = -50.0f;  // one outlier, far lower than the dip
+  EXPECT_EQ(lowest_running_median(x), 1500u);
+  x[1499] = x[1501] = -60.0f;  // two neighbours low with it: that is the dip
+  x[1500] = -70.0f;
+  EXPECT_EQ(lowest_running_median(x), 1500u);
+  EXPECT_EQ(lowest_running_median({3.0f}), 0u);
+  EXPECT_EQ(lowest_running_median({3.0f, 1.0f, 2.0f}), 1u);
+}
+
+TEST(ImportRowSelection, WindowsAndTheRefusalThatKeepsTheDip) {
+  std::vector<SelectableRow> rows(2000);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i] = SelectableRow{
+        static_cast<int>(i) + 2, static_cast<long double>(i) / 100.0L,
+        static_cast<float>((static_cast<double>(i) - 1500.0) * (static_cast<double>(i) - 1500.0))};
+  }
+  ImportOptions options;
+  SelectionResult all = select_rows(rows, options, 2000);
+  ASSERT_TRUE(all.problem.has_value());
+  EXPECT_EQ(all.problem->line, 514);
+  EXPECT_EQ(all.problem->message,
+            "2000 rows, and kav reads at most 512 pairs: --every 4 keeps the whole record (every 4th row), "
+            "--around-minimum 512 the 512 rows around the lowest x (line 1502)");
+
+  options.around_minimum = 512;
+  SelectionResult around = select_rows(rows, options, 2000);
+  ASSERT_FALSE(around.problem.has_value());
+  ASSERT_EQ(around.taken.size(), 512u);
+  EXPECT_EQ(around.taken.front(), 1500u - 256u);
+  EXPECT_EQ(around.taken.back(), 1500u + 255u);
+
+  options.around_minimum = 0;
+  options.range_low = "14.995";
+  options.range_high = "15.03";
+  options.every = 2;
+  SelectionResult window = select_rows(rows, options, 2000);
+  ASSERT_FALSE(window.problem.has_value());
+  EXPECT_EQ(window.taken, (std::vector<std::size_t>{1500, 1502}));
+  EXPECT_EQ(window.description, "t from 14.995 to 15.03; every 2nd row");
+}
+
+}  // namespace
+}  // namespace kav::import
