@@ -101,7 +101,7 @@ refuse comma_blanks.txt '1 2,5\n3 4,5\n' \
 refuse no_numbers.txt 'just\nwords\n' 'no_numbers.txt: no data rows: no run of lines holds two numbers in the same columns'
 refuse unknown_name.csv 't,x\n1,2\n' 'unknown_name.csv:1:1: no column named "y" in the header line' --columns t,y
 awk 'BEGIN { print "t,x"; for (i = 1; i <= 600; i++) printf "%d,%d\n", i, (i - 300) * (i - 300) }' > parabola_600
-refuse parabola.csv =parabola_600 'parabola.csv:514:1: 600 rows, and kav reads at most 512 pairs: --every 2 keeps the whole record (every 2nd row), --around-minimum 512 the 512 rows around the lowest x (line 300)'
+refuse parabola.csv =parabola_600 'parabola.csv:514:1: 600 rows, and kav reads at most 512 pairs: --every 2 keeps the whole record (every 2nd row), --around-minimum 512 the 512 rows around the lowest x (line 301)'
 
 # --first 512 takes the first 512 rows: the same as those written by hand.
 awk 'BEGIN { for (i = 1; i <= 512; i++) printf "%d %d\r\n", i, (i - 300) * (i - 300) }' > first_512.dat
