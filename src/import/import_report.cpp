@@ -147,6 +147,12 @@ std::string conversion_warnings(std::string_view series, const ImportedSeries& i
             " holds the column numbers 0, 1, ... and is taken for a header, as pandas writes a table "
             "without names; if it is a row of data, give --header-line 0\n";
   }
+  if (imported.passed_column > 0) {
+    text += "kav-import: warning: column " + std::to_string(imported.passed_column) + " holds \"" +
+            shown(imported.passed_cell) +
+            "\", neither a number nor an ISO 8601 time stamp, and is passed over: t is column " +
+            std::to_string(imported.t_column) + " (--columns names others)\n";
+  }
   const DuplicateTimes duplicates = find_duplicate_times(imported);
   if (duplicates.count > 0) {
     text += "kav-import: warning: t = " + shown(duplicates.text) + " at lines " +

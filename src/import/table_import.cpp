@@ -533,6 +533,16 @@ std::optional<ImportProblem> TableReader::choose_columns() {
         series_.x_column = i + 1;
       }
     }
+    // A column before t that holds digits but neither numbers nor time
+    // stamps (dates written otherwise, numbers with units) is said.
+    for (int i = series_.index_column; i + 1 < series_.t_column; ++i) {
+      const std::string_view cell = (*cells_)[i].text;
+      if (has_digit(cell)) {
+        series_.passed_column = i + 1;
+        series_.passed_cell = cell.substr(0, 40);
+        break;
+      }
+    }
     if (series_.x_column == 0) {
       return ImportProblem{
           start_, 1,

@@ -127,6 +127,8 @@ struct ImportedSeries {
   std::string t_name, x_name;      // their names in the names line, if any
   std::string t_unit, x_unit;      // their units, if a units line gives them
   int index_column = 0;            // an index column skipped, 0: none
+  int passed_column = 0;           // a column before t with digits in it, passed over; 0: none
+  std::string passed_cell;         // its cell in the first row
   std::string reason;              // why these columns: "the first two columns of numbers"
 
   bool time_stamps = false;  // t was a column of time stamps
