@@ -208,6 +208,7 @@ class TableReader {
   std::vector<StoredRow> rows_;
   std::string arena_;
   std::int32_t rows_counted_only_ = 0;
+  int trailer_from_ = 0;  // the first line of a trailer, once found
 };
 
 bool TableReader::is_comment(int line) const {
@@ -639,12 +640,15 @@ std::optional<ImportProblem> TableReader::row_cells(int line, RowCells& row, boo
                            "more than " + std::to_string(LineCells::CELL_CAPACITY) + " cells"};
   }
   if (cells_->count() != cell_count_) {
-    // Lines after the last row that hold no digit are a trailer.
-    bool only_words = true;
-    for (int next = line; next > 0 && only_words; next = next_significant(next, true)) {
-      only_words = !has_digit(text_.line(next));
+    // Lines after the last row that hold no digit are a trailer: once one is
+    // found, every line after it is one (so each is looked at once).
+    bool only_words = trailer_from_ > 0 && line > trailer_from_;
+    for (int next = line; next > 0 && !only_words; next = next_significant(next, true)) {
+      if (has_digit(text_.line(next))) break;
+      if (next_significant(next, true) == 0) only_words = true;
     }
     if (only_words) {
+      if (trailer_from_ == 0) trailer_from_ = line;
       trailer = true;
       return std::nullopt;
     }
@@ -882,6 +886,9 @@ std::optional<ImportProblem> import_table(int fd, const ImportOptions& options, 
       return ImportProblem{0, 0,
                            "larger than " + std::to_string(TableText::BYTE_CAPACITY >> 20) +
                                " MiB: kav reads 512 pairs; export the part you need"};
+    case TableText::Status::line_too_long:
+      return ImportProblem{text->problem_line(), text->problem_column(),
+                           "line longer than " + std::to_string(TableText::LINE_CAPACITY) + " bytes"};
     case TableText::Status::bad_encoding:
       return ImportProblem{
           text->problem_line(), text->problem_column(),

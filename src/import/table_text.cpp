@@ -70,8 +70,7 @@ TableText::Status TableText::load(int fd) {
   }
   if (const std::size_t end = text_.find(DATA_END); end != std::string::npos) text_.resize(end);
   has_nul_ = text_.find('\0') != std::string::npos;
-  split_lines();
-  return Status::loaded;
+  return split_lines() ? Status::loaded : Status::line_too_long;
 }
 
 // Code units after the mark, surrogate pairs joined; an unpaired surrogate
@@ -112,15 +111,26 @@ bool TableText::decode_utf16(const std::string& bytes, bool big_endian) {
   return true;
 }
 
-void TableText::split_lines() {
+bool TableText::split_lines() {
   std::size_t start = 0;
   for (std::size_t i = 0; i < text_.size(); ++i) {
+    if (i - start > LINE_CAPACITY) {
+      problem_line_ = static_cast<int>(lines_.size()) + 1;
+      problem_column_ = static_cast<int>(LINE_CAPACITY) + 1;
+      return false;
+    }
     if (text_[i] != LF && text_[i] != CR) continue;
     lines_.push_back(Span{start, i - start});
     if (text_[i] == CR && i + 1 < text_.size() && text_[i + 1] == LF) ++i;
     start = i + 1;
   }
+  if (text_.size() - start > LINE_CAPACITY) {
+    problem_line_ = static_cast<int>(lines_.size()) + 1;
+    problem_column_ = static_cast<int>(LINE_CAPACITY) + 1;
+    return false;
+  }
   if (start < text_.size()) lines_.push_back(Span{start, text_.size() - start});
+  return true;
 }
 
 }  // namespace kav::import

@@ -28,10 +28,15 @@ class TableText {
   // longer record is cut to a window of it, so this is far beyond any use).
   static constexpr std::size_t BYTE_CAPACITY = std::size_t{64} << 20;
 
-  enum class Status { loaded, too_large, read_error, bad_encoding };
+  // Longest line held; a longer one is refused with its line number (a
+  // line's cells are divided within this much).
+  static constexpr std::size_t LINE_CAPACITY = 65536;
+
+  enum class Status { loaded, too_large, read_error, bad_encoding, line_too_long };
 
   // Reads the descriptor to its end; it does not own it. On read_error errno
-  // is set; on bad_encoding, problem_line() and problem_column() say where.
+  // is set; on bad_encoding and line_too_long, problem_line() and
+  // problem_column() say where.
   Status load(int fd);
 
   int line_count() const { return static_cast<int>(lines_.size()); }
@@ -52,7 +57,8 @@ class TableText {
     std::size_t start, length;
   };
   bool decode_utf16(const std::string& bytes, bool big_endian);
-  void split_lines();
+  // False when a line is longer than LINE_CAPACITY.
+  bool split_lines();
 
   std::string text_;
   std::vector<Span> lines_;

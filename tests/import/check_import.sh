@@ -103,6 +103,15 @@ refuse unknown_name.csv 't,x\n1,2\n' 'unknown_name.csv:1:1: no column named "y" 
 awk 'BEGIN { print "t,x"; for (i = 1; i <= 600; i++) printf "%d,%d\n", i, (i - 300) * (i - 300) }' > parabola_600
 refuse parabola.csv =parabola_600 'parabola.csv:514:1: 600 rows, and kav reads at most 512 pairs: --every 2 keeps the whole record (every 2nd row), --around-minimum 512 the 512 rows around the lowest x (line 301)'
 
+# A line longer than a line is held is refused where it stands; a trailer of
+# lines without digits, however long, is passed over once.
+{ printf '"'; head -c 70000 /dev/zero | tr '\0' a; printf '",1\n'; } > long_line
+refuse long_line.csv =long_line 'long_line.csv:1:65537: line longer than 65536 bytes'
+awk 'BEGIN { print "t,x"; for (i = 1; i <= 9; i++) print i "," i * i; for (i = 0; i < 100000; i++) print "end" }' > trailer.csv
+said=$("$kav_import" trailer.csv 2>&1)
+[ "$said" = 'trailer.csv: 9 rows, 1 header line skipped, 100000 lines without digits after the rows skipped, columns 1 (t) and 2 (x), the first two columns of numbers → trailer.dat' ] ||
+  fail "trailer: said [$said]"
+
 # --first 512 takes the first 512 rows: the same as those written by hand.
 awk 'BEGIN { for (i = 1; i <= 512; i++) printf "%d %d\r\n", i, (i - 300) * (i - 300) }' > first_512.dat
 said=$("$kav_import" --first 512 parabola.csv 2>&1)
