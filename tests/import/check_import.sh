@@ -105,7 +105,7 @@ refuse parabola.csv =parabola_600 'parabola.csv:514:1: 600 rows, and kav reads a
 
 # A line longer than a line is held is refused where it stands; a trailer of
 # lines without digits, however long, is passed over once.
-{ printf '"'; head -c 70000 /dev/zero | tr '\0' a; printf '",1\n'; } > long_line
+{ printf '"'; printf '%070000d' 0 | tr 0 a; printf '",1\n'; } > long_line
 refuse long_line.csv =long_line 'long_line.csv:1:65537: line longer than 65536 bytes'
 awk 'BEGIN { print "t,x"; for (i = 1; i <= 9; i++) print i "," i * i; for (i = 0; i < 100000; i++) print "end" }' > trailer.csv
 said=$("$kav_import" trailer.csv 2>&1)
