@@ -3,6 +3,7 @@
 // of a cell that is not a number, and the running median that finds a dip.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "import/iso_time.h"
 #include "import/json_line.h"
 #include "import/number_cause.h"
+#include "import/precision_check.h"
 #include "import/row_selection.h"
+#include "import/table_number.h"
 
 namespace kav::import {
 namespace {
@@ -214,6 +217,52 @@ TEST(ImportRowSelection, WindowsAndTheRefusalThatKeepsTheDip) {
   ASSERT_FALSE(window.problem.has_value());
   EXPECT_EQ(window.taken, (std::vector<std::size_t>{1500, 1502}));
   EXPECT_EQ(window.description, "t from 14.995 to 15.03; every 2nd row");
+}
+
+}  // namespace
+}  // namespace kav::import
+
+namespace kav::import {
+namespace {
+
+// A series of the given t texts (x all 1), as the conversion leaves it.
+std::unique_ptr<ImportedSeries> series_of(const std::vector<std::string>& t) {
+  auto series = std::make_unique<ImportedSeries>();
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    series->t[i] = read_table_number(t[i], false);
+    series->x[i] = read_table_number("1", false);
+    series->line[i] = static_cast<int>(i) + 2;
+    series->t_cells.push_back(t[i]);
+  }
+  series->count = static_cast<std::int32_t>(t.size());
+  return series;
+}
+
+TEST(ImportPrecision, DistinctTThatBecomeOneFloat) {
+  const auto unix_times = series_of({"1700000000", "1700000001", "1700000002", "1700000100", "1700000200"});
+  const PrecisionLoss loss = check_precision(*unix_times);
+  EXPECT_TRUE(loss.lost);
+  EXPECT_EQ(loss.distinct_written, 5);
+  EXPECT_EQ(loss.distinct_read, 3);
+  EXPECT_EQ(loss.merged_first, 0);
+  EXPECT_EQ(loss.merged_second, 1);
+  // Equal as written is no loss (that is the duplicate warning's).
+  EXPECT_FALSE(check_precision(*series_of({"1", "1", "2", "3"})).lost);
+}
+
+TEST(ImportPrecision, AMoveOfMoreThanAThousandthOfTheMedianStep) {
+  // Near 1e6 floats are 0.0625 apart: 1000000.03 is read as 1000000.0, 0.03
+  // away. That is more than 1/1000 of a step of 20 (0.02), less than 1/1000
+  // of a step of 40 (0.04).
+  const auto step_20 = series_of({"1000000.03", "1000020.03", "1000040.03"});
+  const PrecisionLoss moved = check_precision(*step_20);
+  EXPECT_TRUE(moved.lost);
+  EXPECT_EQ(moved.merged_first, -1);
+  EXPECT_NEAR(static_cast<double>(moved.moved_by), 0.03, 1e-9);
+  EXPECT_NEAR(static_cast<double>(moved.median_step), 20.0, 1e-9);
+  EXPECT_FALSE(check_precision(*series_of({"1000000.03", "1000040.03", "1000080.03"})).lost);
+  // Values a float holds exactly never move.
+  EXPECT_FALSE(check_precision(*series_of({"60000.5", "60000.75", "60001"})).lost);
 }
 
 }  // namespace
