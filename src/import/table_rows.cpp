@@ -58,10 +58,11 @@ std::optional<ImportProblem> TableReader::row_cells(int line, RowCells& row, boo
       what = "empty cell in column " + std::to_string(i + 1);
       break;
     }
-    return ImportProblem{line, column,
-                         what + ": this row has " + plural(cells_->count(), "cell", "cells") +
-                             ", the first data row (line " + std::to_string(start_) + ") has " +
-                             std::to_string(cell_count_)};
+    return ImportProblem{
+        line, column,
+        what + ": this row has " + plural(cells_->count(), "cell", "cells") +
+            (line < start_ ? ", the rows of the table (from line " : ", the first data row (line ") +
+            std::to_string(start_) + (line < start_ ? ") have " : ") has ") + std::to_string(cell_count_)};
   }
   row.t = (*cells_)[series_.t_column - 1];
   row.x = (*cells_)[series_.x_column - 1];

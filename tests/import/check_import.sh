@@ -85,6 +85,12 @@ refuse() {
 shift_note='kav would read no value there and pair every later value wrongly (--drop-missing drops the row)'
 refuse double_comma.csv '1,16.2\n2,,8.9\n3,4.1\n' \
   'double_comma.csv:2:3: empty cell in column 2: this row has 3 cells, the first data row (line 1) has 2'
+# A fault before the first run of three good rows is refused, never skipped
+# as metadata.
+refuse early_fault.csv 't,x\n1,16.2\n2,,8.9\n3,4.1\n4,1.05\n5,0.1\n' \
+  'early_fault.csv:3:3: empty cell in column 2: this row has 3 cells, the rows of the table (from line 4) have 2'
+refuse early_text.csv 't,x\n1,16.2\n2,8.9x\n3,4.1\n4,1.05\n5,0.1\n' \
+  'early_text.csv:3:3: not a number in column 2: "8.9x" (a unit or sign after the number ("x"): export the numbers alone)'
 refuse empty_t.csv 't;x\n1;2\n;3\n4;5\n' "empty_t.csv:3:1: empty cell in column 1: $shift_note"
 refuse short_row.csv '1,2\n3\n5,6\n' 'short_row.csv:2:2: missing cell: this row has 1 cell, the first data row (line 1) has 2'
 refuse long_row.txt '1 2\n3 4 5\n' 'long_row.txt:2:5: extra cell: this row has 3 cells, the first data row (line 1) has 2'
