@@ -105,6 +105,7 @@ class TableReader {
   std::optional<ImportProblem> resolve_column(const ColumnName& choice, int& column, std::string& name);
   bool counts_as_index(int column);
   std::optional<ImportProblem> read_rows();
+  std::optional<ImportProblem> before_run(int line, std::optional<ImportProblem> problem) const;
   std::optional<ImportProblem> row_cells(int line, RowCells& cells, bool& trailer);
   std::optional<ImportProblem> store_row(int line, const RowCells& cells);
   std::optional<ImportProblem> read_json_header();

@@ -142,6 +142,17 @@ std::optional<ImportProblem> TableReader::store_row(int line, const RowCells& ro
   return std::nullopt;
 }
 
+// A fault in a line above the run of rows: a row with a mistake, or a line
+// of metadata shaped like one ("Sample rate,1000"); --skip tells them apart.
+std::optional<ImportProblem> TableReader::before_run(int line, std::optional<ImportProblem> problem) const {
+  // A text where a number was expected may be a key of metadata.
+  if (line < start_ && problem && problem->line == line && problem->message.rfind("not a number", 0) == 0) {
+    problem->message += "; if the lines above line " + std::to_string(start_) +
+                        " are not rows, --header-line N (the line of the names) or --skip N passes over them";
+  }
+  return problem;
+}
+
 std::optional<ImportProblem> TableReader::read_rows() {
   const bool only_first = options_.first_rows > 0 && !options_.range_low && options_.every == 0;
   RowCells row;
@@ -159,13 +170,13 @@ std::optional<ImportProblem> TableReader::read_rows() {
       continue;
     }
     row = RowCells{};
-    if (auto problem = row_cells(line, row, trailer)) return problem;
+    if (auto problem = row_cells(line, row, trailer)) return before_run(line, std::move(problem));
     if (trailer) {
       ++series_.trailer_lines;
       continue;
     }
     ++series_.rows;
-    if (auto problem = store_row(line, row)) return problem;
+    if (auto problem = store_row(line, row)) return before_run(line, std::move(problem));
   }
   // Comments inside the data.
   for (int line = rows_from_; line <= text_.line_count(); ++line) {

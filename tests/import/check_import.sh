@@ -90,7 +90,7 @@ refuse double_comma.csv '1,16.2\n2,,8.9\n3,4.1\n' \
 refuse early_fault.csv 't,x\n1,16.2\n2,,8.9\n3,4.1\n4,1.05\n5,0.1\n' \
   'early_fault.csv:3:3: empty cell in column 2: this row has 3 cells, the rows of the table (from line 4) have 2'
 refuse early_text.csv 't,x\n1,16.2\n2,8.9x\n3,4.1\n4,1.05\n5,0.1\n' \
-  'early_text.csv:3:3: not a number in column 2: "8.9x" (a unit or sign after the number ("x"): export the numbers alone)'
+  'early_text.csv:3:3: not a number in column 2: "8.9x" (a unit or sign after the number ("x"): export the numbers alone); if the lines above line 4 are not rows, --header-line N (the line of the names) or --skip N passes over them'
 refuse empty_t.csv 't;x\n1;2\n;3\n4;5\n' "empty_t.csv:3:1: empty cell in column 1: $shift_note"
 refuse short_row.csv '1,2\n3\n5,6\n' 'short_row.csv:2:2: missing cell: this row has 1 cell, the first data row (line 1) has 2'
 refuse long_row.txt '1 2\n3 4 5\n' 'long_row.txt:2:5: extra cell: this row has 3 cells, the first data row (line 1) has 2'
@@ -100,7 +100,7 @@ refuse nan.csv '1,2\n3,NaN\n' 'nan.csv:2:3: not a finite number in column 2: "Na
 refuse infinity.csv '1,2\n-inf,4\n' 'infinity.csv:2:1: not a finite number in column 1: "-inf" (kav reads only finite numbers; --drop-missing drops the row)'
 refuse huge.csv '1,2\n3,3.4028236E38\n' 'huge.csv:2:3: too large for a single-precision number in column 2: "3.4028236E38" (the largest is 3.4028235E+38)'
 refuse tiny.csv '1,2\n3,1E-50\n' 'tiny.csv:2:3: too small for a single-precision number in column 2: "1E-50" (kav would read 0)'
-refuse typo_first_row.csv 't,x\n1,16.2x\n2,8.9\n' 'typo_first_row.csv:2:3: not a number in column 2: "16.2x" (a unit or sign after the number ("x"): export the numbers alone)'
+refuse typo_first_row.csv 't,x\n1,16.2x\n2,8.9\n' 'typo_first_row.csv:2:3: not a number in column 2: "16.2x" (a unit or sign after the number ("x"): export the numbers alone); if the lines above line 3 are not rows, --header-line N (the line of the names) or --skip N passes over them'
 refuse open_quote.csv '1,2\n"3,4\n' 'open_quote.csv:2:1: a quote that is not closed on its line'
 refuse comma_blanks.txt '1 2,5\n3 4,5\n' \
   'comma_blanks.txt:1:3: no data rows: no run of lines holds two numbers in the same columns; the first line with digits has "2,5", not a number: a decimal comma, which is read only where semicolons or tabs separate the cells'
