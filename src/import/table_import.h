@@ -9,7 +9,9 @@
 // stamp in the same two columns. The lines before it are header lines: the
 // last of them names the columns when it has as many cells as the rows (one
 // more or one fewer: a trailing delimiter), and when the two last both do,
-// the upper names the columns and the lower gives their units. Any earlier
+// the upper names the columns and the lower gives their units; a names line
+// with one cell fewer than the rows (R's write.table) names the columns from
+// the second on. Any earlier
 // line is metadata and skipped. --skip N skips N lines and takes the first
 // line with two numbers after them as the first row; --header-line N names
 // the line of column names (0: none), and the rows start after it.
@@ -26,7 +28,7 @@
 // or the first column of numbers or time stamps and the next column of
 // numbers after it, both in the first row. A first column of numbers whose
 // header cell is empty or names an index (index, idx, #, no, n, i, row,
-// "Unnamed: 0") and whose values count 0, 1, 2, ... or 1, 2, 3, ... row by
+// sample, point, id, "Unnamed: 0") and whose values count 0, 1, 2, ... or 1, 2, 3, ... row by
 // row is an index: it is skipped, and the message says so.
 //
 // Time stamps (ISO 8601, see read_time_stamp) become seconds since the first

@@ -215,7 +215,7 @@ std::optional<ImportProblem> TableReader::resolve_column(const ColumnName& choic
     for (int i = 0; i < header_cells_->count(); ++i) {
       const std::string_view text = (*header_cells_)[i].text;
       if (pass == 0 ? text == choice.name : equal_ignoring_case(text, choice.name)) {
-        column = i + 1;
+        column = i + 1 + name_shift();
         name = text;
         return std::nullopt;
       }
@@ -223,6 +223,16 @@ std::optional<ImportProblem> TableReader::resolve_column(const ColumnName& choic
   }
   return ImportProblem{series_.names_line, 1,
                        "no column named " + quoted(choice.name) + " in the header line"};
+}
+
+int TableReader::name_shift() const {
+  return series_.names_line > 0 && header_cells_->count() == cell_count_ - 1 ? 1 : 0;
+}
+
+std::string_view TableReader::name_of(int column) const {
+  const int index = column - 1 - name_shift();
+  if (series_.names_line == 0 || index < 0 || index >= header_cells_->count()) return {};
+  return (*header_cells_)[index].text;
 }
 
 // The column counts 0, 1, 2, ... or 1, 2, 3, ... down the rows.
@@ -272,8 +282,8 @@ std::optional<ImportProblem> TableReader::choose_columns() {
       if (is_time_stamp((*cells_)[i].text)) break;
     }
     // An index column first: skipped.
-    if (series_.names_line > 0 && !series_.numeric_header && from < header_cells_->count() &&
-        is_index_name((*header_cells_)[from].text) && is_table_number((*cells_)[from].text, false)) {
+    if (series_.names_line > 0 && !series_.numeric_header && is_index_name(name_of(from + 1)) &&
+        is_table_number((*cells_)[from].text, false)) {
       const int index = from + 1;
       if (counts_as_index(index)) series_.index_column = index;
       cells_->split(text_.line(start_), delimiter);
@@ -318,12 +328,8 @@ std::optional<ImportProblem> TableReader::choose_columns() {
     }
   }
   if (!series_.json_lines && series_.names_line > 0) {
-    if (series_.t_name.empty() && series_.t_column <= header_cells_->count()) {
-      series_.t_name = (*header_cells_)[series_.t_column - 1].text;
-    }
-    if (series_.x_name.empty() && series_.x_column <= header_cells_->count()) {
-      series_.x_name = (*header_cells_)[series_.x_column - 1].text;
-    }
+    if (series_.t_name.empty()) series_.t_name = name_of(series_.t_column);
+    if (series_.x_name.empty()) series_.x_name = name_of(series_.x_column);
   }
   if (series_.units_line > 0) {
     units_cells_->split(text_.line(series_.units_line), series_.delimiter);

@@ -52,8 +52,8 @@ inline bool equal_ignoring_case(std::string_view a, std::string_view b) {
 }
 
 inline bool is_index_name(std::string_view name) {
-  static constexpr std::string_view NAMES[] = {"",   "index", "idx", "#",   "no",        "no.",
-                                               "nr", "n",     "i",   "row", "unnamed: 0"};
+  static constexpr std::string_view NAMES[] = {"",  "index", "idx", "#",          "no",     "no.",   "nr",
+                                               "n", "i",     "row", "unnamed: 0", "sample", "point", "id"};
   return std::any_of(std::begin(NAMES), std::end(NAMES),
                      [name](std::string_view known) { return equal_ignoring_case(name, known); });
 }
@@ -104,6 +104,11 @@ class TableReader {
   std::optional<ImportProblem> choose_columns();
   std::optional<ImportProblem> resolve_column(const ColumnName& choice, int& column, std::string& name);
   bool counts_as_index(int column);
+  // A names line with one cell fewer than the rows names the columns from
+  // the second on (R's write.table leaves the row names' column unnamed).
+  int name_shift() const;
+  // The name of a column (from 1) in the names line, or "".
+  std::string_view name_of(int column) const;
   std::optional<ImportProblem> read_rows();
   std::optional<ImportProblem> before_run(int line, std::optional<ImportProblem> problem) const;
   std::optional<ImportProblem> row_cells(int line, RowCells& cells, bool& trailer);
