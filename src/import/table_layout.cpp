@@ -361,7 +361,10 @@ std::optional<ImportProblem> TableReader::read_json_header() {
     }
     if (series_.x_column == 0)
       return ImportProblem{start_, 1, "the first object holds no two keys of numbers"};
-    series_.reason = "the first two keys of numbers";
+    const JsonMember& t_member = json_.members[static_cast<std::size_t>(series_.t_column - 1)];
+    series_.reason = t_member.kind == JsonMember::Kind::string
+                         ? "the first key of time stamps and the next of numbers"
+                         : "the first two keys of numbers";
   }
   if (auto problem = choose_columns()) return problem;
   series_.t_name = json_keys_[static_cast<std::size_t>(series_.t_column - 1)];
