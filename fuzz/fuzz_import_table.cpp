@@ -73,6 +73,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.time_offset = kav::import::ImportOptions::Offset::automatic;
   }
   if ((choice & 0x48u) == 0x40u) options.around_minimum = 5;
+  // A last byte above 127 (rare in the text of a table) chooses the other
+  // options: windows, where the table starts, the unit of time stamps.
+  if (const unsigned last = data[size - 1]; size > 2 && last > 127u) {
+    if (last & 1u) options.every = 2;
+    if (last & 2u) options.skip_lines = 1;
+    if ((last & 6u) == 4u) options.header_line = 1;
+    if (last & 8u) {
+      options.range_low = "-1";
+      options.range_high = "1e3";
+    }
+    if (last & 16u) options.time_unit = kav::import::TimeUnit::minutes;
+    if (last & 32u) {
+      options.time_offset = kav::import::ImportOptions::Offset::value;
+      options.time_offset_value = "-2.5e2";
+    }
+  }
 
   static kav::import::ImportedSeries series;
   if (!kav::import::import_table(file_of(bytes + 1, size - 1), options, series)) {
