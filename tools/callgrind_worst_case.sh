@@ -8,6 +8,9 @@
 #                      abscissae with differing values
 #   sixteen_points     a short series
 #   nine_pairs         the nine-pair example
+# and the adversarial set in tests/adversarial (tools/adversarial_series.py
+# says what each file is): ties in time, equal and oscillating levels, the
+# reader's longer forms, and runs that fail (files named fail_*).
 # Builds the program in Release first (in its own build folder, configured
 # once), then prints each run's total, a table of the stages (inclusive of
 # what they call) with one column per file, and the functions that cost most
@@ -17,7 +20,9 @@
 #          BUILD_DIR  default build-callgrind (configured as Release if new)
 #          TOP        number of functions listed, default 25
 #          BUDGET     if given (and not empty), exit status 1 when a run of a
-#                     512-point series exceeds it
+#                     512-point series, or a failing run, exceeds it; a file
+#                     longer than 512 pairs of 26-character fields with single
+#                     blanks (28,160 bytes) may add 10 instructions a byte
 #          SERIES     series files to count instead of the set above
 # With KAV=PROGRAM in the environment, that program is counted instead of the
 # one built (to compare with another version).
@@ -33,7 +38,7 @@ if [ $# -gt 0 ]; then
   series=("$@")
 else
   series=("$repo/examples/worst_case_512.dat" "$repo/examples/noisy_dip_ties_512.dat"
-    "$repo/examples/sixteen_points.dat" "$repo/examples/nine_pairs.dat")
+    "$repo/examples/sixteen_points.dat" "$repo/examples/nine_pairs.dat" "$repo"/tests/adversarial/*.dat)
 fi
 for tool in valgrind callgrind_annotate cmake; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
@@ -59,7 +64,8 @@ fi
 # program is linked dynamically) and exit.
 labels=("outside main (start-up, exit)" "reading the series" "ordering by time" "uniform resampling"
   "smoothing" "level sets" "centroid optimisation" "restoration" "report (all of it)"
-  "  of which: format_real" "console summary")
+  "of which format_real" "console summary")
+shorts=(outside read order resample smooth levels centroid restore report fmt_real summary)
 patterns=(':main \[' 'kav::read_series\(' 'kav::sort_by_time\(float' 'kav::resample_uniform\('
   'kav::smooth_series\(' 'kav::find_level_sets\(' 'kav::optimise_centroids\(' 'kav::restore_signal\('
   'kav::write_report\(' 'kav::format_real\(' 'kav::write_summary\(')
@@ -76,7 +82,14 @@ for index in "${!series[@]}"; do
     valgrind --tool=callgrind --callgrind-out-file="$run/callgrind.out" "$program" \
       >"$run/console" 2>"$run/valgrind.log")
   status=$?
-  if [ "$status" != 0 ] || ! tail -c 40 "$run/console" | grep -q 'Program KAV executed' ||
+  if [[ "$name" == fail_* ]]; then
+    # A run meant to fail: it ends with its failure block, and no report.
+    if [ "$status" != 1 ] || ! grep -q "Error" "$run/console" || [ -s "$run/run.rep" ]; then
+      echo "the run of $name did not fail as it should (exit status $status):" >&2
+      tail -5 "$run/console" >&2
+      exit 1
+    fi
+  elif [ "$status" != 0 ] || ! tail -c 40 "$run/console" | grep -q 'Program KAV executed' ||
     [ ! -s "$run/run.rep" ]; then
     echo "the run of $name did not complete (exit status $status):" >&2
     tail -5 "$run/console" >&2
@@ -86,8 +99,15 @@ for index in "${!series[@]}"; do
   callgrind_annotate --inclusive=yes --threshold=100 "$run/callgrind.out" 2>/dev/null >"$run/inclusive"
   names+=("$name")
   totals+=("$total")
-  points=$(sed -n 's/^ Number of Data Points: *N= *\([0-9]*\).*/\1/p' "$run/run.rep")
-  if [ -n "$budget" ] && [ "$points" -ge 512 ] && [ "$total" -gt "$budget" ]; then over=1; fi
+  points=$(sed -n 's/^ Number of Data Points: *N= *\([0-9]*\).*/\1/p' "$run/run.rep" 2>/dev/null)
+  bytes=$(stat -c %s "$file")
+  allowed=${budget:-0}
+  if [ "$bytes" -gt 28160 ]; then allowed=$((allowed + 10 * (bytes - 28160))); fi
+  if [ -n "$budget" ] && { [ "${points:-0}" -ge 512 ] || [[ "$name" == fail_* ]]; } &&
+    [ "$total" -gt "$allowed" ]; then
+    echo "over the budget: $name $total > $allowed" >&2
+    over=1
+  fi
 done
 
 group() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
@@ -98,22 +118,21 @@ for index in "${!names[@]}"; do
 done
 echo
 
-echo "by stage (inclusive):"
-printf '  %-30s' ""
-for name in "${names[@]}"; do printf ' %19s' "${name:0:19}"; done
+echo "by stage (inclusive, thousands of instructions):"
+printf '  %-20s %8s' "" "run"
+for short in "${shorts[@]}"; do printf ' %8s' "$short"; done
 echo
-for stage in "${!labels[@]}"; do
-  printf '  %-30s' "${labels[$stage]}"
-  for index in "${!names[@]}"; do
+for index in "${!names[@]}"; do
+  printf '  %-20s %8s' "${names[$index]:0:20}" $(((${totals[$index]} + 500) / 1000))
+  for stage in "${!labels[@]}"; do
     cost=$(grep -m1 -E "${patterns[$stage]}" "$work/$index/inclusive" | awk '{print $1}')
-    if [ "$stage" = 0 ]; then cost=$(group $((${totals[$index]} - ${cost//,/}))); fi
-    printf ' %19s' "${cost:-0}"
+    cost=${cost//,/}
+    if [ "$stage" = 0 ]; then cost=$((${totals[$index]} - ${cost:-0})); fi
+    printf ' %8s' $(((${cost:-0} + 500) / 1000))
   done
   echo
 done
-printf '  %-30s' "whole run"
-for index in "${!names[@]}"; do printf ' %19s' "$(group "${totals[$index]}")"; done
-echo
+printf "  %s\n" "columns: run = whole run; outside = outside main (start-up, exit); read = reading the series;" "order = ordering by time; level = level sets; centroid = centroid optimisation; report = report (all of it), of which fmt_real = format_real"
 echo "  (ordering by time counts both calls: the series and the restored signal)"
 echo
 
@@ -123,6 +142,6 @@ callgrind_annotate "$work/0/callgrind.out" 2>/dev/null |
 
 if [ "$over" = 1 ]; then
   echo
-  echo "FAIL: a 512-point run is above the budget of $budget instructions"
+  echo "FAIL: a 512-point or failing run is above the budget of $budget instructions"
   exit 1
 fi
