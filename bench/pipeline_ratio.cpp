@@ -38,9 +38,9 @@ double median(std::vector<double> values) {
 // The stages of the library call, each timed on its own; the data of one
 // stage are the result of the stage before, as in the call.
 constexpr int STAGES = 7;
-const char* const STAGE_NAMES[STAGES] = {"ordering by time",      "uniform resampling", "smoothing",
-                                         "minimum and level sets", "centroid optimisation",
-                                         "restoration",           "copies and the rest"};
+const char* const STAGE_NAMES[STAGES] = {"ordering by time",       "uniform resampling",    "smoothing",
+                                         "minimum and level sets", "centroid optimisation", "restoration",
+                                         "copies and the rest"};
 
 struct StageTimes {
   double seconds[STAGES] = {};
@@ -66,25 +66,33 @@ void time_stages(const std::vector<float>& t, const std::vector<float>& x, int b
     std::copy(x.begin(), x.end(), data.series_x.data());
   };
   timed(0, copy_series, [&] { kav::sort_by_time(data.series_t, data.series_x, n, scratch.sort); });
-  timed(1, [] {}, [&] { kav::resample_uniform(data.series_t, data.series_x, n, n, data.grid_y, data.grid_s); });
+  timed(
+      1, [] {}, [&] { kav::resample_uniform(data.series_t, data.series_x, n, n, data.grid_y, data.grid_s); });
   const kav::PointArray resampled = data.grid_s;
-  timed(2, [&] { data.grid_s = resampled; },
-        [&] { kav::smooth_series(data.grid_s, n, data.smoothing_passes, data.snr, scratch.smoothing); });
+  timed(
+      2, [&] { data.grid_s = resampled; },
+      [&] { kav::smooth_series(data.grid_s, n, data.smoothing_passes, data.snr, scratch.smoothing); });
   std::int32_t level_count = 0;
-  timed(3, [] {}, [&] {
-    data.minimum_y = kav::find_minimum(data.grid_y, data.grid_s, n);
-    kav::find_level_sets(data.grid_y, data.grid_s, n, data.minimum_y, data.level_y1, data.level_y2,
-                         data.level_s, level_count, scratch.level_sweep);
-  });
-  timed(4, [] {}, [&] {
-    kav::optimise_centroids(data.level_y1, data.level_y2, level_count, data.smoothing_passes,
-                            scratch.gap_deviation, scratch.y2_deviation, data.centroids);
-  });
+  timed(
+      3, [] {},
+      [&] {
+        data.minimum_y = kav::find_minimum(data.grid_y, data.grid_s, n);
+        kav::find_level_sets(data.grid_y, data.grid_s, n, data.minimum_y, data.level_y1, data.level_y2,
+                             data.level_s, level_count, scratch.level_sweep);
+      });
+  timed(
+      4, [] {},
+      [&] {
+        kav::optimise_centroids(data.level_y1, data.level_y2, level_count, data.smoothing_passes,
+                                scratch.gap_deviation, scratch.y2_deviation, data.centroids);
+      });
   std::int32_t restored_count = 0;
-  timed(5, [] {}, [&] {
-    kav::restore_signal(data.level_y1, data.level_y2, data.level_s, level_count, data.restored_y,
-                        data.restored_s, restored_count, scratch.sort);
-  });
+  timed(
+      5, [] {},
+      [&] {
+        kav::restore_signal(data.level_y1, data.level_y2, data.level_s, level_count, data.restored_y,
+                            data.restored_s, restored_count, scratch.sort);
+      });
   times.seconds[6] += std::max(0.0, whole_call - used);
 }
 
@@ -142,13 +150,14 @@ int main(int argc, char** argv) {
   }
 
   std::printf("%s: N=%d, level sets %d (plain pipeline %d), To = %.7g (plain %.7g)\n", series_path.c_str(), n,
-              analysis.level_count(), plain_result.level_count, static_cast<double>(analysis.optimal().extremum),
-              plain_result.extremum_opt);
+              analysis.level_count(), plain_result.level_count,
+              static_cast<double>(analysis.optimal().extremum), plain_result.extremum_opt);
   std::printf("library call      median %8.2f us\n", median(library) * 1e6);
   std::printf("plain double      median %8.2f us\n", median(plain_times) * 1e6);
-  std::printf("ratio library / plain, median of %d interleaved rounds of %d calls: %.2f (min %.2f, max %.2f)\n",
-              rounds, batch, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-              *std::max_element(ratios.begin(), ratios.end()));
+  std::printf(
+      "ratio library / plain, median of %d interleaved rounds of %d calls: %.2f (min %.2f, max %.2f)\n",
+      rounds, batch, median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+      *std::max_element(ratios.begin(), ratios.end()));
   double total = 0.0;
   for (double s : stages.seconds) total += s;
   std::printf("library call by stage (mean of the rounds):\n");

@@ -35,8 +35,7 @@ struct Pipeline {
   Result run(const float* series_t, const float* series_x, int n) {
     // Ordering by time, equal times in the order read.
     std::iota(order, order + n, 0);
-    std::stable_sort(order, order + n,
-                     [&](int a, int b) { return series_t[a] < series_t[b]; });
+    std::stable_sort(order, order + n, [&](int a, int b) { return series_t[a] < series_t[b]; });
     for (int i = 0; i < n; ++i) {
       t[i] = series_t[order[i]];
       x[i] = series_x[order[i]];
@@ -93,8 +92,7 @@ struct Pipeline {
     // Their crossings, interval by interval: an interval crosses the levels
     // between its ends, a contiguous range of the levels ordered by value.
     std::iota(by_value, by_value + level_count, 0);
-    std::sort(by_value, by_value + level_count,
-              [&](int a, int b) { return levels[a] < levels[b]; });
+    std::sort(by_value, by_value + level_count, [&](int a, int b) { return levels[a] < levels[b]; });
     for (int k = 0; k < level_count; ++k) {
       work[k] = levels[by_value[k]];
       y1_sum[k] = y2_sum[k] = 0.0;

@@ -1,11 +1,41 @@
 #include "analysis/level_sets.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "common/arithmetic.h"
 #include "common/rank_sort.h"
 
 namespace kav {
+namespace {
+
+// The crossing of the level through the interval from (y0, a) to (y1, b),
+// a != b, with the level between them:
+//   f = (level - a) / (b - a),  crossing = (1 - f) y0 + f y1,
+// each stored as a float. Both are found in double first. f: two
+// differences and a quotient, within 3 * 2^-53 |f| of the true quotient of
+// the floats. The crossing: 1 - f, two products and a sum, each rounded
+// once, within 4 * 2^-53 (|(1 - f) y0| + |f y1|) of the true value. Both
+// stay within 2^-50 of the sizes given, as does the extended evaluation, so
+// float_from_estimate tells the stored float or leaves it to the extended
+// way.
+float crossing_of(float level, float a, float b, float y0, float y1) {
+  const double fraction = (static_cast<double>(level) - static_cast<double>(a)) /
+                          (static_cast<double>(b) - static_cast<double>(a));
+  float f;
+  if (!float_from_estimate(fraction, std::fabs(fraction), f)) [[unlikely]] {
+    f = store_single((static_cast<extended>(level) - a) / (static_cast<extended>(b) - a));
+  }
+  const double left = (1.0 - static_cast<double>(f)) * static_cast<double>(y0);
+  const double right = static_cast<double>(f) * static_cast<double>(y1);
+  float crossing;
+  if (!float_from_estimate(left + right, std::fabs(left) + std::fabs(right), crossing)) [[unlikely]] {
+    crossing = store_single((1.0L - f) * y0 + static_cast<extended>(f) * y1);
+  }
+  return crossing;
+}
+
+}  // namespace
 
 void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::int32_t point_count,
                      float minimum_y, PointArray& level_y1, PointArray& level_y2, PointArray& level_s,
@@ -37,24 +67,33 @@ void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::in
   //    here can fault (the grid values are finite, f lies in [0, 1], a
   //    crossing between its interval's abscissae, a mean between its
   //    crossings), so taking the levels together changes no outcome.
+  //    Levels that are the same float (the same rank, zeros apart) meet the
+  //    same crossings in the same order and end with the same means: each
+  //    such value is swept once, as one distinct level, and its means are
+  //    handed to every level that holds it.
   for (std::int32_t k = 1; k <= level_count; ++k) {
     sweep.by_value[k - 1] =
         std::uint64_t{value_rank_zeros_apart(level_s(k))} << 32 | static_cast<std::uint32_t>(k);
-    sweep.y1[k - 1] = 0.0f;
-    sweep.y2[k - 1] = 0.0f;
-    sweep.left_count[k - 1] = 0;
-    sweep.right_count[k - 1] = 0;
   }
   sort_by_rank(sweep.by_value, level_count, sweep.radix_spare);
+  std::int32_t distinct_count = 0;
   for (std::int32_t r = 0; r < level_count; ++r) {
-    sweep.number[r] = static_cast<std::int32_t>(sweep.by_value[r] & 0xffffffffu) - 1;
-    sweep.value[r] = level_s(sweep.number[r] + 1);
+    if (r == 0 || (sweep.by_value[r] >> 32) != (sweep.by_value[r - 1] >> 32)) {
+      const std::int32_t k = static_cast<std::int32_t>(sweep.by_value[r] & 0xffffffffu);
+      sweep.value[distinct_count] = level_s(k);
+      sweep.y1[distinct_count] = 0.0f;
+      sweep.y2[distinct_count] = 0.0f;
+      sweep.left_count[distinct_count] = 0;
+      sweep.right_count[distinct_count] = 0;
+      ++distinct_count;
+    }
+    sweep.distinct[(sweep.by_value[r] & 0xffffffffu) - 1] = distinct_count - 1;
   }
-  // Where a grid value falls among the levels: below it are the levels < v,
-  // at_or_below those <= v. Both follow the signal from point to point,
-  // stepping over exactly the levels that an interval crosses.
+  // Where a grid value falls among the distinct levels: below it are the
+  // levels < v, at_or_below those <= v. Both follow the signal from point to
+  // point, stepping over exactly the levels that an interval crosses.
   struct Cursor {
-    const float* value;  // the levels by value
+    const float* value;  // the distinct levels by value
     std::int32_t below = 0;
     std::int32_t at_or_below = 0;
     void move_to(float v, std::int32_t count) {
@@ -64,47 +103,45 @@ void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::in
       while (at_or_below < count && value[at_or_below] <= v) ++at_or_below;
     }
   };
-  auto classify = [&](std::int32_t r, float crossing) {
-    const std::int32_t k = sweep.number[r];
-    if (crossing <= minimum_y) sweep.y1[k] = running_mean_step(sweep.y1[k], crossing, ++sweep.left_count[k]);
-    if (crossing >= minimum_y) sweep.y2[k] = running_mean_step(sweep.y2[k], crossing, ++sweep.right_count[k]);
+  auto classify = [&](std::int32_t d, float crossing) {
+    if (crossing <= minimum_y)
+      sweep.y1[d] = running_mean_step_fast(sweep.y1[d], crossing, ++sweep.left_count[d]);
+    if (crossing >= minimum_y)
+      sweep.y2[d] = running_mean_step_fast(sweep.y2[d], crossing, ++sweep.right_count[d]);
   };
   Cursor at_a{sweep.value};
-  at_a.move_to(grid_s(1), level_count);
+  at_a.move_to(grid_s(1), distinct_count);
   for (std::int32_t j = 1; j <= point_count - 1; ++j) {
     const float a = grid_s(j);
     const float b = grid_s(j + 1);
     Cursor at_b = at_a;
-    at_b.move_to(b, level_count);
+    at_b.move_to(b, distinct_count);
     if (a == b) {
       if (at_a.below < at_a.at_or_below) {
         const float midpoint = store_single(0.5L * grid_y(j) + 0.5L * grid_y(j + 1));
-        for (std::int32_t r = at_a.below; r < at_a.at_or_below; ++r) classify(r, midpoint);
+        for (std::int32_t d = at_a.below; d < at_a.at_or_below; ++d) classify(d, midpoint);
       }
     } else {
       const std::int32_t from = a < b ? at_a.below : at_b.at_or_below;
       const std::int32_t to = a < b ? at_b.below : at_a.at_or_below;
-      for (std::int32_t r = from; r < to; ++r) {
-        const float f =
-            store_single((static_cast<extended>(sweep.value[r]) - a) / (static_cast<extended>(b) - a));
-        classify(r, store_single((1.0L - f) * grid_y(j) + static_cast<extended>(f) * grid_y(j + 1)));
-      }
+      for (std::int32_t d = from; d < to; ++d)
+        classify(d, crossing_of(sweep.value[d], a, b, grid_y(j), grid_y(j + 1)));
       if (j == point_count - 1) {
-        for (std::int32_t r = at_b.below; r < at_b.at_or_below; ++r) classify(r, grid_y(point_count));
+        for (std::int32_t d = at_b.below; d < at_b.at_or_below; ++d) classify(d, grid_y(point_count));
       }
     }
     at_a = at_b;
   }
   // The levels equal to the last grid value whose right side found nothing
   // take the last grid point as their last crossing.
-  for (std::int32_t r = at_a.below; r < at_a.at_or_below; ++r) {
-    if (sweep.right_count[sweep.number[r]] == 0) classify(r, grid_y(point_count));
+  for (std::int32_t d = at_a.below; d < at_a.at_or_below; ++d) {
+    if (sweep.right_count[d] == 0) classify(d, grid_y(point_count));
   }
 
   // 5. The two means of every level; a side without crossings keeps 0.0.
   for (std::int32_t k = 1; k <= level_count; ++k) {
-    level_y1(k) = sweep.y1[k - 1];
-    level_y2(k) = sweep.y2[k - 1];
+    level_y1(k) = sweep.y1[sweep.distinct[k - 1]];
+    level_y2(k) = sweep.y2[sweep.distinct[k - 1]];
   }
 }
 

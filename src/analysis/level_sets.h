@@ -37,9 +37,10 @@
 
 namespace kav {
 
-// The room find_level_sets works in, owned by the caller. Per level, in the
-// order of the levels: its running means and their counts; then the levels
-// by value. Nothing in it is read before a call writes it.
+// The room find_level_sets works in, owned by the caller. Per distinct level
+// value, in ascending order: its value, its running means and their counts;
+// per level, the distinct value it holds; and the levels by value. Nothing in
+// it is read before a call writes it.
 struct LevelSweep {
   float y1[MAX_POINTS];
   float y2[MAX_POINTS];
@@ -49,7 +50,7 @@ struct LevelSweep {
   std::uint64_t by_value[MAX_POINTS];
   std::uint64_t radix_spare[MAX_POINTS];
   float value[MAX_POINTS];
-  std::int32_t number[MAX_POINTS];
+  std::int32_t distinct[MAX_POINTS];
 };
 
 // Every level set, in ascending order of the grid index of its level:

@@ -101,23 +101,32 @@ inline float running_mean_step(float mean, float value, int k) {
   return store_single_in_range(static_cast<extended>(mean) - (static_cast<extended>(mean) - value) / k);
 }
 
-// The float that an extended expression stores, found from a double
-// evaluation of the same expression: true, with that float in rounded, when
-// every value within margin of the estimate rounds to the same float.
-// Rounding to nearest never decreases, so it is enough that both ends of
-// the interval do. The caller chooses margin = 2^-48 size, where the
-// estimate and the extended value both lie within 2^-50 size of the true
-// value and size >= |estimate|: the ends carry a rounding of their own of at
-// most 2^-53 |estimate|, so the interval holds the extended value, and that
-// rounds to the same float. A double evaluation of a few operations on
-// floats meets the bound easily: each operation adds at most 2^-53 of its
-// result's size. When false (near a midpoint between two floats), or when
-// the float is not finite (the extended way meets the overflow fault), the
-// caller evaluates the expression in extended precision.
-inline bool rounds_alike(double estimate, double margin, float& rounded) {
+// The float that an extended expression of a few operations on floats
+// stores, found from a double evaluation of the same expression: true, with
+// that float in out, when it can be told from the estimate; false when the
+// caller must evaluate the expression in extended precision.
+//
+// size bounds the magnitudes the evaluation meets (size >= |estimate|), and
+// both the estimate and the extended value lie within 2^-50 size of the true
+// value: a double evaluation of a few operations on floats meets this
+// easily, as each operation adds at most 2^-53 of its result's size. The
+// extended value then lies within margin = 2^-48 size of the estimate (2^-49
+// apart, with room to spare for the 2^-53 |estimate| that forming each end
+// of the interval may round by). Rounding to nearest never decreases, so
+// when both ends of [estimate - margin, estimate + margin] round to one
+// float, the extended value rounds to it too. Two cases are left to the
+// extended way: an estimate within margin of a midpoint between two floats
+// (the ends round apart), and a float that is not finite, where the extended
+// evaluation meets the overflow fault (or, at the largest float, may not:
+// only it can tell).
+//
+// For instance estimate 1 + 2^-24 (the midpoint of 1 and its next float) with
+// size 1 gives false; 1 + 2^-24 + 2^-47 gives true and 1 + 2^-23.
+inline bool float_from_estimate(double estimate, double size, float& out) {
+  const double margin = size * 0x1p-48;
   const float low = static_cast<float>(estimate - margin);
-  rounded = static_cast<float>(estimate + margin);
-  return low == rounded;
+  out = static_cast<float>(estimate + margin);
+  return low == out && std::isfinite(out);
 }
 
 // The step evaluated as the model writes it, out of line: the faster path
@@ -149,7 +158,7 @@ inline double reciprocal_of(int k) {
 // values): only a product and a sum wait for the step before. The estimate
 // lies within 2^-51 (|m| + |v|) of the true step, the extended one within
 // 2^-62 (|m| + |v|), and the step lies between m and v: size =
-// 2 (|m| + |v|) serves rounds_alike. Near a midpoint between two floats,
+// 2 (|m| + |v|) serves float_from_estimate. Near a midpoint between two floats,
 // mostly where the step is exactly one (as the mean of two floats can be),
 // the extended way decides.
 //
@@ -163,7 +172,7 @@ inline float running_mean_step_fast(float mean, float value, int k) {
   const double reciprocal = reciprocal_of(k);
   const double estimate = m * (1.0 - reciprocal) + v * reciprocal;
   float rounded;
-  if (rounds_alike(estimate, (std::fabs(m) + std::fabs(v)) * 0x1p-47, rounded)) [[likely]]
+  if (float_from_estimate(estimate, 2.0 * (std::fabs(m) + std::fabs(v)), rounded)) [[likely]]
     return rounded;
   return running_mean_step_out_of_line(mean, value, k);
 }

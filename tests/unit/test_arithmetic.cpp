@@ -5,6 +5,7 @@
 #include <bit>
 #include <cfloat>
 #include <cstdint>
+#include <ios>
 #include <limits>
 
 #include "common/arithmetic.h"
@@ -74,6 +75,45 @@ TEST(RunningMean, StoresEveryStep) {
   const float values[] = {1.0f, -1.0f, 1.0f, -1.0f};
   for (int k = 1; k <= 4; ++k) mean = running_mean_step(mean, values[k - 1], k);
   EXPECT_EQ(mean, 0x1p-27f);
+}
+
+TEST(FloatFromEstimate, TellsTheFloatOnlyBeyondTheMarginAndWithinTheRange) {
+  // Around the midpoint 1 + 2^-24 of 1 and 1 + 2^-23 with size 1 the margin
+  // is 2^-48; around the overflow threshold 0x1.ffffffp127 (the largest float
+  // and half a step) it is that times 2^-48.
+  const double midpoint = 1.0 + 0x1p-24;
+  const double margin = 0x1p-48;
+  const double threshold = 0x1.ffffffp127;
+  const double largest = std::numeric_limits<float>::max();
+  struct Case {
+    double estimate;
+    double size;
+    bool told;
+    float expected;
+  } cases[] = {
+      {1.5, 1.5, true, 1.5f},
+      {midpoint, 1.0, false, 0.0f},
+      {midpoint + 0x1p-52, 1.0, false, 0.0f},  // one step of a double either side
+      {midpoint - 0x1p-52, 1.0, false, 0.0f},
+      {midpoint + margin - 0x1p-52, 1.0, false, 0.0f},  // just within the margin
+      {midpoint - margin + 0x1p-52, 1.0, false, 0.0f},
+      {midpoint + margin + 0x1p-51, 1.0, true, 1.0f + 0x1p-23f},  // just beyond it
+      {midpoint - margin - 0x1p-51, 1.0, true, 1.0f},
+      {-(midpoint + margin + 0x1p-51), 1.0, true, -(1.0f + 0x1p-23f)},
+      {largest, largest, true, std::numeric_limits<float>::max()},
+      {threshold - threshold * margin * 2.0, threshold, true, std::numeric_limits<float>::max()},
+      {threshold, threshold, false, 0.0f},
+      {threshold + threshold * margin * 2.0, threshold, false, 0.0f},  // both ends infinite
+      {-(threshold + threshold * margin * 2.0), threshold, false, 0.0f},
+  };
+  for (const Case& c : cases) {
+    float out = 0.0f;
+    const bool told = float_from_estimate(c.estimate, c.size, out);
+    EXPECT_EQ(told, c.told) << std::hexfloat << c.estimate;
+    if (told && c.told) {
+      EXPECT_EQ(out, c.expected) << std::hexfloat << c.estimate;
+    }
+  }
 }
 
 }  // namespace

@@ -16,11 +16,13 @@
 #include <vector>
 
 #include "analysis/analyse_series.h"
+#include "analysis/find_minimum.h"
 #include "analysis/level_sets.h"
 #include "analysis/restore_signal.h"
 #include "common/capacity.h"
 #include "common/fixed_array.h"
 #include "common/run_failure.h"
+#include "kav/kav.h"
 #include "output/format_real.h"
 #include "reference/reference_stages.h"
 #include "series/decimal_conversion.h"
@@ -909,6 +911,53 @@ TEST(FastPaths, FormatRealExactHalves) {
       ASSERT_EQ(fast_field(value), reference_field(value)) << value;
       value *= 2.0f;
     }
+  }
+}
+
+// -------------------------------------------------------- adversarial series
+
+TEST(FastPaths, AdversarialSeriesResampleAndLevelSetsAsTheReference) {
+  // The series of tests/adversarial that the analysis completes (ties in
+  // time, equal and oscillating levels, tiny values): their resampling from
+  // the ordered series and their level sets from the smoothed grid, each held
+  // to the reference procedure; then the same grids with the times and levels
+  // shifted onto few values, so that ties and equal levels multiply.
+  const char* const names[] = {"all_t_one_float", "two_t_interleaved", "ties_of_16_shuffled",
+                               "all_x_one_float", "zig_zag",           "ringing",
+                               "tiny_dip_e18",    "tiny_dip_repeat",   "tiny_dip_minus_exp"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const Series series = read_series(std::string(KAV_SOURCE_DIR) + "/tests/adversarial/" + name + ".dat");
+    const int n = static_cast<int>(series.t().size());
+    ASSERT_EQ(n, MAX_POINTS);
+    PointArray t, x;
+    for (int i = 1; i <= n; ++i) {
+      t(i) = series.t()[static_cast<std::size_t>(i - 1)];
+      x(i) = series.x()[static_cast<std::size_t>(i - 1)];
+    }
+    sort_by_time(t, x, n, scratch().sort);
+    expect_same_resampling(t, x, n, n, "as read");
+    if (HasFatalFailure()) return;
+    PointArray grid_y, grid_s;
+    resample_uniform(t, x, n, n, grid_y, grid_s);
+    std::int32_t passes = 0;
+    float snr = 0.0f;
+    smooth_series(grid_s, n, passes, snr, scratch().smoothing);
+    expect_same_level_sets(grid_y, grid_s, n, find_minimum(grid_y, grid_s, n), "as smoothed");
+    if (HasFatalFailure()) return;
+
+    // Times on a coarse step: runs of equal times; values rounded to a
+    // coarse step: many equal levels.
+    PointArray coarse_t = t, coarse_s = grid_s;
+    for (int i = 1; i <= n; ++i) {
+      coarse_t(i) = std::floor(t(i) * 64.0f / (t(n) - t(1) + 1e-30f)) / 64.0f;
+      coarse_s(i) = std::round(grid_s(i) * 8.0f / (std::fabs(grid_s(1)) + 1e-30f)) / 8.0f;
+    }
+    std::sort(coarse_t.data(), coarse_t.data() + n);
+    expect_same_resampling(coarse_t, x, n, n, "coarse times");
+    if (HasFatalFailure()) return;
+    expect_same_level_sets(grid_y, coarse_s, n, find_minimum(grid_y, coarse_s, n), "coarse levels");
+    if (HasFatalFailure()) return;
   }
 }
 
