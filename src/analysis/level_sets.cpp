@@ -1,6 +1,5 @@
 #include "analysis/level_sets.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "common/arithmetic.h"
@@ -10,29 +9,13 @@ namespace kav {
 namespace {
 
 // The crossing of the level through the interval from (y0, a) to (y1, b),
-// a != b, with the level between them:
-//   f = (level - a) / (b - a),  crossing = (1 - f) y0 + f y1,
-// each stored as a float. Both are found in double first. f: two
-// differences and a quotient, within 3 * 2^-53 |f| of the true quotient of
-// the floats. The crossing: 1 - f, two products and a sum, each rounded
-// once, within 4 * 2^-53 (|(1 - f) y0| + |f y1|) of the true value. Both
-// stay within 2^-50 of the sizes given, as does the extended evaluation, so
-// float_from_estimate tells the stored float or leaves it to the extended
-// way.
+// a != b, with the level between them: f = (level - a) / (b - a), then
+// (1 - f) y0 + f y1, each stored. In extended precision: x87 divides in one
+// instruction, and the crossings of different levels do not wait for each
+// other, so a double estimate with its checks would only add instructions.
 float crossing_of(float level, float a, float b, float y0, float y1) {
-  const double fraction = (static_cast<double>(level) - static_cast<double>(a)) /
-                          (static_cast<double>(b) - static_cast<double>(a));
-  float f;
-  if (!float_from_estimate(fraction, std::fabs(fraction), f)) [[unlikely]] {
-    f = store_single((static_cast<extended>(level) - a) / (static_cast<extended>(b) - a));
-  }
-  const double left = (1.0 - static_cast<double>(f)) * static_cast<double>(y0);
-  const double right = static_cast<double>(f) * static_cast<double>(y1);
-  float crossing;
-  if (!float_from_estimate(left + right, std::fabs(left) + std::fabs(right), crossing)) [[unlikely]] {
-    crossing = store_single((1.0L - f) * y0 + static_cast<extended>(f) * y1);
-  }
-  return crossing;
+  const float f = store_single((static_cast<extended>(level) - a) / (static_cast<extended>(b) - a));
+  return store_single((1.0L - f) * y0 + static_cast<extended>(f) * y1);
 }
 
 }  // namespace
@@ -104,10 +87,8 @@ void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::in
     }
   };
   auto classify = [&](std::int32_t d, float crossing) {
-    if (crossing <= minimum_y)
-      sweep.y1[d] = running_mean_step_fast(sweep.y1[d], crossing, ++sweep.left_count[d]);
-    if (crossing >= minimum_y)
-      sweep.y2[d] = running_mean_step_fast(sweep.y2[d], crossing, ++sweep.right_count[d]);
+    if (crossing <= minimum_y) sweep.y1[d] = running_mean_step(sweep.y1[d], crossing, ++sweep.left_count[d]);
+    if (crossing >= minimum_y) sweep.y2[d] = running_mean_step(sweep.y2[d], crossing, ++sweep.right_count[d]);
   };
   Cursor at_a{sweep.value};
   at_a.move_to(grid_s(1), distinct_count);
