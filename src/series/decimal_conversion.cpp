@@ -1,5 +1,6 @@
 #include "series/decimal_conversion.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -65,6 +66,56 @@ SingleConversion single_from_magnitude(long double extended_magnitude, bool nega
   const float magnitude = static_cast<float>(double_magnitude);
   if (magnitude == 0.0f) return {SingleConversion::Status::converted, 0.0f};  // never -0
   return {SingleConversion::Status::converted, negative ? -magnitude : magnitude};
+}
+
+// Decimal exponents that single_between_bounds takes: below -BOUNDED_LOW
+// even 18 nines give less than half the smallest float (zero), above
+// BOUNDED_HIGH even one digit exceeds the largest float; between them the
+// power of ten is a product of at most three exact powers.
+constexpr int BOUNDED_LOW = 65;
+constexpr int BOUNDED_HIGH = 38;
+static_assert(BOUNDED_LOW <= 3 * EXACT_POWER_LIMIT && BOUNDED_HIGH <= 3 * EXACT_POWER_LIMIT);
+
+// digits x 10^n (digits < 10^18 nonzero, |n| beyond the exact powers) as
+// convert_to_single gives it, without the exact decimal: true with the
+// conversion set when two bounds of the decimal tell it, false when the
+// caller must ask strtold.
+//
+// 10^|n| is formed from at most three exact powers in at most two rounded
+// products, then digits multiplied or divided by it in one more: three
+// roundings to extended precision, each within 2^-64 of its result, leave
+// estimate within 4 * 2^-64 |estimate| of the decimal. So the decimal lies
+// between low = estimate - 2^-60 |estimate| and high = estimate + 2^-60
+// |estimate| (forming each end rounds by at most 2^-64 |estimate| more). The
+// three roundings of the conversion (to extended, to double, to float) and
+// the range check never decrease with the value; an extended value is its own
+// nearest extended value. When low and high convert alike, the decimal, lying
+// between them, converts to the same; they differ only when a boundary of
+// the float (or the range) lies within 2^-60 of the decimal, and then the
+// exact way decides.
+//
+// For instance "1.234567890123456789e-11" keeps digits 123456789012345678
+// with n = -28: 10^28 = 10^27 * 10^1, the quotient 1.23456789012345678e-11
+// and both bounds give the float 1.2345679e-11.
+bool single_between_bounds(std::uint64_t digits, int n, bool negative, SingleConversion& conversion) {
+  if (n < -BOUNDED_LOW || n > BOUNDED_HIGH) return false;
+  int remaining = n < 0 ? -n : n;
+  long double power = 1.0L;
+  while (remaining > EXACT_POWER_LIMIT) {
+    power *= POWERS_OF_TEN.value[EXACT_POWER_LIMIT];
+    remaining -= EXACT_POWER_LIMIT;
+  }
+  power *= POWERS_OF_TEN.value[remaining];
+  const long double mantissa = static_cast<long double>(digits);
+  const long double estimate = n >= 0 ? mantissa * power : mantissa / power;
+  const long double spread = estimate * 0x1p-60L;
+  const SingleConversion low = single_from_magnitude(estimate - spread, negative);
+  const SingleConversion high = single_from_magnitude(estimate + spread, negative);
+  if (low.status != high.status ||
+      std::bit_cast<std::uint32_t>(low.value) != std::bit_cast<std::uint32_t>(high.value))
+    return false;
+  conversion = low;
+  return true;
 }
 
 // Whether the eight characters at text are all decimal digits: adding 0x46
@@ -251,12 +302,15 @@ std::size_t convert_plain_number(std::string_view text, float& value) {
     }
   }
 
-  // The exponent, if a letter introduces it.
+  // The exponent, if a letter introduces it, or a minus sign standing for
+  // "E-" (after the mantissa it is never the first character: a leading
+  // sign has been read as the sign).
   int exponent = 0;
-  if (position < length && is_exponent_letter(text[position])) {
+  const bool letter = position < length && is_exponent_letter(text[position]);
+  if (letter || (position < length && text[position] == '-')) {
+    bool exponent_negative = !letter;
     ++position;
-    bool exponent_negative = false;
-    if (position < length && (text[position] == '+' || text[position] == '-')) {
+    if (letter && position < length && (text[position] == '+' || text[position] == '-')) {
       exponent_negative = text[position] == '-';
       ++position;
     }
@@ -275,9 +329,12 @@ std::size_t convert_plain_number(std::string_view text, float& value) {
     return position;
   }
   const int decimal_exponent = shift + exponent;
-  if (decimal_exponent < -EXACT_POWER_LIMIT || decimal_exponent > EXACT_POWER_LIMIT) return 0;
-  const SingleConversion conversion =
-      single_from_magnitude(exact_decimal(digits, decimal_exponent), negative);
+  SingleConversion conversion;
+  if (decimal_exponent >= -EXACT_POWER_LIMIT && decimal_exponent <= EXACT_POWER_LIMIT) {
+    conversion = single_from_magnitude(exact_decimal(digits, decimal_exponent), negative);
+  } else if (!single_between_bounds(digits, decimal_exponent, negative, conversion)) {
+    return 0;
+  }
   if (conversion.status != SingleConversion::Status::converted) return 0;
   value = conversion.value;
   return position;

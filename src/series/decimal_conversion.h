@@ -94,14 +94,15 @@ inline constexpr int PLAIN_EXPONENT_DIGITS = 4;
 // returns its length, up to the first character that cannot continue it,
 // with value set exactly as convert_to_single sets it for those characters.
 // Only a plain number is read: a sign, digits with at most one point, and
-// optionally an exponent letter, a sign and 1 to PLAIN_EXPONENT_DIGITS
-// digits, the decimal exponent of the kept digits within +-27, the value
-// within the float range. For anything else
-// (including the minus rule's exponents and faults) it returns 0 and leaves
-// value alone, and convert_to_single decides.
+// optionally an exponent (a letter and a sign, or the minus rule's minus
+// alone) with 1 to PLAIN_EXPONENT_DIGITS digits, the value within the float
+// range. Beyond the exact powers of ten (a decimal exponent of the kept
+// digits outside +-27) the value is found between two bounds, and the rare
+// decimal too close to a boundary of the float for them to tell returns 0.
+// For anything else (faults included) it returns 0 and leaves value alone,
+// and convert_to_single decides.
 //
-// Example: "12.5E-3 7" gives 7 and 0.0125f; "1.5-3" gives 3 and 1.5f, so
-// the caller, finding no separator after the number, leaves it to the scanner.
+// Example: "12.5E-3 7" gives 7 and 0.0125f; "1.5-3 7" gives 5 and 0.0015f.
 std::size_t convert_plain_number(std::string_view text, float& value);
 
 }  // namespace kav

@@ -1,5 +1,7 @@
 #include "series/value_field_scanner.h"
 
+#include <cstring>
+
 #include "common/run_failure.h"
 #include "series/decimal_conversion.h"
 
@@ -77,6 +79,7 @@ void ValueFieldScanner::start_repeat() {
   }
   repeat_counter_ = static_cast<std::uint16_t>(count - 1);
   repeat_given_ = true;
+  repeated_value_known_ = false;
   length_ = 0;
 }
 
@@ -119,26 +122,59 @@ ValueFieldScanner::Field ValueFieldScanner::scan_quoted_text() {
 }
 
 bool ValueFieldScanner::scan_plain_number(float& value) {
-  if (repeat_counter_ != 0 || last_separator_ == Separator::slash) return false;
+  if (repeat_counter_ != 0) {
+    // scan_value_field would serve the current field again without reading.
+    if (!repeated_value_known_) return false;
+    --repeat_counter_;
+    value = repeated_value_;
+    return true;
+  }
+  if (last_separator_ == Separator::slash) return false;
   const std::string_view bytes = source_.plain_bytes();
   const std::size_t size = bytes.size();
   auto line_end_at = [&](std::size_t at) {
     return bytes[at] == '\r' && at + 1 < size && bytes[at + 1] == '\n';
   };
 
-  // Blanks and line ends before the field.
+  // Blanks and line ends before the field, a run of blanks eight at a time.
+  constexpr std::uint64_t EIGHT_BLANKS = 0x2020202020202020u;
+  auto eight_blanks_at = [&](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    return word == EIGHT_BLANKS;
+  };
   std::size_t at = 0;
   for (; at < size; ++at) {
+    while (size - at >= 16 && eight_blanks_at(at)) at += 8;
     if (bytes[at] == ' ' || bytes[at] == '\t') continue;
     if (!line_end_at(at)) break;
     ++at;
   }
   if (at == size) return false;
 
-  // The number, and the separator after it.
+  // The number, or a repeat count (decimal digits and an asterisk) and the
+  // number; other forms of the count, and counts that scan_value_field
+  // refuses, are left to it.
+  const std::size_t field_start = at;
+  std::int32_t count = 1;
   float number = 0.0f;
-  const std::size_t length = convert_plain_number(bytes.substr(at), number);
-  if (length == 0 || length > VALUE_FIELD_CAPACITY) return false;
+  std::size_t length = convert_plain_number(bytes.substr(at), number);
+  if (length == 0) return false;
+  if (at + length < size && bytes[at + length] == '*') {
+    constexpr std::size_t COUNT_DIGITS = 5;  // MAX_REPEAT_COUNT has five
+    if (length > COUNT_DIGITS) return false;
+    count = 0;
+    for (std::size_t k = at; k < at + length; ++k) {
+      if (bytes[k] < '0' || bytes[k] > '9') return false;
+      count = count * 10 + (bytes[k] - '0');
+    }
+    if (count == 0 || count > MAX_REPEAT_COUNT) return false;
+    at += length + 1;
+    length = convert_plain_number(bytes.substr(at), number);
+    if (length == 0) return false;
+  }
+  if (length > VALUE_FIELD_CAPACITY) return false;
+  const std::size_t number_start = at;
   at += length;
   if (at == size) return false;
   Separator separator = Separator::blank;
@@ -153,8 +189,17 @@ bool ValueFieldScanner::scan_plain_number(float& value) {
   }
   source_.take_plain_bytes(at + 1, line_ended);
 
-  length_ = 0;
-  repeat_given_ = false;
+  repeat_given_ = number_start != field_start;
+  if (repeat_given_) {
+    // As scan_value_field leaves a repeated field: its text and the count.
+    std::memcpy(text_, bytes.data() + number_start, length);
+    length_ = static_cast<int>(length);
+    repeat_counter_ = static_cast<std::uint16_t>(count - 1);
+    repeated_value_known_ = true;
+    repeated_value_ = number;
+  } else {
+    length_ = 0;
+  }
   last_separator_ = separator;
   current_ = Field::number_text;
   value = number;

@@ -52,12 +52,14 @@ class ValueFieldScanner {
   Field scan_value_field();
 
   // The next item's field in one pass, when it is a plain number (see
-  // convert_plain_number) standing whole in the bytes the input holds in
-  // memory, after blanks and line ends, followed by a blank, a comma or a
-  // line end, and no repeat count is running: sets value to the number and
-  // returns true, having read exactly what scan_value_field would have read.
-  // Otherwise returns false having read nothing; scan_value_field then
-  // decides. text() does not show a field taken so.
+  // convert_plain_number), or a decimal repeat count, an asterisk and a plain
+  // number, standing whole in the bytes the input holds in memory, after
+  // blanks and line ends, followed by a blank, a comma or a line end; or
+  // when a repeat count that this call started is running: sets value to the
+  // number and returns true, having read exactly what scan_value_field would
+  // have read and left the same state behind. Otherwise returns false having
+  // read nothing; scan_value_field then decides. text() does not show a
+  // field taken so unless a repeat count came with it.
   bool scan_plain_number(float& value);
 
   // The text of the current field (number_text or quoted_text).
@@ -81,6 +83,10 @@ class ValueFieldScanner {
   std::uint16_t repeat_counter_ = 0;             // further items that reuse the current field
   Field current_ = Field::null;                  // what the current field is, for repeats
   bool repeat_given_ = false;                    // the field being scanned follows "r*"
+  // The repeat counter serves a number that scan_plain_number read, whose
+  // value is repeated_value_.
+  bool repeated_value_known_ = false;
+  float repeated_value_ = 0.0f;
   char text_[VALUE_FIELD_CAPACITY] = {};
   int length_ = 0;  // 0 <= length_ <= VALUE_FIELD_CAPACITY
 };

@@ -265,16 +265,27 @@ TEST(PlainNumber, PrefixAndValue) {
       {"+ ", 1, 0.0f},  // a sign alone reads as zero
       {"5. ", 2, 5.0f},
       {"1d2 ", 3, 100.0f},
-      {"1.5-3", 3, 1.5f},  // the minus rule's exponent is not read: no separator follows
+      {"1.5-3 ", 5, 0.0015f},  // the minus rule's exponent
+      {"-1.5-3 ", 6, -0.0015f},
+      {"--5 ", 3, 0.0f},  // a mantissa without digits, then the minus rule's exponent
+      {"1.5- ", 0, 0.0f},
       {"12345678901234567890123 ", 23, 12345678901234567890123.0f},
       {"0.00000001234567890123456789 ", 28, 1.234567890123456789e-8f},
-      {"0.000000000000000000000000001 ", 29, 1e-27f},  // 10^-27: the edge of the window
-      {"0.00000000000000000000000000001 ", 0, 0.0f},   // 10^-29: beyond it
+      {"0.000000000000000000000000001 ", 29, 1e-27f},    // 10^-27: the last exact power
+      {"0.00000000000000000000000000001 ", 31, 1e-29f},  // 10^-29: found between bounds
+      {"1.234567890123456789e-11 ", 24, 1.234567890123456789e-11f},
+      {"-1.234567890123456789e+30 ", 25, -1.234567890123456789e+30f},
+      {"0.0000000000123456789012345678901234567890 ", 42, 1.23456789012345678e-11f},
+      // 2^-63.8 above the midpoint of two doubles that round to different
+      // floats: the bounds straddle it.
+      {"6.31088912255905646e-30 ", 0, 0.0f},
+      {"999999999999999999e-65 ", 22, 0.0f},  // the lowest exponent the bounds take
+      {"1e-66 ", 0, 0.0f},                    // beyond them
       {"1e ", 0, 0.0f},
       {"e5 ", 2, 0.0f},
       {"1E12345 ", 0, 0.0f},  // more exponent digits than it reads
       {"1e39 ", 0, 0.0f},     // beyond the float range: the conversion reports it
-      {"1e-40 ", 0, 0.0f},    // a decimal exponent beyond +-27
+      {"1e-40 ", 5, 1e-40f},  // a subnormal float
       {", ", 0, 0.0f},
       {"x1 ", 0, 0.0f},
   };

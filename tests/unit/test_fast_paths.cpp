@@ -842,11 +842,43 @@ TEST(FastPaths, ReadSeriesSeededTexts) {
   EXPECT_GT(taken, 100000u) << "the several-at-once path was hardly taken";
 }
 
+TEST(FastPaths, ReadSeriesRepeatCountsAndBlankRuns) {
+  // Fields behind repeat counts of every kind (decimal, with leading zeros,
+  // zero, beyond the counter, in another base, signed, followed by a blank),
+  // between runs of blanks of any length, through pieces of any size.
+  static constexpr std::string_view COUNTS[] = {"1*", "2*",     "3*",    "7*",  "00002*", "65536*",
+                                                "0*", "65537*", "2#11*", "+2*", "2* ",    "1**"};
+  Seeded random(23);
+  std::size_t taken = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int fields = 1 + random.below(round < 2500 ? 30 : 700);
+    for (int f = 0; f < fields; ++f) {
+      if (random.below(3) == 0)
+        text += COUNTS[static_cast<std::size_t>(random.below(round % 2 == 0 ? 4 : 12))];
+      text += random.below(20) == 0 ? random_field(random) : printed_float(random);
+      const int blanks = random.below(4) == 0 ? random.below(40) : 1;
+      text += random.below(5) == 0 ? std::string(",") : std::string(static_cast<std::size_t>(blanks), ' ');
+      if (random.below(8) == 0) text += "\r\n";
+    }
+    const std::size_t piece = round % 3 == 0 ? 512 : static_cast<std::size_t>(1 + random.below(700));
+    taken += expect_same_read(text, piece,
+                              "round " + std::to_string(round) + ", pieces of " + std::to_string(piece));
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(taken, 100000u) << "the several-at-once path was hardly taken";
+}
+
 TEST(FastPaths, ReadSeriesExamples) {
-  // The example series through the file buffer's 512-byte pieces: the same
-  // pairs, nearly every field taken several bytes at once.
-  for (const char* name : {"worst_case_512.dat", "noisy_dip_ties_512.dat", "nine_pairs.dat"}) {
-    std::FILE* file = std::fopen((std::string(KAV_SOURCE_DIR) + "/examples/" + name).c_str(), "rb");
+  // The example series and the adversarial ones written in the longer forms
+  // (%.18e below 1e-10, repeat counts, the minus rule's exponents) through
+  // the file buffer's 512-byte pieces: the same pairs, nearly every field
+  // taken several bytes at once.
+  for (const char* name :
+       {"examples/worst_case_512.dat", "examples/noisy_dip_ties_512.dat", "examples/nine_pairs.dat",
+        "tests/adversarial/tiny_dip_e18.dat", "tests/adversarial/tiny_dip_repeat.dat",
+        "tests/adversarial/tiny_dip_minus_exp.dat"}) {
+    std::FILE* file = std::fopen((std::string(KAV_SOURCE_DIR) + "/" + name).c_str(), "rb");
     ASSERT_NE(file, nullptr) << name;
     std::string text;
     char block[4096];
