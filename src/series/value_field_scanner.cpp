@@ -145,8 +145,15 @@ bool ValueFieldScanner::scan_plain_number(float& value) {
   };
   std::size_t at = 0;
   for (; at < size; ++at) {
-    while (size - at >= 16 && eight_blanks_at(at)) at += 8;
-    if (bytes[at] == ' ' || bytes[at] == '\t') continue;
+    if (bytes[at] == ' ') {
+      // A run of blanks: past its first, eight at a time (16 bytes ahead
+      // leave the loop at least eight to look at).
+      if (at + 1 < size && bytes[at + 1] == ' ') {
+        while (size - at >= 16 && eight_blanks_at(at + 1)) at += 8;
+      }
+      continue;
+    }
+    if (bytes[at] == '\t') continue;
     if (!line_end_at(at)) break;
     ++at;
   }
@@ -158,9 +165,16 @@ bool ValueFieldScanner::scan_plain_number(float& value) {
   const std::size_t field_start = at;
   std::int32_t count = 1;
   float number = 0.0f;
-  std::size_t length = convert_plain_number(bytes.substr(at), number);
-  if (length == 0) return false;
-  if (at + length < size && bytes[at + length] == '*') {
+  std::size_t length;
+  if (at + 2 < size && bytes[at + 1] == '*' && bytes[at] >= '1' && bytes[at] <= '9') {
+    // A count of one digit, the common case.
+    count = bytes[at] - '0';
+    at += 2;
+    length = convert_plain_number(bytes.substr(at), number);
+    if (length == 0) return false;
+  } else if ((length = convert_plain_number(bytes.substr(at), number)) == 0) {
+    return false;
+  } else if (at + length < size && bytes[at + length] == '*') {
     constexpr std::size_t COUNT_DIGITS = 5;  // MAX_REPEAT_COUNT has five
     if (length > COUNT_DIGITS) return false;
     count = 0;
