@@ -1,6 +1,7 @@
 #include "series/smooth_series.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,8 @@ bool sums_of_three_exact(const float* values, std::int32_t n) {
   return static_cast<double>(largest_magnitude) < static_cast<double>(smallest_magnitude) * 0x1p28;
 }
 
+}  // namespace
+
 // One pass of three-point means ((a + b) + c) / 3 over the interior points
 // (before[1..n-2], counted from 0), formed in double precision two points at
 // a time (in SSE2 registers, which every x86-64 processor has), where every
@@ -70,7 +73,7 @@ bool sums_of_three_exact(const float* values, std::int32_t n) {
 // For instance 1 + 1 + (1 + 3 * 2^-23): the sum is exact, its third
 // 1 + 2^-23 is a midpoint between the floats 1 and 1 + 2^-23 held exactly in
 // both precisions, and both round it to 1.
-void three_point_means_in_double(const float* before, float* after, std::int32_t n) {
+void three_point_means_sse2(const float* before, float* after, std::int32_t n) {
   const __m128d three = _mm_set1_pd(3.0);
   auto two_at = [before](std::int32_t i) {
     return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(before + i))));
@@ -88,6 +91,46 @@ void three_point_means_in_double(const float* before, float* after, std::int32_t
     const double sum = (static_cast<double>(before[i - 1]) + static_cast<double>(before[i])) +
                        static_cast<double>(before[i + 1]);
     after[i] = static_cast<float>(sum / 3.0);
+  }
+}
+
+// The same pass four points at a time, in AVX2 registers: the same
+// operations on every point, each rounded once to nearest as before, so the
+// same bits; about twice as fast where the processor has AVX2 (its quotient
+// of four doubles costs about what SSE2's of two does).
+[[gnu::target("avx2")]] void three_point_means_avx2(const float* before, float* after, std::int32_t n) {
+  const __m256d three = _mm256_set1_pd(3.0);
+  std::int32_t i = 1;
+  for (; i + 3 < n - 1; i += 4) {  // points i..i + 3, their right neighbours up to n - 1
+    const __m256d left = _mm256_cvtps_pd(_mm_loadu_ps(before + i - 1));
+    const __m256d centre = _mm256_cvtps_pd(_mm_loadu_ps(before + i));
+    const __m256d right = _mm256_cvtps_pd(_mm_loadu_ps(before + i + 1));
+    const __m256d sum = _mm256_add_pd(_mm256_add_pd(left, centre), right);
+    _mm_storeu_ps(after + i, _mm256_cvtpd_ps(_mm256_div_pd(sum, three)));
+  }
+  for (; i < n - 1; ++i) {
+    const double sum = (static_cast<double>(before[i - 1]) + static_cast<double>(before[i])) +
+                       static_cast<double>(before[i + 1]);
+    after[i] = static_cast<float>(sum / 3.0);
+  }
+}
+
+bool processor_has_avx2() {
+  static const bool has_avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has_avx2;
+}
+
+namespace {
+
+// The pass for this processor.
+void three_point_means(const float* before, float* after, std::int32_t n) {
+  if (processor_has_avx2()) {
+    three_point_means_avx2(before, after, n);
+  } else {
+    three_point_means_sse2(before, after, n);
   }
 }
 
@@ -137,7 +180,7 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
     after(1) = before(1);
     after(n) = before(n);
     if (sums_of_three_exact(before.data(), n)) {
-      three_point_means_in_double(before.data(), after.data(), n);
+      three_point_means(before.data(), after.data(), n);
     } else {
       for (std::int32_t I = 2; I <= n - 1; ++I) {
         after(I) = store_single_in_range(

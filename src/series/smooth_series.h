@@ -63,6 +63,15 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
 // The last step: snr from the two variances.
 float signal_to_noise(float series_variance, float noise_variance);
 
+// One pass of three-point means ((a + b) + c) / 3 over the interior points
+// of before[0..n), written to after, in double precision for a signal whose
+// sums of three are all exact: two points at a time with SSE2, four with
+// AVX2, the same bits either way. smooth_series takes AVX2 where the
+// processor has it.
+void three_point_means_sse2(const float* before, float* after, std::int32_t n);
+void three_point_means_avx2(const float* before, float* after, std::int32_t n);
+bool processor_has_avx2();
+
 }  // namespace detail
 
 }  // namespace kav

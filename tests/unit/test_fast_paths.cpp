@@ -336,6 +336,36 @@ void expect_same_smoothing(const PointArray& signal, std::int32_t n, const std::
   ASSERT_EQ(bits(snr), bits(outcome.snr)) << what;
 }
 
+TEST(FastPaths, SmoothingPassesTwoAndFourPointsAtATime) {
+  // Both vector passes against the extended three-point mean, point by
+  // point, on signals whose sums of three are exact (values within a factor
+  // 2^28 of each other, signs mixed, zeros among them) and of every length,
+  // so that every remainder of two and of four is met. The four-at-a-time
+  // pass runs only where the processor has AVX2.
+  Seeded random(31);
+  for (int round = 0; round < 2000; ++round) {
+    const std::int32_t n = 3 + random.below(round < 1500 ? 20 : MAX_POINTS - 2);
+    const float scale = std::ldexp(1.0f, random.below(60) - 30);
+    std::vector<float> before(static_cast<std::size_t>(n));
+    for (float& value : before) {
+      value = random.below(10) == 0 ? 0.0f
+                                    : scale * (random.unit() + 0.5f) * (random.below(2) == 0 ? 1.0f : -1.0f) *
+                                          std::ldexp(1.0f, random.below(20));
+    }
+    std::vector<float> expected(before), two(before), four(before);
+    for (std::int32_t i = 1; i < n - 1; ++i) {
+      const auto at = [&before](std::int32_t k) { return before[static_cast<std::size_t>(k)]; };
+      expected[static_cast<std::size_t>(i)] =
+          store_single(((static_cast<extended>(at(i - 1)) + at(i)) + at(i + 1)) / 3.0L);
+    }
+    detail::three_point_means_sse2(before.data(), two.data(), n);
+    ASSERT_EQ(bits_of(two), bits_of(expected)) << "two at a time, round " << round;
+    if (!detail::processor_has_avx2()) continue;
+    detail::three_point_means_avx2(before.data(), four.data(), n);
+    ASSERT_EQ(bits_of(four), bits_of(expected)) << "four at a time, round " << round;
+  }
+}
+
 TEST(FastPaths, SmoothingSeededSignals) {
   // Noisy dips, signals of few values, signals of any float (which overflow
   // on the way, and whose sums are inexact in double precision), signals near
