@@ -25,8 +25,8 @@ def analyse(t, x):
     unsmoothed = grid_s.copy()
     passes = int(np.sqrt(n))
     for _ in range(passes):
-        inner = (grid_s[:-2] + grid_s[1:-1] + grid_s[2:]) / 3.0
-        grid_s = np.concatenate((grid_s[:1], inner, grid_s[-1:]))
+        # The right side is formed whole before it is stored.
+        grid_s[1:-1] = (grid_s[:-2] + grid_s[1:-1] + grid_s[2:]) / 3.0
     noise_variance = (unsmoothed - grid_s).var()
     snr = (series_variance - noise_variance) / noise_variance if noise_variance > 1e-7 else 1e7
 

@@ -7,7 +7,7 @@
 // the same series, in the same rounds).
 //
 // Usage: kav_pipeline_ratio [SERIES [ROUNDS [BATCH]]]
-//        (default examples/noisy_dip_512.dat, 41 rounds of 200 calls)
+//        (default examples/noisy_dip_512.dat, 201 rounds of 20 calls)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -100,8 +100,8 @@ void time_stages(const std::vector<float>& t, const std::vector<float>& x, int b
 
 int main(int argc, char** argv) {
   const std::string series_path = argc > 1 ? argv[1] : std::string(KAV_EXAMPLES_DIR) + "/noisy_dip_512.dat";
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 41;
-  const int batch = argc > 3 ? std::atoi(argv[3]) : 200;
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 201;
+  const int batch = argc > 3 ? std::atoi(argv[3]) : 20;
   if (rounds < 1 || batch < 1) {
     std::fprintf(stderr, "usage: kav_pipeline_ratio [SERIES [ROUNDS [BATCH]]]\n");
     return 2;
