@@ -1,7 +1,5 @@
 #include "analysis/optimise_centroids.h"
 
-#include <cmath>
-
 #include "common/arithmetic.h"
 
 namespace kav {
@@ -23,20 +21,9 @@ void optimise_centroids(const PointArray& level_y1, const PointArray& level_y2, 
   //    Md, and M2 of the right extrema.
   float gap_mean = 0.0f;  // Md
   float y2_mean = 0.0f;   // M2
-  //    The gap step Md - ((y2 - y1) + Md) / k is the running mean step of
-  //    the gap y1 - y2 (rounding is symmetric: (y2 - y1) + Md is exactly
-  //    -((y1 - y2) - Md)), so both chains take the double estimates, which
-  //    wait on a product and a sum where the extended step waits on a
-  //    division.
-  auto wide = [](float a) { return static_cast<double>(a); };
   for (std::int32_t k = 1; k <= K; ++k) {
-    float step;
-    if (running_mean_step_estimated(gap_mean, wide(level_y1(k)) - wide(level_y2(k)), k, step)) [[likely]] {
-      gap_mean = step;
-    } else {
-      gap_mean = store_single(gap_mean - ((y2(k) - y1(k)) + gap_mean) / k);
-    }
-    y2_mean = running_mean_step_fast(y2_mean, level_y2(k), k);
+    gap_mean = store_single(gap_mean - ((y2(k) - y1(k)) + gap_mean) / k);
+    y2_mean = running_mean_step(y2_mean, level_y2(k), k);
   }
 
   // 2. Single-precision deviations and the sums of their products.
@@ -45,21 +32,8 @@ void optimise_centroids(const PointArray& level_y1, const PointArray& level_y2, 
   for (std::int32_t k = 1; k <= K; ++k) {
     gap_deviation(k) = store_single((y1(k) - y2(k)) - gap_mean);
     y2_deviation(k) = store_single(y2(k) - y2_mean);
-    // A product of two floats is exact in double, and the sum is rounded
-    // once: within 2^-53 (|product| + |sum|), as float_from_estimate needs.
-    const double uv = wide(gap_deviation(k)) * wide(y2_deviation(k));
-    const double uu = wide(gap_deviation(k)) * wide(gap_deviation(k));
-    float sum;
-    if (float_from_estimate(uv + wide(sum_uv), std::fabs(uv) + std::fabs(wide(sum_uv)), sum)) [[likely]] {
-      sum_uv = sum;
-    } else {
-      sum_uv = store_single(static_cast<extended>(gap_deviation(k)) * y2_deviation(k) + sum_uv);
-    }
-    if (float_from_estimate(uu + wide(sum_uu), uu + std::fabs(wide(sum_uu)), sum)) [[likely]] {
-      sum_uu = sum;
-    } else {
-      sum_uu = store_single(static_cast<extended>(gap_deviation(k)) * gap_deviation(k) + sum_uu);
-    }
+    sum_uv = store_single(static_cast<extended>(gap_deviation(k)) * y2_deviation(k) + sum_uv);
+    sum_uu = store_single(static_cast<extended>(gap_deviation(k)) * gap_deviation(k) + sum_uu);
   }
 
   // 3. The weight of least scatter and the two extremum points. When every
@@ -75,39 +49,14 @@ void optimise_centroids(const PointArray& level_y1, const PointArray& level_y2, 
   float moment_vv = 0.0f;  // Pvv
   float moment_uv = 0.0f;  // Puv
   float moment_uu = 0.0f;  // Puu
-  //    Each is a running mean step (rk = k exactly), taken from its double
-  //    estimate where that tells the float. v = y2 - M2 is one rounding of
-  //    a difference of floats, so v^2 lies within 3 * 2^-53 of its size. u
-  //    takes two, and the first, of y1 - y2, would count against the size of
-  //    that difference rather than of u: it is used only when y1 - y2 is
-  //    exact in double (its rounding error, found exactly by the two-sum
-  //    steps, is zero), and then exact in extended precision as well, so
-  //    that u has one rounding in either and v u lies within 3 * 2^-53 of
-  //    its size.
   for (std::int32_t k = 1; k <= K; ++k) {
     const float rk = static_cast<float>(k);
     const extended v = y2(k) - y2_mean;
+    moment_vv = store_single(moment_vv - (moment_vv - v * v) / rk);
     const extended u = (y1(k) - y2(k)) - gap_mean;
-    const double v_estimate = wide(level_y2(k)) - wide(y2_mean);
-    const double a = wide(level_y1(k));
-    const double b = -wide(level_y2(k));
-    const double gap = a + b;
-    const double b_part = gap - a;
-    const bool gap_exact = (a - (gap - b_part)) + (b - b_part) == 0.0;
-    const double u_estimate = gap - wide(gap_mean);
-    float step;
-    if (running_mean_step_estimated(moment_vv, v_estimate * v_estimate, k, step)) [[likely]] {
-      moment_vv = step;
-    } else {
-      moment_vv = store_single(moment_vv - (moment_vv - v * v) / rk);
-    }
-    if (gap_exact && running_mean_step_estimated(moment_uv, v_estimate * u_estimate, k, step)) [[likely]] {
-      moment_uv = step;
-    } else {
-      moment_uv = store_single(moment_uv - (moment_uv - v * u) / rk);
-    }
+    moment_uv = store_single(moment_uv - (moment_uv - v * u) / rk);
     const float u2 = square(store_single(u));
-    moment_uu = running_mean_step_fast(moment_uu, u2, k);
+    moment_uu = store_single(moment_uu - (static_cast<extended>(moment_uu) - u2) / rk);
   }
 
   // 5. The centroid variances at the two weights.

@@ -177,22 +177,4 @@ inline float running_mean_step_fast(float mean, float value, int k) {
   return running_mean_step_out_of_line(mean, value, k);
 }
 
-// A running mean step m - (m - w) / k whose value w is not a float but the
-// result of a few operations on floats (a difference, a product of
-// differences), evaluated by the caller in extended precision, found from
-// value, a double evaluation of w within 4 * 2^-53 |w| of it: true with the
-// stored step in out, false when the caller must evaluate its extended
-// expression. As in running_mean_step_fast the step is formed as
-// m (1 - 1/k) + value / k, within 8 * 2^-53 (|m| + |w|) of the true step,
-// and the extended evaluation within 5 * 2^-64 of it; the step lies between
-// m and w, so size = 2 (|m| + |value|) serves float_from_estimate. A step
-// beyond the float range (w can be far larger than any float) is left to
-// the extended way, which meets the overflow fault.
-inline bool running_mean_step_estimated(float mean, double value, int k, float& out) {
-  const double m = static_cast<double>(mean);
-  const double reciprocal = reciprocal_of(k);
-  const double estimate = m * (1.0 - reciprocal) + value * reciprocal;
-  return float_from_estimate(estimate, 2.0 * (std::fabs(m) + std::fabs(value)), out);
-}
-
 }  // namespace kav

@@ -647,8 +647,9 @@ TEST(FastPaths, ResampleAnyFloats) {
 TEST(FastPaths, OptimiseGapsInexactInDoublePrecision) {
   // Extrema so far apart in magnitude that y1 - y2 takes more than 53 bits
   // (a huge y1, the same or varying in its last bits, beside a small y2):
-  // the gap deviations u are small beside the gaps, and a double evaluation
-  // of u would carry the gap's rounding.
+  // the gap deviations u are small beside the gaps, where a double
+  // evaluation of u (as a faster path might try) would carry the gap's
+  // rounding.
   Seeded random(1718);
   for (int round = 0; round < 300; ++round) {
     const std::int32_t level_count = 2 + random.below(round < 200 ? 30 : MAX_POINTS - 3);
