@@ -68,7 +68,7 @@ labels=("outside main (start-up, exit)" "reading the series" "ordering by time" 
 shorts=(outside read order resample smooth levels centroid restore report fmt_real summary)
 patterns=(':main \[' 'kav::read_series\(' 'kav::sort_by_time\(float' 'kav::resample_uniform\('
   'kav::smooth_series\(' 'kav::find_level_sets\(' 'kav::optimise_centroids\(' 'kav::restore_signal\('
-  'kav::write_report\(' 'kav::format_real\(' 'kav::write_summary\(')
+  'kav::write_report_records\(' 'kav::format_real\(' 'kav::write_summary_records\(')
 
 names=()
 totals=()
