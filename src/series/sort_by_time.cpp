@@ -87,10 +87,12 @@ void sort_by_time(float* key, float* carried, int count, SortScratch& scratch) {
       differ = differ || !same_pair(position_at(first + m), position_at(first));
     }
     if (differ) {
-      for (int i = 0; i < m; ++i) {
-        const int next = i + 1 < m ? scratch.smaller.marked_up_to(position_at(first + i + 1)) : first;
-        scratch.gaps[i] = next - scratch.smaller.marked_up_to(position_at(first + i));
-      }
+      // The smaller keys up to each pair's input position, one count a pair;
+      // the gaps are their differences (the last one's up to first, all the
+      // smaller keys).
+      for (int i = 0; i < m; ++i) scratch.gaps[i] = scratch.smaller.marked_up_to(position_at(first + i));
+      for (int i = 0; i < m; ++i)
+        scratch.gaps[i] = (i + 1 < m ? scratch.gaps[i + 1] : first) - scratch.gaps[i];
       order_equal_keys(scratch.gaps, m, scratch.order, scratch.run);
       for (int i = 0; i < m; ++i) place(first + i, position_at(first + scratch.order[i]));
     }
