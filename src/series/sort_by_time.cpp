@@ -96,7 +96,11 @@ void sort_by_time(float* key, float* carried, int count, SortScratch& scratch) {
       order_equal_keys(scratch.gaps, m, scratch.order, scratch.run);
       for (int i = 0; i < m; ++i) place(first + i, position_at(first + scratch.order[i]));
     }
-    for (int i = 0; i < m; ++i) scratch.smaller.mark(position_at(first + i));
+    // Later runs count this one among their smaller keys; after the last
+    // run nothing counts any more.
+    if (first + m <= last_differing) {
+      for (int i = 0; i < m; ++i) scratch.smaller.mark(position_at(first + i));
+    }
     first += m;
   }
 }
