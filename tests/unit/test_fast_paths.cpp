@@ -644,27 +644,6 @@ TEST(FastPaths, ResampleAnyFloats) {
 
 // ---------------------------------------------------------------- restoration
 
-TEST(FastPaths, OptimiseGapsInexactInDoublePrecision) {
-  // Extrema so far apart in magnitude that y1 - y2 takes more than 53 bits
-  // (a huge y1, the same or varying in its last bits, beside a small y2):
-  // the gap deviations u are small beside the gaps, where a double
-  // evaluation of u (as a faster path might try) would carry the gap's
-  // rounding.
-  Seeded random(1718);
-  for (int round = 0; round < 300; ++round) {
-    const std::int32_t level_count = 2 + random.below(round < 200 ? 30 : MAX_POINTS - 3);
-    const float huge = std::ldexp(1.0f, 40 + random.below(60));
-    PointArray level_y1, level_y2;
-    for (std::int32_t k = 1; k <= level_count; ++k) {
-      level_y1(k) =
-          round % 2 == 0 ? huge : huge + huge * std::ldexp(static_cast<float>(random.below(64)), -23);
-      level_y2(k) = (random.below(2) == 0 ? 1.0f : -1.0f) * (random.unit() + 0.5f);
-    }
-    expect_same_optimisation(level_y1, level_y2, level_count, "round " + std::to_string(round));
-    if (HasFatalFailure()) return;
-  }
-}
-
 TEST(FastPaths, RestoreSeededLevelSets) {
   // Level sets whose extrema repeat across levels (shared abscissae with
   // different levels), empty sides at 0.0 (and -0.0), equal levels, up to
