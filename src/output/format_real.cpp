@@ -156,22 +156,56 @@ int write_field(std::uint64_t eight, int e, bool negative, char* field) {
   return EXPONENT_FIELD_LENGTH;
 }
 
-// The field of a value that needs the wide scaling: kept apart, so that the
-// common values are formatted without a call.
-[[gnu::noinline]] int write_wide_field(std::uint32_t m, int q, int e, bool negative, char* field) {
-  return write_field(wide_scaled_floor(m, q, 8 - e), e, negative, field);
+// The scaling of the normal floats of one exponent field whose first eight
+// digits come from a 64-bit product: floor(m x 2^q x 10^k) with k = 8 - e is
+// m x multiplier >> right_shift, where multiplier = 5^k x 2^left and
+// right_shift = -q - k - left, left = max(0, q + k). Both forms are exact:
+// with right_shift > 0, m x 5^k < 2^24 x 5^17 < 2^64 and the shift floors as
+// the division by 2^(-q - k) does; with left > 0 the product is the result
+// itself, below 10^9. A multiplier of 0 marks the fields kept to the general
+// path: the zero and subnormal field, and the values of nine digits or more
+// or below 10^-9 (k outside 0..17).
+struct NarrowScaling {
+  std::uint64_t multiplier = 0;
+  std::int32_t right_shift = 0;
+  std::int32_t e = 0;
+};
+
+constexpr NarrowScaling narrow_scaling(int exponent_field) {
+  NarrowScaling scaling;
+  if (exponent_field == 0 || exponent_field == 255) return scaling;
+  const int q = exponent_field - 150;
+  const int e = floor_log10_pow2(exponent_field - 127) + 1;
+  const int k = 8 - e;
+  if (k < 0 || k > MAX_NARROW_FIVE_POWER) return scaling;
+  const int shift = -q - k;
+  scaling.multiplier = NARROW_POWERS_OF_FIVE[static_cast<std::size_t>(k)] << (shift < 0 ? -shift : 0);
+  scaling.right_shift = shift < 0 ? 0 : shift;
+  scaling.e = e;
+  return scaling;
 }
 
-}  // namespace
+constexpr auto NARROW_SCALINGS = [] {
+  std::array<NarrowScaling, 256> scalings{};
+  for (int field = 0; field < 256; ++field) scalings[static_cast<std::size_t>(field)] = narrow_scaling(field);
+  return scalings;
+}();
 
-int format_real(float value, char* field) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  const std::uint32_t magnitude_bits = bits & 0x7fffffffu;
+// The products of the table stay within 64 bits for every significand.
+static_assert([] {
+  for (const NarrowScaling& scaling : NARROW_SCALINGS)
+    if (scaling.multiplier > UINT64_MAX / 0xffffffu || scaling.right_shift > 63) return false;
+  return true;
+}());
+
+// The values that the table leaves to the general computation: zeros,
+// subnormals, and those that need the wide scaling; kept apart, so that the
+// common values are formatted without a call.
+[[gnu::noinline]] int write_general_field(std::uint32_t magnitude_bits, bool negative, char* field) {
   if (magnitude_bits == 0) {
     std::memcpy(field, "         .0000000", FIXED_FIELD_LENGTH);
     return FIXED_FIELD_LENGTH;
   }
-  const bool negative = bits != magnitude_bits;
 
   // The exact value m x 2^q.
   const std::uint32_t exponent_field = magnitude_bits >> 23;
@@ -186,14 +220,24 @@ int format_real(float value, char* field) {
                     MAX_FLOAT_BINARY_EXPONENT <= FLOOR_LOG10_POW2_EXACT_LIMIT,
                 "floor_log10_pow2 must be exact for every float exponent");
   const int e = floor_log10_pow2(b) + 1;
-  const int k = 8 - e;
-  if (k < 0 || k > MAX_NARROW_FIVE_POWER) return write_wide_field(m, q, e, negative, field);
+  // The table covers every k of 0..17 (no subnormal has one), so k < 0 or
+  // k > 17 here.
+  return write_field(wide_scaled_floor(m, q, 8 - e), e, negative, field);
+}
 
-  // m x 5^k x 2^(q + k) with m x 5^k < 2^64; a result below 2^30 keeps the
-  // shift -q - k within -30..63.
-  const std::uint64_t product = m * NARROW_POWERS_OF_FIVE[static_cast<std::size_t>(k)];
-  const int shift = -q - k;
-  return write_field(shift >= 0 ? product >> shift : product << -shift, e, negative, field);
+}  // namespace
+
+int format_real(float value, char* field) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t magnitude_bits = bits & 0x7fffffffu;
+  const bool negative = bits != magnitude_bits;
+  // Most values are normal floats of 1e-9 to 1e8: their eight digits from
+  // the table of their exponent field (the general path computes the same
+  // scaling; the format sweep holds both to the exact expansion).
+  const NarrowScaling& scaling = NARROW_SCALINGS[magnitude_bits >> 23];
+  if (scaling.multiplier == 0) return write_general_field(magnitude_bits, negative, field);
+  const std::uint64_t m = (magnitude_bits & 0x7fffffu) | 0x800000u;
+  return write_field(m * scaling.multiplier >> scaling.right_shift, scaling.e, negative, field);
 }
 
 }  // namespace kav

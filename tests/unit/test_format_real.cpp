@@ -5,7 +5,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "output/decimal_exponent.h"
 #include "output/format_real.h"
@@ -91,6 +93,33 @@ TEST(FormatReal, PrimeStrideSampleMatchesExactDigits) {
     if (!std::isfinite(value)) continue;
     if (field_of(value) != reference_field(value)) {
       if (++mismatches <= 5)
+        ADD_FAILURE() << std::hex << bits << ": " << field_of(value) << " vs " << reference_field(value);
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The table of scalings by exponent field, at the edges of every field (the
+// first and last significands, where a scaling's shift or its multiplier
+// would first go wrong) and around every power of ten (where the decimal
+// exponent and the eight-digit test change), both signs.
+TEST(FormatReal, EveryExponentFieldAtItsEdgesAndPowersOfTen) {
+  std::vector<std::uint32_t> patterns;
+  for (std::uint32_t field = 0; field <= 254; ++field) {
+    for (const std::uint32_t significand : {0u, 1u, 2u, 0x400000u, 0x5a5a5au, 0x7ffffeu, 0x7fffffu})
+      patterns.push_back(field << 23 | significand);
+  }
+  for (int j = -45; j <= 38; ++j) {
+    const std::uint32_t power =
+        std::bit_cast<std::uint32_t>(std::strtof(("1e" + std::to_string(j)).c_str(), nullptr));
+    for (std::uint32_t near = power - 3; near != power + 4; ++near) patterns.push_back(near);
+  }
+  int mismatches = 0;
+  for (const std::uint32_t magnitude : patterns) {
+    for (const std::uint32_t bits : {magnitude, magnitude | 0x80000000u}) {
+      const float value = from_bits(bits);
+      if (!std::isfinite(value)) continue;  // below the smallest subnormal's neighbours
+      if (field_of(value) != reference_field(value) && ++mismatches <= 5)
         ADD_FAILURE() << std::hex << bits << ": " << field_of(value) << " vs " << reference_field(value);
     }
   }
