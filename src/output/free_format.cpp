@@ -25,17 +25,6 @@ void make_room_for_field(OutputLine& line, int field_length) {
   if (LINE_CAPACITY - line.length <= field_length) continue_on_new_line(line);
 }
 
-// A real item near the end of a line: rendered first, since the room it
-// needs depends on its form.
-[[gnu::noinline]] void write_real_item_after_room_check(OutputLine& line, float value) {
-  char field[REAL_FIELD_CAPACITY];
-  const int field_length = format_real(value, field);
-  make_room_for_field(line, field_length);
-  line.chars[line.length] = ' ';
-  std::memcpy(line.chars + line.length + 1, field, static_cast<std::size_t>(field_length));
-  line.length += 1 + field_length;
-}
-
 }  // namespace
 
 void FileRecords::write_line(char* line, int length) {
@@ -70,7 +59,10 @@ void write_integer_item(OutputLine& line, std::int32_t value) {
   // magnitude as unsigned so that the most negative value needs no special
   // case.
   char* const item = line.chars + line.length;
-  std::memset(item, ' ', INTEGER_FIELD_LENGTH + 1);
+  // The blanks as two overlapping word stores (13 bytes), not a call.
+  static_assert(INTEGER_FIELD_LENGTH + 1 <= 16 && INTEGER_FIELD_LENGTH + 1 >= 8);
+  std::memcpy(item, "        ", 8);
+  std::memcpy(item + INTEGER_FIELD_LENGTH + 1 - 8, "        ", 8);
   char* digit = item + INTEGER_FIELD_LENGTH + 1;
   std::uint32_t magnitude =
       value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
@@ -82,15 +74,15 @@ void write_integer_item(OutputLine& line, std::int32_t value) {
   line.length += INTEGER_FIELD_LENGTH + 1;
 }
 
-void write_real_item(OutputLine& line, float value) {
-  // With room for the longer field, the field is rendered in place.
-  if (LINE_CAPACITY - line.length > FIXED_FIELD_LENGTH) {
-    char* const item = line.chars + line.length;
-    item[0] = ' ';
-    line.length += 1 + format_real(value, item + 1);
-    return;
-  }
-  write_real_item_after_room_check(line, value);
+// A real item near the end of a line: rendered first, since the room it
+// needs depends on its form.
+void write_real_item_near_line_end(OutputLine& line, float value) {
+  char field[REAL_FIELD_CAPACITY];
+  const int field_length = format_real(value, field);
+  make_room_for_field(line, field_length);
+  line.chars[line.length] = ' ';
+  std::memcpy(line.chars + line.length + 1, field, static_cast<std::size_t>(field_length));
+  line.length += 1 + field_length;
 }
 
 void end_output_record(OutputLine& line) {

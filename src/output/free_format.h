@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "common/capacity.h"
+#include "output/format_real.h"
 #include "output/record_destination.h"
 
 namespace kav {
@@ -31,7 +32,19 @@ struct OutputLine {
 void begin_output_record(OutputLine& line, RecordDestination& destination);
 void write_text_item(OutputLine& line, const char* text, int length);
 void write_integer_item(OutputLine& line, std::int32_t value);
-void write_real_item(OutputLine& line, float value);
+void write_real_item_near_line_end(OutputLine& line, float value);
+
+// Inline, as the tables of the report write thousands of them: with room for
+// the longer field, the field is rendered in place.
+inline void write_real_item(OutputLine& line, float value) {
+  if (LINE_CAPACITY - line.length > FIXED_FIELD_LENGTH) {
+    char* const item = line.chars + line.length;
+    item[0] = ' ';
+    line.length += 1 + format_real(value, item + 1);
+    return;
+  }
+  write_real_item_near_line_end(line, value);
+}
 void end_output_record(OutputLine& line);
 
 // A record of a single text item.
