@@ -8,3 +8,8 @@ find_package(Threads REQUIRED)
 add_executable(kav_format_sweep ${PROJECT_SOURCE_DIR}/tools/format_sweep.cpp)
 # The exact rendering it checks against is shared with the unit tables.
 target_link_libraries(kav_format_sweep PRIVATE kav_library kav_verification Threads::Threads)
+
+# The crossings of a series' level sets, which tools/callgrind_worst_case.sh
+# counts into its instruction budget.
+add_executable(kav_crossing_count ${PROJECT_SOURCE_DIR}/tools/crossing_count.cpp)
+target_link_libraries(kav_crossing_count PRIVATE kav_library)

@@ -20,9 +20,12 @@
 #          BUILD_DIR  default build-callgrind (configured as Release if new)
 #          TOP        number of functions listed, default 25
 #          BUDGET     if given (and not empty), exit status 1 when a run of a
-#                     512-point series, or a failing run, exceeds it; a file
-#                     longer than 512 pairs of 26-character fields with single
-#                     blanks (28,160 bytes) may add 10 instructions a byte
+#                     512-point series, or a failing run, exceeds it plus the
+#                     file's allowance: 10 instructions a byte beyond 512
+#                     pairs of 26-character fields with single blanks (28,160
+#                     bytes), and 60 a crossing beyond two a level (the
+#                     crossings as kav_crossing_count finds them, built with
+#                     the program)
 #          SERIES     series files to count instead of the set above
 # With KAV=PROGRAM in the environment, that program is counted instead of the
 # one built (to compare with another version).
@@ -46,18 +49,25 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The build folder, configured (again: it may predate a target) as Release
+# when new. The counter of crossings is built even with KAV given.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKAV_BUILD_TESTS=OFF \
+    -DKAV_BUILD_BENCHMARKS=OFF >/dev/null || exit 2
+else
+  cmake -S "$repo" -B "$build" >/dev/null || exit 2
+fi
 if [ -n "${KAV:-}" ]; then
   program=$(realpath "$KAV")
 else
-  if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKAV_BUILD_TESTS=OFF \
-      -DKAV_BUILD_BENCHMARKS=OFF >/dev/null || exit 2
-  fi
   build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
   [ "$build_type" = Release ] || echo "note: $build is configured as '$build_type', not Release" >&2
-  cmake --build "$build" --target kav -j "$(nproc)" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 2; }
   program=$build/kav
 fi
+targets=(kav_crossing_count)
+[ -n "${KAV:-}" ] || targets+=(kav)
+cmake --build "$build" --target "${targets[@]}" -j "$(nproc)" >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 2; }
+counter=$build/kav_crossing_count
 
 # The stages: a label and the function whose inclusive cost is the stage's.
 # The first is what runs outside main: start-up (the dynamic loader, where the
@@ -72,6 +82,7 @@ patterns=(':main \[' 'kav::read_series\(' 'kav::sort_by_time\(float' 'kav::resam
 
 names=()
 totals=()
+allowances=()
 over=0
 for index in "${!series[@]}"; do
   file=$(realpath "${series[$index]}")
@@ -101,8 +112,15 @@ for index in "${!series[@]}"; do
   totals+=("$total")
   points=$(sed -n 's/^ Number of Data Points: *N= *\([0-9]*\).*/\1/p' "$run/run.rep" 2>/dev/null)
   bytes=$(stat -c %s "$file")
-  allowed=${budget:-0}
-  if [ "$bytes" -gt 28160 ]; then allowed=$((allowed + 10 * (bytes - 28160))); fi
+  allowance=0
+  if [ "$bytes" -gt 28160 ]; then allowance=$((10 * (bytes - 28160))); fi
+  levels=0 crossings=0
+  read -r _ _ _ levels _ crossings < <("$counter" "$file" 2>/dev/null) || true
+  if [ "${crossings:-0}" -gt $((2 * ${levels:-0})) ]; then
+    allowance=$((allowance + 60 * (crossings - 2 * levels)))
+  fi
+  allowances+=("$allowance")
+  allowed=$((${budget:-0} + allowance))
   if [ -n "$budget" ] && { [ "${points:-0}" -ge 512 ] || [[ "$name" == fail_* ]]; } &&
     [ "$total" -gt "$allowed" ]; then
     echo "over the budget: $name $total > $allowed" >&2
@@ -114,7 +132,8 @@ group() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
 
 echo "whole runs (callgrind, $program):"
 for index in "${!names[@]}"; do
-  printf '  %-24s %12s instructions\n' "${names[$index]}" "$(group "${totals[$index]}")"
+  printf '  %-24s %12s instructions   allowance %10s\n' "${names[$index]}" "$(group "${totals[$index]}")" \
+    "$(group "${allowances[$index]}")"
 done
 echo
 
@@ -142,6 +161,6 @@ callgrind_annotate "$work/0/callgrind.out" 2>/dev/null |
 
 if [ "$over" = 1 ]; then
   echo
-  echo "FAIL: a 512-point or failing run is above the budget of $budget instructions"
+  echo "FAIL: a 512-point or failing run is above the budget of $budget instructions and its allowance"
   exit 1
 fi
