@@ -191,6 +191,36 @@ constexpr auto NARROW_SCALINGS = [] {
   return scalings;
 }();
 
+// The scalings of the normal floats of 1e-19 to 1e-9 (k = 18..27, where 5^k
+// still fits in 64 bits): floor(m x 5^k / 2^right_shift) from one 128-bit
+// product, m x 5^k < 2^24 x 2^63, exact; right_shift = -q - k is positive, as
+// m x 5^k is far above the result's 2^30.
+constexpr int MAX_SMALL_FIVE_POWER = 27;
+constexpr NarrowScaling small_scaling(int exponent_field) {
+  NarrowScaling scaling;
+  if (exponent_field == 0 || exponent_field == 255) return scaling;
+  const int q = exponent_field - 150;
+  const int e = floor_log10_pow2(exponent_field - 127) + 1;
+  const int k = 8 - e;
+  if (k <= MAX_NARROW_FIVE_POWER || k > MAX_SMALL_FIVE_POWER) return scaling;
+  scaling.multiplier = static_cast<std::uint64_t>(POWERS_OF_FIVE[static_cast<std::size_t>(k)]);
+  scaling.right_shift = -q - k;
+  scaling.e = e;
+  return scaling;
+}
+
+constexpr auto SMALL_SCALINGS = [] {
+  std::array<NarrowScaling, 256> scalings{};
+  for (int field = 0; field < 256; ++field) scalings[static_cast<std::size_t>(field)] = small_scaling(field);
+  return scalings;
+}();
+
+static_assert([] {
+  for (const NarrowScaling& scaling : SMALL_SCALINGS)
+    if (scaling.multiplier != 0 && (scaling.right_shift <= 0 || scaling.right_shift >= 128)) return false;
+  return POWERS_OF_FIVE[MAX_SMALL_FIVE_POWER] >> 63 == 0;
+}());
+
 // The products of the table stay within 64 bits for every significand.
 static_assert([] {
   for (const NarrowScaling& scaling : NARROW_SCALINGS)
@@ -199,7 +229,8 @@ static_assert([] {
 }());
 
 // The values that the table leaves to the general computation: zeros,
-// subnormals, and those that need the wide scaling; kept apart, so that the
+// subnormals, and those that need the wide scaling (from the second table
+// down to 1e-19); kept apart, so that the
 // common values are formatted without a call.
 [[gnu::noinline]] int write_general_field(std::uint32_t magnitude_bits, bool negative, char* field) {
   if (magnitude_bits == 0) {
@@ -207,8 +238,14 @@ static_assert([] {
     return FIXED_FIELD_LENGTH;
   }
 
-  // The exact value m x 2^q.
   const std::uint32_t exponent_field = magnitude_bits >> 23;
+  const NarrowScaling& small = SMALL_SCALINGS[exponent_field];
+  if (small.multiplier != 0) {
+    const uint128 product = uint128{(magnitude_bits & 0x7fffffu) | 0x800000u} * small.multiplier;
+    return write_field(static_cast<std::uint64_t>(product >> small.right_shift), small.e, negative, field);
+  }
+
+  // The exact value m x 2^q.
   const std::uint32_t m = exponent_field == 0 ? magnitude_bits : (magnitude_bits & 0x7fffffu) | 0x800000u;
   const int q = exponent_field == 0 ? -149 : static_cast<int>(exponent_field) - 150;
 
@@ -220,8 +257,8 @@ static_assert([] {
                     MAX_FLOAT_BINARY_EXPONENT <= FLOOR_LOG10_POW2_EXACT_LIMIT,
                 "floor_log10_pow2 must be exact for every float exponent");
   const int e = floor_log10_pow2(b) + 1;
-  // The table covers every k of 0..17 (no subnormal has one), so k < 0 or
-  // k > 17 here.
+  // The tables cover every k of 0..27 (no subnormal has one), so k < 0 or
+  // k > 27 here.
   return write_field(wide_scaled_floor(m, q, 8 - e), e, negative, field);
 }
 
