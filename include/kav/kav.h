@@ -26,8 +26,8 @@
 //       std::cout << error.block();  // as kav prints it, e.g. "? Error: Too few data points ..."
 //       return 1;
 //     }
-//     std::cout << analysis.optimal().extremum << " +/- " << analysis.optimal().error << '\n';
-//     // prints 5.00117 +/- 0.0192509
+//     std::cout << analysis.optimal().extremum << " within the bound " << analysis.optimal().error << '\n';
+//     // prints 5.00117 within the bound 0.0192509 (|e(To)| is a bound, not one sigma)
 //     kav::write_summary(std::cout, analysis);  // the framed final results, CR LF line ends
 //   }
 //

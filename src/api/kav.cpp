@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "assessment/assessment.h"
 #include "common/byte_stream.h"
 #include "common/capacity.h"
 #include "engine/engine.h"
@@ -199,6 +200,27 @@ void write_summary(std::ostream& out, const Analysis& analysis) {
     engine::write_summary(console, engine_analysis(analysis));
     console.finish_line();
   });
+}
+
+// What a result is worth (kav/assessment.h), over the engine's assessment.
+
+Warnings result_warnings(const Analysis& analysis) {
+  return assessment::result_warnings(engine_analysis(analysis));
+}
+
+Warning failure_hint(std::span<const float> t, std::span<const float> x, const Error& failure,
+                     Workspace& workspace) {
+  const RunFailure::Kind kind = failure.kind() == Error::Kind::io           ? RunFailure::Kind::io
+                                : failure.kind() == Error::Kind::arithmetic ? RunFailure::Kind::arithmetic
+                                                                            : RunFailure::Kind::refusal;
+  return assessment::failure_hint(t, x, kind, failure.message(), workspace.state().workspace);
+}
+
+BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, const BootstrapOptions& options,
+                          Workspace& workspace) {
+  BootstrapResult result;
+  with_errors([&] { result = assessment::bootstrap(t, x, options, workspace.state().workspace); });
+  return result;
 }
 
 }  // namespace kav

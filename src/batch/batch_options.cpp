@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "kav/assessment.h"
+
 namespace kav::batch {
 namespace {
 
@@ -12,12 +14,12 @@ struct ValueOption {
   bool has_value = false;
 };
 
-bool parse_jobs(std::string_view text, int& jobs) {
+bool parse_count(std::string_view text, int highest, int& count) {
   int value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc{} || stop != end || value < 1 || value > MAX_JOBS) return false;
-  jobs = value;
+  if (error != std::errc{} || stop != end || value < 1 || value > highest) return false;
+  count = value;
   return true;
 }
 
@@ -121,9 +123,14 @@ class Parser {
         usage_error("unknown table format '" + std::string(parsed.value) + "' (tsv, csv or jsonl)");
       }
     } else if (name == "-j" || name == "--jobs") {
-      if (take_value(parsed) && !parse_jobs(parsed.value, options_.jobs)) {
+      if (take_value(parsed) && !parse_count(parsed.value, MAX_JOBS, options_.jobs)) {
         usage_error("--jobs needs a whole number from 1 to " + std::to_string(MAX_JOBS) + ", not '" +
                     std::string(parsed.value) + "'");
+      }
+    } else if (name == "--bootstrap") {
+      if (take_value(parsed) && !parse_count(parsed.value, BOOTSTRAP_REPLICATES_MAX, options_.bootstrap)) {
+        usage_error("--bootstrap needs a whole number from 1 to " + std::to_string(BOOTSTRAP_REPLICATES_MAX) +
+                    ", not '" + std::string(parsed.value) + "'");
       }
     } else if (name == "--reports") {
       if (take_value(parsed)) {

@@ -30,7 +30,8 @@ struct BatchOptions {
   bool write_reports = true;
   std::string reports_directory;  // empty: each report beside its series
   bool quiet = false;
-  int jobs = 0;  // 0: the cores available to the process
+  int jobs = 0;       // 0: the cores available to the process
+  int bootstrap = 0;  // replicates of the bootstrap per series (seed 0); 0: no bootstrap
   std::vector<NameSource> sources;
 };
 
@@ -57,6 +58,8 @@ inline constexpr std::string_view USAGE_TEXT =
     "  --no-reports        write no reports, only the table\n"
     "  --files-from FILE   read further names from FILE, one per line (- for stdin)\n"
     "  -j, --jobs N        analyse on N threads (default: the cores available)\n"
+    "      --bootstrap N   add the one-sigma errors sigma_opt and sigma_sym of To and\n"
+    "                      To(.5) from a bootstrap of N replicates (1 to 100000)\n"
     "  -q, --quiet         show no progress line\n"
     "  -h, --help          show this help and exit\n"
     "      --version       show the version and exit\n"

@@ -79,7 +79,7 @@ class Batch {
         names_(names),
         progress_(progress),
         table_(sink, progress),
-        writer_(options.format),
+        writer_(options.format, options.bootstrap > 0),
         jobs_(static_cast<std::size_t>(options.jobs > 0 ? options.jobs : 1)),
         slots_(jobs_ == 1 ? 1 : WINDOW_PER_JOB * jobs_) {}
 
@@ -137,7 +137,7 @@ class Batch {
   }
 
   void run_serially() {
-    SeriesAnalyser analyser;
+    SeriesAnalyser analyser(options_.bootstrap);
     Slot& slot = slots_[0];
     while (take_name(slot)) {
       analyse(analyser, slot);
@@ -176,7 +176,7 @@ class Batch {
   }
 
   void work() {
-    SeriesAnalyser analyser;
+    SeriesAnalyser analyser(options_.bootstrap);
     std::unique_lock lock(mutex_);
     for (;;) {
       work_.wait(lock, [&] { return taken_ < filled_ || finished_; });

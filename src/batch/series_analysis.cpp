@@ -6,6 +6,7 @@
 #include <semaphore>
 #include <string_view>
 
+#include "assessment/assessment.h"
 #include "common/capacity.h"
 #include "common/file_name_rules.h"
 #include "common/temporary_files.h"
@@ -77,24 +78,40 @@ struct SeriesAnalyser::Memory {
   char output_buffer[OUTPUT_BUFFER_SIZE];
 };
 
-SeriesAnalyser::SeriesAnalyser() : memory_(std::make_unique<Memory>()) {}
+SeriesAnalyser::SeriesAnalyser(int bootstrap_replicates)
+    : memory_(std::make_unique<Memory>()), bootstrap_replicates_(bootstrap_replicates) {}
 SeriesAnalyser::~SeriesAnalyser() = default;
 
 void SeriesAnalyser::refuse_long_name(std::string_view name, SeriesRow& row) {
   fill_failure(long_name_failure(name), row);
 }
 
+void SeriesAnalyser::assess(std::span<const float> t, std::span<const float> x, SeriesRow& row) {
+  for (const Warning& warning : assessment::result_warnings(memory_->analysis).items()) {
+    row.add_warning(warning.code);
+  }
+  if (bootstrap_replicates_ > 0) {
+    const BootstrapResult spread =
+        assessment::bootstrap(t, x, {bootstrap_replicates_, 0}, memory_->workspace);
+    row.results.sigma_opt = spread.sigma_opt;
+    row.results.sigma_sym = spread.sigma_sym;
+    row.results.has_sigmas = spread.succeeded >= 2;
+  }
+}
+
 void SeriesAnalyser::analyse(const std::string& series, const std::string& report_path, SeriesRow& row) {
   Memory& m = *memory_;
+  row.warnings_length = 0;
+  row.results.has_sigmas = false;
+  std::size_t size = 0;
   try {
     // No path holds a NUL byte: kav refuses such a name, and nothing is opened.
     if (series.find('\0') != std::string::npos) report_io_failure(CLASS_FILE_NAME, CODE_FILE_NAME, series);
     // The engine's reader, straight into arrays kept from series to series;
     // it also tells which file was read, which its report must never replace.
     FileIdentity series_file;
-    const std::size_t count =
-        static_cast<std::size_t>(engine::read_series_file(series.c_str(), m.t, m.x, series_file));
-    engine::analyse({m.t.data(), count}, {m.x.data(), count}, m.workspace, m.analysis);
+    size = static_cast<std::size_t>(engine::read_series_file(series.c_str(), m.t, m.x, series_file));
+    engine::analyse({m.t.data(), size}, {m.x.data(), size}, m.workspace, m.analysis);
     if (!report_path.empty()) {
       // No more reports at once than an interruption can clean up after.
       const ReportWriterTurn turn;
@@ -109,8 +126,13 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
       file.commit(WholeFile::DiskFlush::by_caller);
     }
     fill_results(m.analysis, row);
+    assess({m.t.data(), size}, {m.x.data(), size}, row);
   } catch (const RunFailure& failure) {
     fill_failure(failure, row);
+    // A series without a level set that has a peak instead: the hint.
+    const Warning hint =
+        assessment::failure_hint({m.t.data(), size}, {m.x.data(), size}, failure, m.workspace);
+    if (!hint.code.empty()) row.add_warning(hint.code);
   } catch (const std::exception& failure) {
     // Nothing else is expected (the reader gives only finite values); if it
     // comes, it is this series' failure, not the end of the batch.

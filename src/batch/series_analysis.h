@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,9 @@ void stop_report_writers(std::chrono::milliseconds patience);
 // and reused for every series.
 class SeriesAnalyser {
  public:
-  SeriesAnalyser();
+  // With bootstrap_replicates > 0 each series that succeeds is also
+  // bootstrapped (seed 0) for the sigma columns.
+  explicit SeriesAnalyser(int bootstrap_replicates = 0);
   ~SeriesAnalyser();
   SeriesAnalyser(const SeriesAnalyser&) = delete;
   SeriesAnalyser& operator=(const SeriesAnalyser&) = delete;
@@ -41,8 +44,12 @@ class SeriesAnalyser {
   static void refuse_long_name(std::string_view name, SeriesRow& row);
 
  private:
+  // The warnings and, where asked, the bootstrap of the series just analysed.
+  void assess(std::span<const float> t, std::span<const float> x, SeriesRow& row);
+
   struct Memory;
   std::unique_ptr<Memory> memory_;
+  int bootstrap_replicates_;
 };
 
 }  // namespace kav::batch

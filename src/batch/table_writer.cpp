@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 namespace kav::batch {
 namespace {
@@ -160,6 +161,12 @@ void TableWriter::write_header(std::string& out) const {
     first = false;
     out.append(name);
   }
+  if (with_bootstrap_) {
+    for (const std::string_view name : BOOTSTRAP_COLUMN_NAMES) {
+      append_separator(out);
+      out.append(name);
+    }
+  }
   append_row_end(out);
 }
 
@@ -202,7 +209,8 @@ void TableWriter::write_row(std::string_view file, const SeriesRow& row, std::st
     if (column > 0) append_separator(out);
     if (json) {
       out.push_back('"');
-      out.append(COLUMN_NAMES[column]);
+      constexpr std::size_t named = std::size(COLUMN_NAMES);
+      out.append(column < named ? COLUMN_NAMES[column] : BOOTSTRAP_COLUMN_NAMES[column - named]);
       out.append("\":");
     }
     ++column;
@@ -231,6 +239,18 @@ void TableWriter::write_row(std::string_view file, const SeriesRow& row, std::st
       append_shortest(value, out);
     } else if (json) {
       out.append("null");
+    }
+  }
+  begin_cell();
+  append_text_cell(row.warnings_text(), out);
+  if (with_bootstrap_) {
+    for (const float value : {r.sigma_opt, r.sigma_sym}) {
+      begin_cell();
+      if (row.ok && r.has_sigmas) {
+        append_shortest(value, out);
+      } else if (json) {
+        out.append("null");
+      }
     }
   }
   if (json) out.push_back('}');

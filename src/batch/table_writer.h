@@ -31,8 +31,10 @@ inline constexpr std::string_view COLUMN_NAMES[] = {
     "file",         "status",       "n",           "t_opt",
     "variance_opt", "rms_opt",      "entropy_opt", "noise_propagation",
     "snr",          "extremum_opt", "error_opt",   "extremum_sym",
-    "variance_sym", "error_sym",
+    "variance_sym", "error_sym",    "warnings",
 };
+// With --bootstrap, after them.
+inline constexpr std::string_view BOOTSTRAP_COLUMN_NAMES[] = {"sigma_opt", "sigma_sym"};
 
 // The status cell: "ok", or the failure's code and message as kav's block
 // shows them ("1032 File not found error in file a.dat"), the message alone
@@ -44,7 +46,8 @@ void append_shortest(float value, std::string& out);
 
 class TableWriter {
  public:
-  explicit TableWriter(TableFormat format) : format_(format) {}
+  explicit TableWriter(TableFormat format, bool with_bootstrap = false)
+      : format_(format), with_bootstrap_(with_bootstrap) {}
 
   // The header row (nothing for jsonl).
   void write_header(std::string& out) const;
@@ -56,6 +59,7 @@ class TableWriter {
   void append_row_end(std::string& out) const;
 
   TableFormat format_;
+  bool with_bootstrap_;
   std::string status_;  // the status text of the row being written
 };
 

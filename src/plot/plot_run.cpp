@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <span>
+
+#include "assessment/assessment.h"
 #include "common/capacity.h"
 #include "common/fd_streams.h"
 #include "common/shown_name.h"
@@ -13,14 +16,14 @@ namespace kav::plot {
 namespace {
 
 // The picture, whole or not at all, never in the place of the series.
-void write_picture(const std::string& picture, const std::string& series, const FileIdentity& series_file,
-                   const AnalysisData& data) {
+template <typename Draw>
+void write_picture(const std::string& picture, const FileIdentity& series_file, Draw draw) {
   static char buffer[OUTPUT_BUFFER_SIZE];
   WholeFile file(buffer);
   file.open(picture, picture, series_file);
   WholeFileOutput output(file);
   try {
-    write_svg_plot(output, data, series);
+    draw(output);
   } catch (const SvgFormatError& error) {
     report_host_error(error.error_number, picture);
   }
@@ -36,23 +39,51 @@ void announce_picture(ConsoleOutput& console, const std::string& picture) {
   console.write_message_line(line);
 }
 
+void draw_failed_series(const std::string& picture, const std::string& series, const FileIdentity& identity,
+                        std::span<const float> t, std::span<const float> x, const RunFailure& failure,
+                        engine::Workspace& workspace, ConsoleOutput& console) {
+  try {
+    const Warning hint = assessment::failure_hint(t, x, failure, workspace);
+    const FailureLine message = engine::failure_message(failure);
+    write_picture(picture, identity, [&](ByteOutput& output) {
+      write_svg_failure(output, t, x, series, message.view(), hint.sentence);
+    });
+    announce_picture(console, picture);
+  } catch (const RunFailure&) {
+    // The run's failure is the analysis': its block is shown. Without a
+    // picture, no line says that one was written.
+  }
+}
+
 }  // namespace
 
 int plot_series(const std::string& series, const std::string& picture, ConsoleOutput& console,
                 engine::Workspace& workspace, engine::Analysis& analysis) {
+  PointArray series_t;
+  PointArray series_x;
+  FileIdentity identity;
+  std::int32_t point_count = -1;  // not read
   try {
-    PointArray series_t;
-    PointArray series_x;
-    FileIdentity identity;
-    const std::size_t count =
-        static_cast<std::size_t>(engine::read_series_file(series.c_str(), series_t, series_x, identity));
+    point_count = engine::read_series_file(series.c_str(), series_t, series_x, identity);
+    const auto count = static_cast<std::size_t>(point_count);
     engine::analyse({series_t.data(), count}, {series_x.data(), count}, workspace, analysis);
-    write_picture(picture, series, identity, analysis.data());
+    const Warnings warnings = assessment::result_warnings(analysis);
+    write_picture(picture, identity, [&](ByteOutput& output) {
+      write_svg_plot(output, analysis.data(), series, warnings.items());
+    });
     announce_picture(console, picture);
     return 0;
   } catch (const RunFailure& failure) {
     FdOutput error_output(STDERR_FILENO, "ERR", FdOutput::Buffering::unbuffered, false);
-    return end_run_with_block(console, failure, error_output, "kav-plot");
+    const int status = end_run_with_block(console, failure, error_output, "kav-plot");
+    // A series that was read but not analysed is still drawn: its pairs, and
+    // the failure in the title. The run fails all the same.
+    if (point_count >= 0) {
+      draw_failed_series(picture, series, identity, {series_t.data(), static_cast<std::size_t>(point_count)},
+                         {series_x.data(), static_cast<std::size_t>(point_count)}, failure, workspace,
+                         console);
+    }
+    return status;
   }
 }
 

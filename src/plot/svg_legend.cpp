@@ -82,7 +82,7 @@ struct ValueRow {
 
 }  // namespace
 
-void write_legend(SvgStream& svg, const AnalysisData& data) {
+void write_legend(SvgStream& svg, const AnalysisData& data, std::span<const Warning> warnings) {
   const CentroidResults& results = data.centroids;
   const ValueRow value_rows[] = {
       {"legend-n", "N", std::to_string(data.point_count)},
@@ -96,7 +96,10 @@ void write_legend(SvgStream& svg, const AnalysisData& data) {
   const double right = LEGEND_PANEL.right;
   const double key_height = std::size(KEY_ROWS) * KEY_ROW_HEIGHT;
   const double values_top = LEGEND_PANEL.top + PADDING + key_height + PADDING;
-  const double height = values_top - LEGEND_PANEL.top + std::size(value_rows) * VALUE_ROW_HEIGHT + PADDING;
+  const double warnings_height =
+      warnings.empty() ? 0.0 : PADDING + static_cast<double>(warnings.size()) * VALUE_ROW_HEIGHT;
+  const double height =
+      values_top - LEGEND_PANEL.top + std::size(value_rows) * VALUE_ROW_HEIGHT + warnings_height + PADDING;
 
   svg.raw("<g class=\"legend\">\n");
   svg.format("<rect class=\"legend-box\" x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\"/>\n", left,
@@ -119,6 +122,21 @@ void write_legend(SvgStream& svg, const AnalysisData& data) {
     svg.format("<text class=\"legend-value\" id=\"%s\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\">%s</text>\n",
                row.id, right - PADDING, baseline, row.value.c_str());
     baseline += VALUE_ROW_HEIGHT;
+  }
+  if (!warnings.empty()) {
+    const double rule = baseline - VALUE_ROW_HEIGHT + VALUE_BASELINE_RISE + PADDING / 2.0;
+    svg.format("<line class=\"legend-rule\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n",
+               left + PADDING, rule, right - PADDING, rule);
+    baseline += PADDING;
+    for (const Warning& warning : warnings) {
+      svg.format("<text class=\"legend-warning\" %s x=\"%.2f\" y=\"%.2f\"><title>", FAILURE_TEXT_STYLE,
+                 left + PADDING, baseline);
+      svg.text(warning.sentence);
+      svg.raw("</title>warning: ");
+      svg.text(warning.code);
+      svg.raw("</text>\n");
+      baseline += VALUE_ROW_HEIGHT;
+    }
   }
   svg.raw("</g>\n");
 }

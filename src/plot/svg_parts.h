@@ -1,7 +1,10 @@
 // The parts of the picture that svg_plot assembles.
 #pragma once
 
+#include <span>
+
 #include "engine/engine.h"
+#include "kav/assessment.h"
 #include "plot/plot_layout.h"
 #include "plot/svg_stream.h"
 
@@ -17,7 +20,12 @@ void write_zoom_panel(SvgStream& svg, const PlotLayout& layout, const AnalysisDa
 
 // The legend panel: a key to every kind of mark, then the run's results as
 // the report prints them.
-void write_legend(SvgStream& svg, const AnalysisData& data);
+// Below the results, one line per warning about them ("warning: to-at-end").
+void write_legend(SvgStream& svg, const AnalysisData& data, std::span<const Warning> warnings);
+
+// Warnings and failures in dark red, styled where they are drawn: the style
+// sheet, and so every picture without them, stays as it was.
+inline constexpr const char* FAILURE_TEXT_STYLE = "font-size=\"12\" fill=\"#b22222\"";
 
 // Marks shared by both frames.
 

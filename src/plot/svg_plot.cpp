@@ -57,6 +57,13 @@ constexpr double MIN_LEVEL_SET_LENGTH = 8.0;
 constexpr double LEVEL_SET_END_HEIGHT = 3.0;
 // The outline of the zoomed region stays visible when the region is narrow.
 constexpr double MIN_ZOOM_REGION_WIDTH = 6.0;
+// The picture of a failed series: its message below the title, the hint
+// below the frame, the page cut below that; the room around its pairs.
+constexpr double FAILURE_FONT_SIZE = 12.0;
+constexpr double FAILURE_BASELINE = 41.0;
+constexpr double HINT_BASELINE = PLOT_FRAME.bottom + 64.0;
+constexpr double FAILURE_PAGE_HEIGHT = HINT_BASELINE + 16.0;
+constexpr double FAILURE_MARGIN_FRACTION = 0.05;
 
 void write_level_sets(SvgStream& svg, const PlotLayout& layout, const AnalysisData& data) {
   const bool dense = is_dense(data.level_count);
@@ -130,35 +137,77 @@ void write_clip_path(SvgStream& svg, const char* id, const Box& frame) {
              id, frame.left, frame.top, frame.width(), frame.height());
 }
 
-}  // namespace
-
-void write_svg_plot(ByteOutput& output, const AnalysisData& data, std::string_view series_name) {
-  const PlotLayout layout = plot_layout(data);
-  SvgStream svg(output);
+// The document's head, its page of `height` pixels and its title line, which
+// names the series; the document's <title> adds `title_tail` (a failure).
+void write_head(SvgStream& svg, std::string_view series_name, std::string_view title_tail, double height) {
   svg.format(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\">\n",
-      PAGE_WIDTH, PAGE_HEIGHT, PAGE_WIDTH, PAGE_HEIGHT);
+      PAGE_WIDTH, height, PAGE_WIDTH, height);
   svg.raw("<title>KAV: ");
   svg.text(series_name);
+  svg.text(title_tail);
   svg.raw("</title>\n");
   svg.raw(STYLE);
   svg.raw("<defs>");
   write_clip_path(svg, "plot-area", PLOT_FRAME);
   write_clip_path(svg, "zoom-area", ZOOM_FRAME);
   svg.raw("</defs>\n");
-  svg.format("<rect class=\"page\" width=\"%.0f\" height=\"%.0f\" fill=\"#fff\"/>\n", PAGE_WIDTH,
-             PAGE_HEIGHT);
+  svg.format("<rect class=\"page\" width=\"%.0f\" height=\"%.0f\" fill=\"#fff\"/>\n", PAGE_WIDTH, height);
   // The title names the series; the document's <title> keeps the whole name.
   const std::string title = "KAV: " + std::string(series_name);
   svg.format("<text class=\"title\" id=\"title\" x=\"%.2f\" y=\"%.2f\">", PLOT_FRAME.left, TITLE_BASELINE);
   svg.text(shortened_title(title, PAGE_WIDTH - PAGE_MARGIN - PLOT_FRAME.left, TITLE_FONT_SIZE));
   svg.raw("</text>\n");
+}
 
+}  // namespace
+
+void write_svg_plot(ByteOutput& output, const AnalysisData& data, std::string_view series_name,
+                    std::span<const Warning> warnings) {
+  const PlotLayout layout = plot_layout(data);
+  SvgStream svg(output);
+  write_head(svg, series_name, "", PAGE_HEIGHT);
   write_overview(svg, layout, data);
   write_zoom_panel(svg, layout, data);
-  write_legend(svg, data);
+  write_legend(svg, data, warnings);
   svg.raw("</svg>\n");
+}
+
+void write_svg_failure(ByteOutput& output, std::span<const float> t, std::span<const float> x,
+                       std::string_view series_name, std::string_view message, std::string_view hint) {
+  SvgStream svg(output);
+  write_head(svg, series_name, ": " + std::string(message), FAILURE_PAGE_HEIGHT);
+  svg.format("<text class=\"failure\" id=\"failure\" %s x=\"%.2f\" y=\"%.2f\">", FAILURE_TEXT_STYLE,
+             PLOT_FRAME.left, FAILURE_BASELINE);
+  svg.text(shortened_title(message, PAGE_WIDTH - PAGE_MARGIN - PLOT_FRAME.left, FAILURE_FONT_SIZE));
+  svg.raw("</text>\n");
+  if (!hint.empty()) {
+    svg.format("<text class=\"failure\" id=\"hint\" %s x=\"%.2f\" y=\"%.2f\">", FAILURE_TEXT_STYLE,
+               PLOT_FRAME.left, HINT_BASELINE);
+    svg.text(hint);
+    svg.raw("</text>\n");
+  }
+  if (t.empty()) {
+    svg.raw("</svg>\n");
+    return;
+  }
+  const auto [t_low, t_high] = std::minmax_element(t.begin(), t.end());
+  const auto [x_low, x_high] = std::minmax_element(x.begin(), x.end());
+  const LinearScale t_scale(padded_range(*t_low, *t_high, FAILURE_MARGIN_FRACTION), PLOT_FRAME.left,
+                            PLOT_FRAME.right);
+  const LinearScale x_scale(padded_range(*x_low, *x_high, FAILURE_MARGIN_FRACTION), PLOT_FRAME.bottom,
+                            PLOT_FRAME.top);
+  write_axes(svg, PLOT_FRAME, t_scale, x_scale, "x");
+  const auto count = static_cast<int>(t.size());
+  const double radius = POINT_RADIUS.for_count(count);
+  svg.raw("<g class=\"data\" clip-path=\"url(#plot-area)\">\n");
+  svg.raw(is_dense(count) ? "<g class=\"points dense\">\n" : "<g class=\"points\">\n");
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    svg.format("<circle class=\"point\" cx=\"%.2f\" cy=\"%.2f\" r=\"%.1f\"/>\n", t_scale.to_pixel(t[i]),
+               x_scale.to_pixel(x[i]), radius);
+  }
+  svg.raw("</g>\n</g>\n</svg>\n");
 }
 
 }  // namespace kav::plot

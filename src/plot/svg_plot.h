@@ -10,15 +10,25 @@
 // as the report prints them. The picture is placed by plot_layout().
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "common/byte_stream.h"
 #include "engine/engine.h"
+#include "kav/assessment.h"
 
 namespace kav::plot {
 
 // Writes the document for a run whose analysis stages have completed;
-// `series_name` (any bytes) titles the picture.
-void write_svg_plot(ByteOutput& output, const AnalysisData& data, std::string_view series_name);
+// `series_name` (any bytes) titles the picture; each of `warnings` gets a
+// line in the legend.
+void write_svg_plot(ByteOutput& output, const AnalysisData& data, std::string_view series_name,
+                    std::span<const Warning> warnings = {});
+
+// The picture of a series whose analysis failed: its pairs in the frame, the
+// title naming the series and the failure's message, and the hint about it
+// (a sentence, or empty) on the line below.
+void write_svg_failure(ByteOutput& output, std::span<const float> t, std::span<const float> x,
+                       std::string_view series_name, std::string_view message, std::string_view hint);
 
 }  // namespace kav::plot

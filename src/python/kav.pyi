@@ -1,7 +1,7 @@
 """Typing stubs of the kav module (see src/python/kav_module.cpp)."""
 
 import os
-from typing import Literal, Tuple, Union
+from typing import List, Literal, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -17,6 +17,7 @@ class KavError(Exception):
     block: str
     class_text: str
     kind: Literal["io", "arithmetic", "refusal"]
+    warnings: List[Tuple[str, str]]
 
 class PrecisionWarning(UserWarning):
     """t that float32 does not keep; kav.analyse(t, x, t_offset="auto") keeps them."""
@@ -84,12 +85,32 @@ class Analysis:
     def restored_y(self) -> npt.NDArray[np.float32]: ...
     @property
     def restored_s(self) -> npt.NDArray[np.float32]: ...
+    @property
+    def warnings(self) -> List[Tuple[str, str]]: ...
     def report(self) -> str: ...
     def summary(self) -> str: ...
+
+class Bootstrap:
+    """One-sigma errors of To and To(.5) from kav.bootstrap()."""
+
+    @property
+    def sigma_opt(self) -> float: ...
+    @property
+    def sigma_sym(self) -> float: ...
+    @property
+    def succeeded(self) -> int: ...
+    @property
+    def replicates(self) -> int: ...
+    @property
+    def block_length(self) -> int: ...
 
 def analyse(
     t: npt.ArrayLike, x: npt.ArrayLike, t_offset: Union[None, Literal["auto"], float, np.datetime64] = None
 ) -> Analysis: ...
+def trim_to_dip(
+    t: npt.ArrayLike, x: npt.ArrayLike, margin: float = 0.1
+) -> Tuple[npt.NDArray[np.float32], npt.NDArray[np.float32]]: ...
+def bootstrap(t: npt.ArrayLike, x: npt.ArrayLike, replicates: int = 200, seed: int = 0) -> Bootstrap: ...
 def read_series(
     path: Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 ) -> Tuple[npt.NDArray[np.float32], npt.NDArray[np.float32]]: ...

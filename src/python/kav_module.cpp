@@ -5,15 +5,19 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "assessment/assessment.h"
 #include "engine/engine.h"
 #include "time_offset.h"
 
@@ -33,6 +37,13 @@ kav::engine::Workspace& thread_workspace() {
 }
 
 using Analysis = kav::engine::Analysis;
+
+// A failure with the hint that failure_hint found for it (an empty code
+// where there is none): KavError.warnings.
+struct HintedFailure {
+  kav::RunFailure failure;
+  kav::Warning hint;
+};
 
 // An analysis as Python sees it.
 struct PyAnalysis {
@@ -101,7 +112,12 @@ std::unique_ptr<PyAnalysis> analyse(const py::object& t, const py::object& x, co
   const std::vector<float> values = float32_values(x, "x");
   {
     const py::gil_scoped_release unlocked;
-    kav::engine::analyse(result->times.t, values, thread_workspace(), result->analysis);
+    try {
+      kav::engine::analyse(result->times.t, values, thread_workspace(), result->analysis);
+    } catch (const kav::RunFailure& failure) {
+      throw HintedFailure{
+          failure, kav::assessment::failure_hint(result->times.t, values, failure, thread_workspace())};
+    }
   }
   return result;
 }
@@ -125,12 +141,47 @@ py::tuple read_series(const py::object& path) {
   return py::make_tuple(t, x);
 }
 
-void raise_kav_error(const kav::RunFailure& failure) {
+// The warnings of an analysis or a failure as a list of (code, sentence).
+py::list warning_list(std::span<const kav::Warning> warnings) {
+  py::list list;
+  for (const kav::Warning& warning : warnings) {
+    list.append(py::make_tuple(std::string(warning.code), std::string(warning.sentence)));
+  }
+  return list;
+}
+
+py::tuple trim_to_dip(const py::object& t, const py::object& x, float margin) {
+  const std::vector<float> times = float32_values(t, "t");
+  const std::vector<float> values = float32_values(x, "x");
+  if (times.size() != values.size()) throw py::value_error("t and x must have the same length");
+  if (!std::isfinite(margin) || margin < 0.0f) throw py::value_error("margin must be a finite number >= 0");
+  std::vector<float> kept_t(times.size());
+  std::vector<float> kept_x(values.size());
+  const std::size_t kept = kav::trim_to_dip(times, values, kept_t, kept_x, margin);
+  py::array_t<float> out_t(static_cast<py::ssize_t>(kept));
+  py::array_t<float> out_x(static_cast<py::ssize_t>(kept));
+  std::copy_n(kept_t.begin(), kept, out_t.mutable_data());
+  std::copy_n(kept_x.begin(), kept, out_x.mutable_data());
+  return py::make_tuple(out_t, out_x);
+}
+
+kav::BootstrapResult bootstrap(const py::object& t, const py::object& x, int replicates, std::uint64_t seed) {
+  const std::vector<float> times = float32_values(t, "t");
+  const std::vector<float> values = float32_values(x, "x");
+  if (replicates < 1 || replicates > kav::BOOTSTRAP_REPLICATES_MAX) {
+    throw py::value_error("replicates must lie in 1..100000");
+  }
+  const py::gil_scoped_release unlocked;
+  return kav::assessment::bootstrap(times, values, {replicates, seed}, thread_workspace());
+}
+
+void raise_kav_error(const kav::RunFailure& failure, kav::Warning hint = {}) {
   const kav::engine::FailureParts parts = kav::engine::failure_parts(failure);
   const std::string message(parts.message.view());
   kav::engine::MemoryOutput block;
   kav::engine::write_failure_lines(block, failure);
   py::object instance = py::reinterpret_borrow<py::object>(kav_error_type)(message);
+  instance.attr("warnings") = warning_list({&hint, hint.code.empty() ? 0u : 1u});
   instance.attr("code") = parts.code;
   instance.attr("status") = parts.status;
   instance.attr("message") = message;
@@ -164,7 +215,8 @@ PYBIND11_MODULE(kav, m) {
       "determined, with the numbers, report and summary of the kav program, bit for bit.\n\n"
       "    t, x = kav.read_series('examples/nine_pairs.dat')\n"
       "    a = kav.analyse(t, x)\n"
-      "    print(a.extremum, '+/-', a.error)\n";
+      "    print(a.extremum, 'within', a.error)   # |e(To)| is a bound (about 98 %), not one sigma\n"
+      "    print(kav.bootstrap(t, x).sigma_opt)  # one sigma of To\n";
 
   kav_error_type = PyErr_NewExceptionWithDoc(
       "kav.KavError",
@@ -172,12 +224,15 @@ PYBIND11_MODULE(kav, m) {
       "Attributes: code (the Error Code, 0 for a refused series), status (the failure class\n"
       "shown as Status, 0 where the block shows none), message (the text after '? Error: '),\n"
       "block (the whole block, CR LF line ends), class_text ('File not found', ... or ''),\n"
-      "kind ('io', 'arithmetic' or 'refusal').",
+      "kind ('io', 'arithmetic' or 'refusal'), warnings (a list of (code, sentence): ('peak', ...)\n"
+      "when a series without a level set has a peak instead of a dip, else empty).",
       PyExc_Exception, nullptr);
   m.add_object("KavError", py::handle(kav_error_type));
   py::register_exception_translator([](std::exception_ptr failure) {
     try {
       if (failure) std::rethrow_exception(failure);
+    } catch (const HintedFailure& hinted) {
+      raise_kav_error(hinted.failure, hinted.hint);
     } catch (const kav::RunFailure& run_failure) {
       raise_kav_error(run_failure);
     }
@@ -217,10 +272,13 @@ PYBIND11_MODULE(kav, m) {
       "q(Nr,t): the noise-propagation factor at t(*).");
   scalar_property(
       cls, "extremum", [](const Analysis& a) { return a.optimal().extremum; },
-      "To: the optimal extremum point (unit of t).");
+      "To: the optimal extremum point (unit of t). On skewed dips and where one flank has a gap it\n"
+      "is the better estimate; on symmetric dips symmetric_extremum, To(.5), usually is.");
   scalar_property(
       cls, "error", [](const Analysis& a) { return a.optimal().error; },
-      "|e(To)|: the computed error of To (unit of t).");
+      "|e(To)|: the computed error of To (unit of t). A bound, not one sigma: the true error was\n"
+      "within it in about 98 % of the runs of the accuracy study (docs/accuracy.md), and typically\n"
+      "a tenth of it. For a one-sigma error use kav.bootstrap().");
   scalar_property(
       cls, "variance", [](const Analysis& a) { return a.optimal().variance; },
       "Var(Cm): the minimum centroid variance (unit of t squared).");
@@ -232,10 +290,12 @@ PYBIND11_MODULE(kav, m) {
       "H(Cm): the entropy of the centroids, ln(Var(Cm)), -50 for a variance not above 1.9e-22.");
   scalar_property(
       cls, "symmetric_extremum", [](const Analysis& a) { return a.symmetric().extremum; },
-      "To(.5): the extremum under symmetry, t = 0.5 (unit of t).");
+      "To(.5): the extremum under symmetry, t = 0.5 (unit of t). More accurate than To on\n"
+      "symmetric dips (in about two thirds of the study's conditions); less on skewed dips, with a\n"
+      "one-sided gap, or with a bump beside the bottom.");
   scalar_property(
       cls, "symmetric_error", [](const Analysis& a) { return a.symmetric().error; },
-      "|e(To)| of the symmetric solution (unit of t).");
+      "|e(To)| of the symmetric solution (unit of t): a bound, as error is.");
   scalar_property(
       cls, "symmetric_variance", [](const Analysis& a) { return a.symmetric().variance; },
       "Var{To(.5)}: the centroid variance under symmetry (unit of t squared).");
@@ -292,8 +352,13 @@ PYBIND11_MODULE(kav, m) {
           "The console summary, the exact text kav shows before its closing message (CR LF line ends).");
   cls.def("__repr__", [](const PyAnalysis& self) {
     const kav::Solution optimal = self.analysis.optimal();
-    return "<kav.Analysis N=" + std::to_string(self.analysis.point_count()) +
-           " To=" + shortest(optimal.extremum) + " \u00b1 " + shortest(optimal.error) + ">";
+    std::string text = "<kav.Analysis N=" + std::to_string(self.analysis.point_count()) +
+                       " To=" + shortest(optimal.extremum) + " bound |e(To)|=" + shortest(optimal.error);
+    const kav::Warnings warnings = kav::assessment::result_warnings(self.analysis);
+    for (std::size_t i = 0; i < warnings.items().size(); ++i) {
+      text += (i == 0 ? " warnings=" : ",") + std::string(warnings.items()[i].code);
+    }
+    return text + ">";
   });
 
   m.def("analyse", &analyse, py::arg("t"), py::arg("x"), py::arg("t_offset") = py::none(),
@@ -306,6 +371,49 @@ PYBIND11_MODULE(kav, m) {
         "their first value, which is the t_offset. Fewer than 3 or more than 512 pairs, a series without a "
         "level\n"
         "set and an arithmetic fault raise KavError. The GIL is released while it runs.");
+  cls.def_property_readonly(
+      "warnings",
+      [](const PyAnalysis& self) {
+        return warning_list(kav::assessment::result_warnings(self.analysis).items());
+      },
+      "What the result is worth: a list of (code, sentence), empty when nothing is amiss. The codes:\n"
+      "'zero-error' (|e(To)| is 0: all x equal, all t equal, or centroids that coincide), 'snr-below-1',\n"
+      "'few-level-sets' (fewer than three), 'to-at-end' (To within one sampling step of an end),\n"
+      "'mostly-baseline' (more than 25 % of the pairs lie on a flat baseline beside the dip, in a\n"
+      "series of 16 or more: kav.trim_to_dip helps). A warning never changes a number. A KavError\n"
+      "has warnings too: [('peak', ...)] when a series without a level set has a peak instead.");
+
+  py::class_<kav::BootstrapResult>(m, "Bootstrap", "One-sigma errors of To and To(.5) from kav.bootstrap().")
+      .def_readonly("sigma_opt", &kav::BootstrapResult::sigma_opt,
+                    "One sigma of To: the standard deviation of To over the replicates that succeeded.")
+      .def_readonly("sigma_sym", &kav::BootstrapResult::sigma_sym, "One sigma of To(.5).")
+      .def_readonly("succeeded", &kav::BootstrapResult::succeeded,
+                    "Replicates analysed without failure (the sigmas need 2; else they are 0).")
+      .def_readonly("replicates", &kav::BootstrapResult::replicates, "Replicates tried.")
+      .def_readonly("block_length", &kav::BootstrapResult::block_length, "Samples per resampled block.")
+      .def("__repr__", [](const kav::BootstrapResult& self) {
+        return "<kav.Bootstrap sigma_opt=" + shortest(self.sigma_opt) +
+               " sigma_sym=" + shortest(self.sigma_sym) + " succeeded=" + std::to_string(self.succeeded) +
+               "/" + std::to_string(self.replicates) + ">";
+      });
+
+  m.def("trim_to_dip", &trim_to_dip, py::arg("t"), py::arg("x"), py::arg("margin") = kav::TRIM_MARGIN_DEFAULT,
+        "trim_to_dip(t, x, margin=0.1) -> (t, x)\n\n"
+        "The pairs of the dip and a margin around it, in their order, as float32 arrays: on a copy\n"
+        "ordered by time and smoothed by a running median of about sqrt(N) samples, the dip runs from\n"
+        "the last sample before the minimum at or above the level 10 % of the depth below the baseline\n"
+        "(the lower of the two ends) to the first such sample after it; it is widened by margin times\n"
+        "its width on each side. A series without a dip comes back whole. A window that is mostly flat\n"
+        "baseline limits To to about 1 % of the dip's width (docs/accuracy.md); trimming lifts that\n"
+        "floor. It prepares a series: kav.analyse() of a given series is never changed by it.");
+  m.def("bootstrap", &bootstrap, py::arg("t"), py::arg("x"), py::arg("replicates") = 200, py::arg("seed") = 0,
+        "bootstrap(t, x, replicates=200, seed=0) -> Bootstrap\n\n"
+        "One-sigma errors of To and To(.5) by a residual moving-block bootstrap: the series is\n"
+        "analysed, its residuals from the smoothed signal are resampled in blocks (their length from\n"
+        "the residuals' lag-one autocorrelation, so that correlated noise is covered) and added to the\n"
+        "smoothed signal, and each replicate is analysed again. The same seed gives the same result,\n"
+        "bit for bit. The series' own failures raise KavError as kav.analyse() does. The GIL is\n"
+        "released while it runs. Use it, not |e(To)|, where a one-sigma error is wanted.");
   m.def("read_series", &read_series, py::arg("path"),
         "read_series(path) -> (t, x)\n\n"
         "Reads a series file with kav's reader rules (free-format numbers t1 x1 t2 x2 ..., CR LF\n"

@@ -27,7 +27,7 @@ EXAMPLES = os.path.abspath(EXAMPLES)
 
 COLUMNS = ["file", "status", "n", "t_opt", "variance_opt", "rms_opt", "entropy_opt",
            "noise_propagation", "snr", "extremum_opt", "error_opt", "extremum_sym",
-           "variance_sym", "error_sym"]
+           "variance_sym", "error_sym", "warnings"]
 # The console summary's labels of the columns after the status, in order.
 SUMMARY_LABELS = ["N=", "t(*)=", "Var(Cm)=", "s=", "H(Cm)=", "q(Nr,t)=", "SNR=", "To=",
                   "|e(To)|="]
@@ -258,9 +258,10 @@ def case_formats():
         if list(o) != COLUMNS:
             fail("jsonl keys %r" % list(o))
         if o["status"] == "ok":
-            if o["n"] != int(tsv_row[2]) or [o[c] for c in COLUMNS[3:]] != [float(v) for v in tsv_row[3:]]:
+            if (o["n"] != int(tsv_row[2]) or [o[c] for c in COLUMNS[3:-1]] != [float(v) for v in tsv_row[3:-1]]
+                    or o["warnings"] != tsv_row[-1]):
                 fail("jsonl values differ from tsv: %r" % o)
-        elif any(o[c] is not None for c in COLUMNS[2:]):
+        elif any(o[c] is not None for c in COLUMNS[2:-1]):
             fail("jsonl: a failed row has values: %r" % o)
 
 

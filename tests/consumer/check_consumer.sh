@@ -33,7 +33,7 @@ for part in CMakeLists.txt dip.cpp; do
   [ -s "$prefix/consumer/$part" ] || { echo "README: no $part example under 'Use from C++'"; exit 1; }
 done
 cp "$source/examples/nine_pairs.dat" "$prefix/run/examples/"
-expected="To = 5.00117 +/- 0.0192509"
+expected="To = 5.00117, within the bound 0.0192509"
 
 echo "== find_package(kav CONFIG REQUIRED) and kav::kav"
 cmake -S "$prefix/consumer" -B "$prefix/consumer/build" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release \
@@ -63,6 +63,6 @@ if [ -n "$python" ]; then
     mv "$prefix/run/no_plot.py" "$prefix/run/example.py"
   fi
   got=$(cd "$prefix/run" && MPLBACKEND=Agg PYTHONPATH="$prefix/$python_dir" "$python" example.py)
-  [ "$got" = "To = 5.001171 +/- 0.01925" ] || { echo "Python example printed '$got'"; exit 1; }
+  [ "$got" = "To = 5.001171, within the bound |e(To)| = 0.01925" ] || { echo "Python example printed '$got'"; exit 1; }
 fi
 echo "the README's examples built and ran against $prefix"

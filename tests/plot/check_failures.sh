@@ -15,6 +15,7 @@ cd "$work"
 crlf() { printf '%s\r\n' "$@"; }
 crlf '1 2' '2 1' > two_pairs.dat
 crlf '1 1' '2 2' '3 3' '4 4' '5 5' > rising.dat
+crlf '1 0' '2 1' '3 3' '4 1' '5 0' > peak.dat
 crlf '0 1' '1 0' '1.0000001 3E38' '3 1' > jump.dat
 printf '1 16\n2 9\n3 4\n4 9\n5 16\n' > lf_ends.dat
 crlf '1 16' '2 9' 'x 4' '4 9' '5 16' > bad_value.dat
@@ -44,6 +45,26 @@ expect_block() {
   if [ "$picture" != - ] && [ -e "$picture" ]; then fail "$case: $picture exists"; fi
 }
 
+# expect_drawn CASE MESSAGE CODE-LINE PICTURE PAIRS HINT -- ARGUMENTS...: a
+# series that was read but failed its analysis fails as above, and its
+# picture shows its PAIRS points with MESSAGE in the title (and the HINT
+# sentence, or none for "").
+expect_drawn() {
+  local case=$1 message=$2 code_line=$3 picture=$4 pairs=$5 hint=$6
+  shift 6
+  expect_block "$case" "$message" "$code_line" - "$@"
+  [ -s "$picture" ] || { fail "$case: no picture $picture"; return; }
+  grep -q "<title>KAV: .*: $message</title>" "$picture" || fail "$case: the title lacks the failure"
+  [ "$(grep -c '<circle class="point"' "$picture")" = "$pairs" ] || fail "$case: not $pairs points drawn"
+  if [ -n "$hint" ]; then
+    grep -q "id=\"hint\"[^>]*>$hint<" "$picture" || fail "$case: no hint '$hint'"
+  elif grep -q 'id="hint"' "$picture"; then
+    fail "$case: a hint where none belongs"
+  fi
+  grep -q "^Picture written to $picture" "$case.out" || fail "$case: the picture is not announced"
+  command -v xmllint > /dev/null && ! xmllint --noout "$picture" 2> /dev/null && fail "$case: not well-formed"
+}
+
 expect_block missing_file "File not found error in file nope.dat" "  Error Code 1032, Status  000A" \
   nope.svg -- nope.dat
 expect_block missing_directory "File not found error in file no/such.dat" "  Error Code 1033, Status  000A" \
@@ -54,11 +75,13 @@ expect_block lf_line_ends "Data format error in file lf_ends.dat" "  Error Code 
   lf_ends.svg -- lf_ends.dat
 expect_block bad_value "Data format error in file bad_value.dat" "  Error Code 1236, Status  000E" \
   bad_value.svg -- bad_value.dat
-expect_block too_few_points "Too few data points: N=2, at least 3 are needed" "" two_pairs.svg -- two_pairs.dat
-expect_block no_level_set \
+expect_drawn too_few_points "Too few data points: N=2, at least 3 are needed" "" two_pairs.svg 2 "" -- two_pairs.dat
+expect_drawn no_level_set \
   "No level set: no interior point of the smoothed signal lies at or below both of its ends" "" \
-  rising.svg -- rising.dat
-expect_block overflow "REAL math overflow" "  Error Code 2101" jump.svg -- jump.dat
+  rising.svg 5 "" -- rising.dat
+expect_drawn peak "No level set: no interior point of the smoothed signal lies at or below both of its ends" "" \
+  peak.svg 5 "The series has a peak, not a dip: negate x to find where it is highest." -- peak.dat
+expect_drawn overflow "REAL math overflow" "  Error Code 2101" jump.svg 4 "" -- jump.dat
 expect_block picture_directory_missing "File not found error in file no/out.svg" \
   "  Error Code 1033, Status  000A" no/out.svg -- good.dat no/out.svg
 expect_block picture_is_directory "Protected file error in file a_directory" "  Error Code 1035, Status  000B" \
@@ -71,10 +94,15 @@ expect_block picture_is_series "Protected file error in file ./good.dat" "  Erro
   - -- good.dat ./good.dat
 cmp -s good.dat before.dat || fail "picture_is_series: the series file changed"
 
-# A refused series leaves an existing picture as it was.
+# A refused series draws its picture over an old one, but never over the
+# series itself: then its block is the only output.
 echo old > kept.svg
-expect_block refused_keeps_picture "Too few data points: N=2, at least 3 are needed" "" - -- two_pairs.dat kept.svg
-[ "$(cat kept.svg)" = old ] || fail "refused_keeps_picture: the existing picture changed"
+expect_drawn refused_replaces_picture "Too few data points: N=2, at least 3 are needed" "" kept.svg 2 "" -- \
+  two_pairs.dat kept.svg
+cp two_pairs.dat two_pairs.before
+expect_block refused_onto_series "Too few data points: N=2, at least 3 are needed" "" - -- two_pairs.dat ./two_pairs.dat
+cmp -s two_pairs.dat two_pairs.before || fail "refused_onto_series: the series file changed"
+[ "$(wc -l < refused_onto_series.out)" = 2 ] || fail "refused_onto_series: more than its block: $(cat -A refused_onto_series.out)"
 
 # Writing fails half-way (a file-size limit of 4 KiB, below the picture's
 # size): no partial picture, the old one kept.

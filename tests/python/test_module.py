@@ -192,9 +192,10 @@ def test_arrays_are_read_only_float32_views_that_keep_the_analysis():
 
 def test_repr_and_docstrings():
     analysis = kav.analyse(*kav.read_series(SOURCE / "examples" / "nine_pairs.dat"))
-    assert repr(analysis) == "<kav.Analysis N=9 To=5.0011706 \u00b1 0.019250913>"
+    assert repr(analysis) == "<kav.Analysis N=9 To=5.0011706 bound |e(To)|=0.019250913>"
     for item in (kav, kav.analyse, kav.read_series, kav.KavError, kav.Analysis, kav.Analysis.report,
-                 kav.Analysis.summary, kav.Analysis.extremum, kav.Analysis.grid_s):
+                 kav.Analysis.summary, kav.Analysis.extremum, kav.Analysis.grid_s, kav.trim_to_dip,
+                 kav.bootstrap, kav.Bootstrap, kav.Analysis.warnings):
         assert item.__doc__, item
 
 
@@ -216,3 +217,59 @@ def test_threads_analyse_at_once_as_one_after_the_other():
         for _ in range(5):
             reports = list(pool.map(lambda pair: kav.analyse(*pair).report(), series))
             assert reports == serial
+
+
+def noisy_dip(n, centre, width, sigma, seed):
+    rng = np.random.default_rng(seed)
+    t = np.arange(n, dtype=np.float64)
+    return t, 1.0 - np.exp(-np.log(2.0) * ((t - centre) / width) ** 2) + rng.normal(0.0, sigma, n)
+
+
+def test_trim_to_dip_keeps_the_dip_and_never_changes_an_analysis():
+    t, x = noisy_dip(400, 200.3, 10.0, 0.01, 1)
+    before = kav.analyse(t, x).report()
+    tt, xx = kav.trim_to_dip(t, x)
+    assert tt.dtype == np.float32 and len(tt) == len(xx)
+    assert 20 < len(tt) < 80 and tt[0] < 200.3 < tt[-1]
+    assert np.array_equal(xx, x.astype(np.float32)[(t >= tt[0]) & (t <= tt[-1])])
+    wider, _ = kav.trim_to_dip(t, x, margin=1.0)
+    assert len(wider) > len(tt)
+    assert kav.analyse(t, x).report() == before
+    assert "mostly-baseline" in [code for code, _ in kav.analyse(t, x).warnings]
+    assert "mostly-baseline" not in [code for code, _ in kav.analyse(tt, xx).warnings]
+    _, flat_x = kav.trim_to_dip([1, 2, 3, 4], [5, 5, 5, 5])
+    assert list(flat_x) == [5, 5, 5, 5]
+    with pytest.raises(ValueError):
+        kav.trim_to_dip(t, x, margin=-1)
+    with pytest.raises(ValueError):
+        kav.trim_to_dip([1, 2], [1])
+
+
+def test_bootstrap_is_seeded_and_fails_as_analyse_does():
+    t, x = noisy_dip(64, 31.4, 8.0, 0.02, 2)
+    first = kav.bootstrap(t, x, replicates=50, seed=3)
+    again = kav.bootstrap(t, x, 50, 3)
+    assert (first.sigma_opt, first.sigma_sym) == (again.sigma_opt, again.sigma_sym)
+    assert first.sigma_opt != kav.bootstrap(t, x, replicates=50, seed=4).sigma_opt
+    assert first.succeeded == first.replicates == 50 and first.block_length >= 1
+    assert first.sigma_opt > 0 and first.sigma_sym > 0
+    assert "succeeded=50/50" in repr(first)
+    with pytest.raises(kav.KavError):
+        kav.bootstrap([1, 2, 3, 4, 5], [0, 1, 2, 1, 0])
+    with pytest.raises(ValueError):
+        kav.bootstrap(t, x, replicates=0)
+
+
+def test_warnings_are_data_beside_unchanged_numbers():
+    flat = kav.analyse([1, 2, 3, 4, 5, 6], [3, 3, 3, 3, 3, 3])
+    assert [code for code, _ in flat.warnings] == ["zero-error"]
+    assert "every x" in flat.warnings[0][1]
+    assert repr(flat).endswith(" warnings=zero-error>")
+    nine = kav.analyse(*kav.read_series(SOURCE / "examples" / "nine_pairs.dat"))
+    assert nine.warnings == []
+    with pytest.raises(kav.KavError) as peak:
+        kav.analyse([1, 2, 3, 4, 5, 6, 7], [0, 1, 3, 4, 3, 1, 0])
+    assert [code for code, _ in peak.value.warnings] == ["peak"]
+    with pytest.raises(kav.KavError) as rising:
+        kav.analyse([1, 2, 3, 4, 5], [1, 2, 3, 4, 5])
+    assert rising.value.warnings == []

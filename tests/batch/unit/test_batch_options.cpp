@@ -34,11 +34,12 @@ std::string sources_of(const BatchOptions& options) {
 }
 
 TEST(BatchOptions, ValuesAttachedOrFollowing) {
-  const BatchOptions options =
-      parse({"a.dat", "--format", "csv", "-j4", "b.dat", "--reports=out", "--files-from", "list", "-q"});
+  const BatchOptions options = parse({"a.dat", "--format", "csv", "-j4", "b.dat", "--reports=out",
+                                      "--files-from", "list", "-q", "--bootstrap", "50"});
   ASSERT_EQ(options.action, BatchOptions::Action::run) << options.usage_message;
   EXPECT_EQ(options.format, TableFormat::csv);
   EXPECT_EQ(options.jobs, 4);
+  EXPECT_EQ(options.bootstrap, 50);
   EXPECT_EQ(options.reports_directory, "out");
   EXPECT_TRUE(options.write_reports);
   EXPECT_TRUE(options.quiet);
@@ -49,6 +50,7 @@ TEST(BatchOptions, Defaults) {
   const BatchOptions options = parse({"a.dat"});
   EXPECT_EQ(options.format, TableFormat::tsv);
   EXPECT_EQ(options.jobs, 0);  // the cores available, decided by main
+  EXPECT_EQ(options.bootstrap, 0);
   EXPECT_TRUE(options.write_reports);
   EXPECT_TRUE(options.reports_directory.empty());
   EXPECT_FALSE(options.quiet);
@@ -82,6 +84,9 @@ TEST(BatchOptions, UsageErrors) {
       {{"--jobs=257", "a"}, "--jobs needs a whole number from 1 to 256, not '257'"},
       {{"-j", "2x", "a"}, "--jobs needs a whole number from 1 to 256, not '2x'"},
       {{"-j-1", "a"}, "--jobs needs a whole number from 1 to 256, not '-1'"},
+      {{"--bootstrap=0", "a"}, "--bootstrap needs a whole number from 1 to 100000, not '0'"},
+      {{"--bootstrap", "100001", "a"}, "--bootstrap needs a whole number from 1 to 100000, not '100001'"},
+      {{"a", "--bootstrap"}, "option --bootstrap needs a value"},
       {{"--reports=", "a"}, "--reports needs a folder name"},
       {{"--files-from="}, "--files-from needs a file name"},
       {{"--reports", "r", "--no-reports", "a"}, "--reports and --no-reports exclude each other"},

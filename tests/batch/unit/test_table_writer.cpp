@@ -101,13 +101,13 @@ std::string table(TableFormat format, std::string_view name, const SeriesRow& ro
 TEST(TableFormats, HeaderGoodRowAndFailedRow) {
   const std::string values =
       "9,0.5023122,6.863067e-06,0.002619746,-11.88936,7.34839,53.75599,"
-      "5.001171,0.01925091,5.009089,2.95639e-05,0.03995518";
+      "5.001171,0.01925091,5.009089,2.95639e-05,0.03995518,";
   const std::string header =
       "file,status,n,t_opt,variance_opt,rms_opt,entropy_opt,noise_propagation,"
-      "snr,extremum_opt,error_opt,extremum_sym,variance_sym,error_sym";
+      "snr,extremum_opt,error_opt,extremum_sym,variance_sym,error_sym,warnings";
   EXPECT_EQ(table(TableFormat::csv, "a.dat", good_row()), header + "\r\na.dat,ok," + values + "\r\n");
   EXPECT_EQ(table(TableFormat::csv, "b.dat", failed_row(2101, "REAL math overflow")),
-            header + "\r\nb.dat,2101 REAL math overflow,,,,,,,,,,,,\r\n");
+            header + "\r\nb.dat,2101 REAL math overflow,,,,,,,,,,,,,\r\n");
 
   std::string tab_values = values;
   for (char& c : tab_values) c = c == ',' ? '\t' : c;
@@ -115,18 +115,53 @@ TEST(TableFormats, HeaderGoodRowAndFailedRow) {
   for (char& c : tab_header) c = c == ',' ? '\t' : c;
   EXPECT_EQ(table(TableFormat::tsv, "a.dat", good_row()), tab_header + "\na.dat\tok\t" + tab_values + "\n");
   EXPECT_EQ(table(TableFormat::tsv, "b", failed_row(0, "No level set")),
-            tab_header + "\nb\tNo level set" + std::string(12, '\t') + "\n");
+            tab_header + "\nb\tNo level set" + std::string(13, '\t') + "\n");
 
-  EXPECT_EQ(table(TableFormat::jsonl, "a.dat", good_row()),
-            "{\"file\":\"a.dat\",\"status\":\"ok\",\"n\":9,\"t_opt\":0.5023122,\"variance_opt\":6.863067e-06,"
-            "\"rms_opt\":0.002619746,\"entropy_opt\":-11.88936,\"noise_propagation\":7.34839,"
-            "\"snr\":53.75599,\"extremum_opt\":5.001171,\"error_opt\":0.01925091,"
-            "\"extremum_sym\":5.009089,\"variance_sym\":2.95639e-05,\"error_sym\":0.03995518}\n");
+  EXPECT_EQ(
+      table(TableFormat::jsonl, "a.dat", good_row()),
+      "{\"file\":\"a.dat\",\"status\":\"ok\",\"n\":9,\"t_opt\":0.5023122,\"variance_opt\":6.863067e-06,"
+      "\"rms_opt\":0.002619746,\"entropy_opt\":-11.88936,\"noise_propagation\":7.34839,"
+      "\"snr\":53.75599,\"extremum_opt\":5.001171,\"error_opt\":0.01925091,"
+      "\"extremum_sym\":5.009089,\"variance_sym\":2.95639e-05,\"error_sym\":0.03995518,\"warnings\":\"\"}\n");
   EXPECT_EQ(table(TableFormat::jsonl, "b", failed_row(2101, "REAL math overflow")),
             "{\"file\":\"b\",\"status\":\"2101 REAL math overflow\",\"n\":null,\"t_opt\":null,"
             "\"variance_opt\":null,\"rms_opt\":null,\"entropy_opt\":null,\"noise_propagation\":null,"
             "\"snr\":null,\"extremum_opt\":null,\"error_opt\":null,\"extremum_sym\":null,"
-            "\"variance_sym\":null,\"error_sym\":null}\n");
+            "\"variance_sym\":null,\"error_sym\":null,\"warnings\":\"\"}\n");
+}
+
+// The warnings cell holds the codes, blank-separated; the bootstrap's two
+// columns come only when asked for, empty (null) where it gave no sigma.
+TEST(TableFormats, WarningsAndBootstrapColumns) {
+  SeriesRow good = good_row();
+  good.add_warning("mostly-baseline");
+  good.add_warning("to-at-end");
+  good.results.sigma_opt = 0.25f;
+  good.results.sigma_sym = 0.125f;
+  good.results.has_sigmas = true;
+  SeriesRow peak = failed_row(0, "No level set");
+  peak.add_warning("peak");
+  TableWriter writer(TableFormat::csv, true);
+  std::string out;
+  writer.write_header(out);
+  writer.write_row("a", good, out);
+  writer.write_row("b", peak, out);
+  EXPECT_EQ(
+      out,
+      "file,status,n,t_opt,variance_opt,rms_opt,entropy_opt,noise_propagation,snr,extremum_opt,error_opt,"
+      "extremum_sym,variance_sym,error_sym,warnings,sigma_opt,sigma_sym\r\n"
+      "a,ok,9,0.5023122,6.863067e-06,0.002619746,-11.88936,7.34839,53.75599,5.001171,0.01925091,5.009089,"
+      "2.95639e-05,0.03995518,mostly-baseline to-at-end,0.25,0.125\r\n"
+      "b,No level set,,,,,,,,,,,,,peak,,\r\n");
+  TableWriter json(TableFormat::jsonl, true);
+  out.clear();
+  json.write_row("b", peak, out);
+  EXPECT_NE(out.find("\"warnings\":\"peak\",\"sigma_opt\":null,\"sigma_sym\":null}"), std::string::npos)
+      << out;
+  // The codes never overflow the cell's room: one that would is left out.
+  SeriesRow full;
+  for (int i = 0; i < 40; ++i) full.add_warning("few-level-sets");
+  EXPECT_LE(full.warnings_text().size(), SeriesRow::WARNINGS_CAPACITY);
 }
 
 TEST(TableEscaping, EachFormatKeepsARowOnOneRecord) {

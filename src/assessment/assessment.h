@@ -1,0 +1,30 @@
+// What a result is worth, on the engine: the warnings of an analysis, the
+// hint for a failure and the bootstrap, for the programs and for the public
+// face (kav/assessment.h, whose types these are and which states what each
+// one gives). Nothing here changes a number of an analysis.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "engine/engine.h"
+#include "kav/assessment.h"
+
+namespace kav::assessment {
+
+// The warnings of a complete analysis (std::invalid_argument otherwise).
+Warnings result_warnings(const engine::Analysis& analysis);
+
+// The hint for a failure of the series (t, x) of this kind and message:
+// "peak" for a refusal "No level set..." when x negated has a level set; an
+// empty code otherwise.
+Warning failure_hint(std::span<const float> t, std::span<const float> x, RunFailure::Kind kind,
+                     std::string_view message, engine::Workspace& workspace);
+Warning failure_hint(std::span<const float> t, std::span<const float> x, const RunFailure& failure,
+                     engine::Workspace& workspace);
+
+// The bootstrap; the series' own failure is thrown as engine::analyse throws it.
+BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, const BootstrapOptions& options,
+                          engine::Workspace& workspace);
+
+}  // namespace kav::assessment

@@ -1,0 +1,235 @@
+// One-sigma errors of To and To(.5) by a residual moving-block bootstrap
+// (kav/assessment.h states the contract).
+//
+// 1. The model is the analysis' own smoothed signal, interpolated linearly
+//    on the uniform grid at each time of the ordered series; the residuals
+//    are the values minus the model. Residuals beyond three robust standard
+//    deviations are clipped to that bound, and the rest centred.
+// 2. The noise behind the residuals is taken as AR(1). The smoothing (Nr
+//    passes of the three-point average, weights h) leaves the residual
+//    operator g = 1 - h, which absorbs part of the noise and changes its
+//    correlation: the noise's lag-one correlation phi is the one for which g
+//    gives the residuals' own lag-one correlation, and the residuals are
+//    scaled up by the noise's variance over theirs for that phi.
+// 3. Blocks: for an AR(1) noise with phi > 0 the moving-block bootstrap is
+//    best with about (sqrt(6) phi / (1 - phi^2))^(2/3) n^(1/3) samples a block
+//    (Carlstein 1986; Politis and White 2004); phi <= 0 gives blocks of one
+//    sample, and a block is at most n / 4 long.
+// 4. Replicate k: the model plus n residuals made of blocks that start at
+//    uniform random places, cut at n, drawn from RandomStream(seed, k).
+// 5. To and To(.5) of every replicate that analyses without failure enter a
+//    running mean and sum of squares (Welford), in replicate order.
+//
+// Where the noise is far below what the model misses of the dip (a high
+// SNR), the residuals are mostly that miss and the sigmas are a bound rather
+// than one sigma; docs/accuracy.md gives the coverage by SNR.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "assessment/assessment.h"
+#include "assessment/random_stream.h"
+#include "assessment/saturated_float.h"
+
+namespace kav::assessment {
+namespace {
+
+using extended = long double;
+// The range searched for the noise's lag-one correlation.
+constexpr double PHI_LOWEST = -0.9;
+constexpr long double CLIP_WIDTH = 3.0L;
+constexpr double PHI_HIGHEST = 0.98;
+
+// The weights g = 1 - h of the residual operator in the interior, h the
+// weights of `passes` three-point averages.
+std::vector<double> residual_operator(int passes) {
+  std::vector<double> h{1.0};
+  for (int pass = 0; pass < passes; ++pass) {
+    std::vector<double> next(h.size() + 2, 0.0);
+    for (std::size_t i = 0; i < h.size(); ++i) {
+      for (std::size_t j = 0; j < 3; ++j) next[i + j] += h[i] / 3.0;
+    }
+    h.swap(next);
+  }
+  for (double& weight : h) weight = -weight;
+  h[h.size() / 2] += 1.0;
+  return h;
+}
+
+// The autocorrelation of the weights, c_d = sum over j of g_j g_(j+d), for
+// d = 0, 1, ...: what the residual operator does to a noise's covariance.
+std::vector<double> weight_autocorrelation(const std::vector<double>& g) {
+  std::vector<double> c(g.size(), 0.0);
+  for (std::size_t d = 0; d < g.size(); ++d) {
+    for (std::size_t j = 0; j + d < g.size(); ++j) c[d] += g[j] * g[j + d];
+  }
+  return c;
+}
+
+// The autocovariance at lag 0 or 1 of the residual operator applied to an
+// AR(1) noise of unit variance and lag-one correlation phi:
+// sum over d of c_|d| phi^|d + lag|.
+double filtered_covariance(const std::vector<double>& c, double phi, int lag) {
+  double sum = 0.0;
+  const auto size = static_cast<int>(c.size());
+  for (int d = -(size - 1); d < size; ++d) {
+    sum += c[static_cast<std::size_t>(std::abs(d))] * std::pow(phi, std::abs(d + lag));
+  }
+  return sum;
+}
+
+// The noise behind the residuals, taken as AR(1): its lag-one correlation
+// phi is the one whose filtered residuals have the lag-one correlation seen
+// (found by bisection: that correlation grows with phi), and the residuals'
+// variance is that of the noise times filtered_covariance(g, phi, 0).
+struct NoiseModel {
+  double phi = 0.0;
+  double variance_ratio = 1.0;  // residual variance / noise variance
+};
+
+NoiseModel noise_model(std::span<const float> residuals, const std::vector<double>& g) {
+  const std::vector<double> c = weight_autocorrelation(g);
+  const std::size_t n = residuals.size();
+  extended lagged = 0.0L;
+  extended squares = 0.0L;
+  for (std::size_t i = 0; i < n; ++i) {
+    squares += static_cast<extended>(residuals[i]) * residuals[i];
+    if (i + 1 < n) lagged += static_cast<extended>(residuals[i]) * residuals[i + 1];
+  }
+  const double seen = squares > 0.0L ? static_cast<double>(lagged / squares) : 0.0;
+  const auto correlation = [&](double phi) {
+    return filtered_covariance(c, phi, 1) / filtered_covariance(c, phi, 0);
+  };
+  double low = PHI_LOWEST;
+  double high = PHI_HIGHEST;
+  if (seen <= correlation(low)) {
+    high = low;
+  } else if (seen >= correlation(high)) {
+    low = high;
+  }
+  for (int step = 0; step < 40 && high - low > 1e-6; ++step) {
+    const double middle = 0.5 * (low + high);
+    (correlation(middle) < seen ? low : high) = middle;
+  }
+  NoiseModel model;
+  model.phi = 0.5 * (low + high);
+  model.variance_ratio = filtered_covariance(c, model.phi, 0);
+  return model;
+}
+
+int block_length(double phi, std::size_t n) {
+  if (!(phi > 0.0)) return 1;
+  const double length =
+      std::pow(std::sqrt(6.0) * phi / (1.0 - phi * phi), 2.0 / 3.0) * std::cbrt(static_cast<double>(n));
+  const auto longest = std::max<long>(1, static_cast<long>(n / 4));
+  return static_cast<int>(std::clamp<long>(std::lround(length), 1, longest));
+}
+
+// Residuals beyond CLIP_WIDTH robust standard deviations (1.4826 times the
+// median absolute deviation) are set to that bound: where the model misses
+// part of the dip (a sharp ingress, a flat bottom) its residuals are few and
+// large, and drawn into every block they would pass for noise.
+void clip_outliers(std::span<float> residuals, float* scratch) {
+  const std::size_t n = residuals.size();
+  std::copy(residuals.begin(), residuals.end(), scratch);
+  std::nth_element(scratch, scratch + n / 2, scratch + n);
+  const float median = scratch[n / 2];
+  for (std::size_t i = 0; i < n; ++i)
+    scratch[i] = saturated_float(std::fabs(static_cast<long double>(residuals[i]) - median));
+  std::nth_element(scratch, scratch + n / 2, scratch + n);
+  const float bound = saturated_float(CLIP_WIDTH * 1.4826L * scratch[n / 2]);
+  for (float& residual : residuals) residual = std::clamp(residual, median - bound, median + bound);
+}
+
+// The smoothed grid (gy, gs) at time `at`, linearly between grid points; the
+// grid is uniform and ordered, and `at` lies within it. `cell` carries the
+// grid interval from one call to the next, as the times come in order.
+float model_at(std::span<const float> gy, std::span<const float> gs, float at, std::size_t& cell) {
+  const std::size_t n = gy.size();
+  while (cell + 2 < n && gy[cell + 1] <= at) ++cell;
+  if (!(gy[cell + 1] > gy[cell])) return gs[cell];
+  const extended f =
+      (static_cast<extended>(at) - gy[cell]) / (static_cast<extended>(gy[cell + 1]) - gy[cell]);
+  return static_cast<float>(gs[cell] + f * (static_cast<extended>(gs[cell + 1]) - gs[cell]));
+}
+
+}  // namespace
+
+BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, const BootstrapOptions& options,
+                          engine::Workspace& workspace) {
+  if (options.replicates < 1 || options.replicates > BOOTSTRAP_REPLICATES_MAX) {
+    throw std::invalid_argument("replicates must lie in 1..100000");
+  }
+  engine::Analysis analysis;
+  engine::analyse(t, x, workspace, analysis);
+  const auto n = static_cast<std::size_t>(analysis.point_count());
+  float times[SERIES_CAPACITY];
+  float model[SERIES_CAPACITY];
+  float residuals[SERIES_CAPACITY];
+  float replicate[SERIES_CAPACITY];
+
+  // 1. Model and centred residuals.
+  std::size_t cell = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    times[i] = analysis.series_t()[i];
+    model[i] = model_at(analysis.grid_y(), analysis.grid_s(), times[i], cell);
+    residuals[i] = saturated_float(static_cast<extended>(analysis.series_x()[i]) - model[i]);
+  }
+  clip_outliers({residuals, n}, replicate);
+  extended mean = 0.0L;
+  for (std::size_t i = 0; i < n; ++i) mean += residuals[i];
+  mean /= static_cast<extended>(n);
+  for (std::size_t i = 0; i < n; ++i) residuals[i] = saturated_float(residuals[i] - mean);
+
+  // 2. and 3. The noise behind them: scale and block length.
+  const NoiseModel noise = noise_model({residuals, n}, residual_operator(analysis.smoothing_passes()));
+  const extended scale = 1.0L / std::sqrt(static_cast<extended>(noise.variance_ratio));
+  for (std::size_t i = 0; i < n; ++i) residuals[i] = saturated_float(residuals[i] * scale);
+  BootstrapResult result;
+  result.replicates = options.replicates;
+  result.block_length = block_length(noise.phi, n);
+  const auto block = static_cast<std::size_t>(result.block_length);
+  const auto starts = static_cast<std::uint32_t>(n - block + 1);
+
+  // 4. and 5.
+  extended mean_opt = 0.0L, squares_opt = 0.0L, mean_sym = 0.0L, squares_sym = 0.0L;
+  for (int k = 0; k < options.replicates; ++k) {
+    RandomStream random(options.seed, static_cast<std::uint64_t>(k));
+    bool finite = true;
+    for (std::size_t i = 0; i < n; i += block) {
+      const std::size_t start = random.below(starts);
+      for (std::size_t j = 0; j < block && i + j < n; ++j) {
+        const extended value = static_cast<extended>(model[i + j]) + residuals[start + j];
+        finite = finite && fits_float(value);
+        replicate[i + j] = saturated_float(value);
+      }
+    }
+    if (!finite) continue;
+    try {
+      engine::analyse({times, n}, {replicate, n}, workspace, analysis);
+    } catch (const RunFailure&) {
+      continue;
+    }
+    ++result.succeeded;
+    const extended count = result.succeeded;
+    const extended to_opt = analysis.optimal().extremum;
+    const extended to_sym = analysis.symmetric().extremum;
+    const extended step_opt = to_opt - mean_opt;
+    mean_opt += step_opt / count;
+    squares_opt += step_opt * (to_opt - mean_opt);
+    const extended step_sym = to_sym - mean_sym;
+    mean_sym += step_sym / count;
+    squares_sym += step_sym * (to_sym - mean_sym);
+  }
+  if (result.succeeded >= 2) {
+    const extended degrees = result.succeeded - 1;
+    result.sigma_opt = static_cast<float>(std::sqrt(squares_opt / degrees));
+    result.sigma_sym = static_cast<float>(std::sqrt(squares_sym / degrees));
+  }
+  return result;
+}
+
+}  // namespace kav::assessment

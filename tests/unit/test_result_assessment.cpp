@@ -1,0 +1,366 @@
+// What a result is worth (kav/assessment.h): trimming a series to its dip,
+// the residual moving-block bootstrap, the warnings and the failure hint.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numeric>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kav/assessment.h"
+#include "kav/kav.h"
+
+namespace kav {
+namespace {
+
+struct Series {
+  std::vector<float> t;
+  std::vector<float> x;
+};
+
+// A Gaussian dip of depth 1 below a baseline of 1, half width at half depth
+// `width`, at t = 0, 1, ..., n - 1, with white or AR(1) noise of `sigma`.
+Series gaussian_dip(int n, double centre, double width, double sigma, unsigned seed,
+                    double correlation = 0.0) {
+  std::mt19937_64 engine(seed);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  Series series;
+  double noise = sigma * normal(engine);
+  for (int i = 0; i < n; ++i) {
+    const double u = (i - centre) / width;
+    series.t.push_back(static_cast<float>(i));
+    series.x.push_back(static_cast<float>(1.0 - std::exp(-std::log(2.0) * u * u) + noise));
+    noise = correlation * noise + sigma * std::sqrt(1.0 - correlation * correlation) * normal(engine);
+  }
+  return series;
+}
+
+std::vector<std::string> codes(const Warnings& warnings) {
+  std::vector<std::string> result;
+  for (const Warning& warning : warnings.items()) result.emplace_back(warning.code);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Trimming.
+
+// A box dip: baseline 1 at t = 0..9 and 20..29, bottom 0 at t = 10..19. The
+// running median keeps a box's edges where they are, so the crossings are
+// the last baseline sample before the bottom (9) and the first after it (20).
+Series box_dip() {
+  Series series;
+  for (int i = 0; i < 30; ++i) {
+    series.t.push_back(static_cast<float>(i));
+    series.x.push_back(i >= 10 && i < 20 ? 0.0f : 1.0f);
+  }
+  return series;
+}
+
+TEST(TrimToDip, BoxDipIsCutAtItsCrossingsAndWidenedByTheMargin) {
+  const Series box = box_dip();
+  struct Case {
+    float margin;
+    float begin, end;
+    std::size_t kept;
+  };
+  // The dip runs from 9 to 20 (width 11); the margin widens it by 11 x margin
+  // on each side, within the series.
+  for (const Case& c :
+       {Case{0.0f, 9.0f, 20.0f, 12}, Case{0.5f, 3.5f, 25.5f, 22}, Case{2.0f, 0.0f, 29.0f, 30}}) {
+    const DipWindow window = find_dip_window(box.t, box.x, c.margin);
+    EXPECT_TRUE(window.found) << c.margin;
+    EXPECT_EQ(window.dip_begin, 9.0f);
+    EXPECT_EQ(window.dip_end, 20.0f);
+    EXPECT_EQ(window.begin, c.begin) << c.margin;
+    EXPECT_EQ(window.end, c.end) << c.margin;
+    EXPECT_EQ(window.kept, c.kept) << c.margin;
+    EXPECT_EQ(window.baseline, 1.0f);
+    EXPECT_EQ(window.bottom, 0.0f);
+  }
+}
+
+TEST(TrimToDip, LevelLiesATenthOfTheDepthBelowTheBaselineAndIsInTheDip) {
+  // A trapezoid, baseline 1 and bottom 0 (t = 8..12), its flanks falling by
+  // 0.1 a step: a running median keeps such a shape as it is, so the level
+  // 0.9 lies exactly on the samples at t = -1 and 21, which count as at or
+  // above it.
+  Series trapezoid;
+  for (int i = -6; i <= 26; ++i) {
+    trapezoid.t.push_back(static_cast<float>(i));
+    trapezoid.x.push_back(std::clamp(static_cast<float>(std::abs(i - 10) - 2) / 10.0f, 0.0f, 1.0f));
+  }
+  const DipWindow window = find_dip_window(trapezoid.t, trapezoid.x, 0.0f);
+  ASSERT_TRUE(window.found);
+  EXPECT_EQ(window.bottom, 0.0f);
+  EXPECT_EQ(window.dip_begin, -1.0f);
+  EXPECT_EQ(window.dip_end, 21.0f);
+}
+
+TEST(TrimToDip, OneLowSampleOnTheBaselineNeitherStartsNorEndsTheDip) {
+  Series box = box_dip();
+  box.x[4] = -5.0f;  // far below the bottom, on the baseline
+  box.x[15] = 3.0f;  // far above the baseline, in the dip
+  const DipWindow window = find_dip_window(box.t, box.x, 0.0f);
+  ASSERT_TRUE(window.found);
+  EXPECT_EQ(window.dip_begin, 9.0f);
+  EXPECT_EQ(window.dip_end, 20.0f);
+}
+
+TEST(TrimToDip, OrderOfThePairsChangesNothingButTheOrderKept) {
+  const Series box = box_dip();
+  std::vector<std::size_t> order(box.t.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::shuffle(order.begin(), order.end(), std::mt19937(7));
+  Series shuffled;
+  for (std::size_t i : order) {
+    shuffled.t.push_back(box.t[i]);
+    shuffled.x.push_back(box.x[i]);
+  }
+  std::vector<float> kept_t(30), kept_x(30);
+  const std::size_t kept = trim_to_dip(shuffled.t, shuffled.x, kept_t, kept_x, 0.0f);
+  ASSERT_EQ(kept, 12u);
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < shuffled.t.size(); ++i) {
+    if (shuffled.t[i] >= 9.0f && shuffled.t[i] <= 20.0f) {
+      EXPECT_EQ(kept_t[k], shuffled.t[i]);
+      EXPECT_EQ(kept_x[k], shuffled.x[i]);
+      ++k;
+    }
+  }
+}
+
+TEST(TrimToDip, SeriesWithoutADipComesBackWhole) {
+  struct Case {
+    const char* what;
+    std::vector<float> t, x;
+  };
+  const std::vector<Case> cases = {
+      {"flat", {0, 1, 2, 3, 4, 5}, {2, 2, 2, 2, 2, 2}},
+      {"a peak", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 0, 0, 1, 5, 1, 0, 0, 0}},
+      {"two pairs", {0, 1}, {1, 0}},
+      {"no pairs", {}, {}},
+  };
+  for (const Case& c : cases) {
+    const DipWindow window = find_dip_window(c.t, c.x);
+    EXPECT_FALSE(window.found) << c.what;
+    EXPECT_EQ(window.kept, c.t.size()) << c.what;
+    std::vector<float> kept_t(c.t.size()), kept_x(c.t.size());
+    EXPECT_EQ(trim_to_dip(c.t, c.x, kept_t, kept_x), c.t.size()) << c.what;
+    EXPECT_EQ(kept_x, c.x) << c.what;
+  }
+}
+
+TEST(TrimToDip, LongSeriesBeyondTheCapacityIsTrimmedToOneThatFits) {
+  const Series long_dip = gaussian_dip(5000, 2500.3, 40.0, 0.01, 3);
+  const DipWindow window = find_dip_window(long_dip.t, long_dip.x);
+  ASSERT_TRUE(window.found);
+  EXPECT_LE(window.kept, static_cast<std::size_t>(SERIES_CAPACITY));
+  EXPECT_LT(window.begin, 2500.0f);
+  EXPECT_GT(window.end, 2500.0f);
+}
+
+// Values and margins at the ends of the float range: every bound is held
+// within the range (the sanitizers see an out-of-range conversion).
+TEST(TrimToDip, ExtremeValuesAndMarginsStayInRange) {
+  const Series box = box_dip();
+  const DipWindow wide = find_dip_window(box.t, box.x, 3.0e38f);
+  EXPECT_TRUE(wide.found);
+  EXPECT_EQ(wide.kept, box.t.size());
+  const std::vector<float> t{-3.0e38f, 0.0f, 1.0f, 2.0f, 3.0e38f}, x{3.0e38f, 1.0f, -3.0e38f, 1.0f, 3.0e38f};
+  const DipWindow extreme = find_dip_window(t, x, 1.0f);
+  EXPECT_GE(extreme.kept, 3u);
+}
+
+TEST(TrimToDip, BadArgumentsAreRefused) {
+  const std::vector<float> t{0, 1, 2}, x{1, 0, 1}, short_x{1, 0};
+  const std::vector<float> not_finite{1, NAN, 1};
+  EXPECT_THROW(find_dip_window(t, short_x), std::invalid_argument);
+  EXPECT_THROW(find_dip_window(t, not_finite), std::invalid_argument);
+  EXPECT_THROW(find_dip_window(t, x, -0.5f), std::invalid_argument);
+  EXPECT_THROW(find_dip_window(t, x, INFINITY), std::invalid_argument);
+  std::vector<float> room(2);
+  EXPECT_THROW(trim_to_dip(t, x, room, room), std::invalid_argument);
+}
+
+// ---------------------------------------------------------------------------
+// The bootstrap.
+
+TEST(Bootstrap, SameSeedSameBitsOtherSeedOtherDraws) {
+  const Series dip = gaussian_dip(64, 31.7, 8.0, 0.02, 11);
+  Workspace workspace;
+  const BootstrapResult first = bootstrap(dip.t, dip.x, {100, 5}, workspace);
+  const BootstrapResult again = bootstrap(dip.t, dip.x, {100, 5}, workspace);
+  const BootstrapResult other = bootstrap(dip.t, dip.x, {100, 6}, workspace);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(first.sigma_opt), std::bit_cast<std::uint32_t>(again.sigma_opt));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(first.sigma_sym), std::bit_cast<std::uint32_t>(again.sigma_sym));
+  EXPECT_NE(first.sigma_opt, other.sigma_opt);
+  EXPECT_EQ(first.succeeded, 100);
+  EXPECT_EQ(first.replicates, 100);
+}
+
+TEST(Bootstrap, ThreadsWithWorkspacesOfTheirOwnGiveTheSerialBits) {
+  const Series dip = gaussian_dip(128, 60.2, 12.0, 0.05, 12);
+  Workspace workspace;
+  const BootstrapResult serial = bootstrap(dip.t, dip.x, {60, 9}, workspace);
+  std::vector<BootstrapResult> results(4);
+  std::vector<std::thread> threads;
+  for (auto& result : results) {
+    threads.emplace_back([&dip, &result] {
+      Workspace own;
+      result = bootstrap(dip.t, dip.x, {60, 9}, own);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (const auto& result : results) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(result.sigma_opt), std::bit_cast<std::uint32_t>(serial.sigma_opt));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(result.sigma_sym), std::bit_cast<std::uint32_t>(serial.sigma_sym));
+  }
+}
+
+// Against an independent figure: the spread of To over fresh noise on the
+// same dip. The bootstrap of one series must land within a factor 2 of it,
+// on white noise (blocks of one sample) and on red noise (longer blocks); a
+// bootstrap that forgot the smoothing's share of the noise, or resampled red
+// residuals one by one, falls short.
+TEST(Bootstrap, SigmaMatchesTheSpreadOverFreshNoise) {
+  struct Case {
+    double correlation;
+    bool long_blocks;
+  };
+  Workspace workspace;
+  Analysis analysis;
+  for (const Case& c : {Case{0.0, false}, Case{0.8, true}}) {
+    double sum = 0.0, squares = 0.0;
+    const int runs = 300;
+    for (int run = 0; run < runs; ++run) {
+      const Series dip =
+          gaussian_dip(128, 63.4, 20.0, 0.1, 1000u + static_cast<unsigned>(run), c.correlation);
+      analyse(dip.t, dip.x, workspace, analysis);
+      const double to = analysis.optimal().extremum;
+      sum += to;
+      squares += to * to;
+    }
+    const double spread = std::sqrt((squares - sum * sum / runs) / (runs - 1));
+    std::vector<double> sigmas;
+    std::vector<int> blocks;
+    for (unsigned series = 0; series < 9; ++series) {
+      const Series dip = gaussian_dip(128, 63.4, 20.0, 0.1, 50u + series, c.correlation);
+      const BootstrapResult result = bootstrap(dip.t, dip.x, {100, series}, workspace);
+      sigmas.push_back(result.sigma_opt);
+      blocks.push_back(result.block_length);
+    }
+    std::nth_element(sigmas.begin(), sigmas.begin() + 4, sigmas.end());
+    EXPECT_GT(sigmas[4], spread / 2) << c.correlation << ": spread " << spread;
+    EXPECT_LT(sigmas[4], spread * 2) << c.correlation << ": spread " << spread;
+    std::nth_element(blocks.begin(), blocks.begin() + 4, blocks.end());
+    EXPECT_EQ(blocks[4] >= 5, c.long_blocks) << c.correlation << ": median block " << blocks[4];
+  }
+}
+
+TEST(Bootstrap, ValuesNearTheFloatRangeEndInAFailureOrAResult) {
+  Workspace workspace;
+  const std::vector<float> t{0, 1, 2, 3, 4, 5, 6, 7},
+      x{3.0e38f, -3.0e38f, 2.0e38f, -3.3e38f, 1.0f, 3.3e38f, -1.0f, 3.3e38f};
+  try {
+    const BootstrapResult result = bootstrap(t, x, {20, 1}, workspace);
+    EXPECT_TRUE(std::isfinite(result.sigma_opt));
+  } catch (const Error&) {
+    SUCCEED();  // an arithmetic fault of the series' own analysis
+  }
+}
+
+TEST(Bootstrap, TheSeriesOwnFailureIsThrownAndBadCountsRefused) {
+  Workspace workspace;
+  const std::vector<float> t{1, 2, 3, 4, 5}, peak{0, 1, 2, 1, 0}, dip{2, 1, 0, 1, 2};
+  EXPECT_THROW(bootstrap(t, peak, {}, workspace), Error);
+  EXPECT_THROW(bootstrap(t, dip, {0, 0}, workspace), std::invalid_argument);
+  EXPECT_THROW(bootstrap(t, dip, {BOOTSTRAP_REPLICATES_MAX + 1, 0}, workspace), std::invalid_argument);
+}
+
+// ---------------------------------------------------------------------------
+// Warnings.
+
+TEST(ResultWarnings, EachConditionGivesItsCode) {
+  struct Case {
+    const char* what;
+    Series series;
+    std::vector<std::string> expected;
+  };
+  Series narrow = gaussian_dip(128, 63.5, 6.0, 0.001, 4);  // the dip spans a tenth of the window
+  Series broad = gaussian_dip(64, 31.6, 24.0, 0.001, 5);   // the window is the dip
+  Series noise = gaussian_dip(256, 31.6, 24.0, 0.0, 6);
+  std::mt19937 engine(9);
+  std::normal_distribution<float> normal(0.0f, 1.0f);
+  for (float& value : noise.x) value = normal(engine);  // noise only, no dip,
+  noise.x.front() = noise.x.back() = *std::max_element(noise.x.begin(), noise.x.end());  // ends at its top
+  Series parabola;  // no flat baseline, however unequal its ends
+  for (int i = 0; i < 16; ++i) {
+    parabola.t.push_back(static_cast<float>(i) / 4.0f);
+    parabola.x.push_back(static_cast<float>((i - 6.9) * (i - 6.9) / 16.0));
+  }
+  const Series at_end = gaussian_dip(20, 17.5, 1.5, 0.0, 7);  // To = 18, one step from the end
+  const std::vector<Case> cases = {
+      {"flat", {{1, 2, 3, 4, 5, 6}, {3, 3, 3, 3, 3, 3}}, {"zero-error"}},
+      {"two level sets", {{1, 2, 3, 4}, {3, 1, 2, 4}}, {"zero-error", "few-level-sets", "to-at-end"}},
+      {"narrow dip", narrow, {"mostly-baseline"}},
+      {"broad dip", broad, {}},
+      {"parabola, one end higher", parabola, {}},
+      {"minimum near the end", at_end, {"few-level-sets", "to-at-end"}},
+  };
+  Workspace workspace;
+  Analysis analysis;
+  for (const Case& c : cases) {
+    analyse(c.series.t, c.series.x, workspace, analysis);
+    EXPECT_EQ(codes(result_warnings(analysis)), c.expected) << c.what;
+  }
+  try {
+    analyse(noise.t, noise.x, workspace, analysis);
+    const std::vector<std::string> found = codes(result_warnings(analysis));
+    EXPECT_NE(std::find(found.begin(), found.end(), "snr-below-1"), found.end()) << "SNR " << analysis.snr();
+  } catch (const Error&) {
+    ADD_FAILURE() << "pure noise was refused";
+  }
+}
+
+TEST(ResultWarnings, ZeroErrorSaysWhy) {
+  Workspace workspace;
+  Analysis analysis;
+  analyse(std::vector<float>{1, 2, 3, 4}, std::vector<float>{5, 5, 5, 5}, workspace, analysis);
+  const Warnings flat = result_warnings(analysis);
+  ASSERT_FALSE(flat.empty());
+  EXPECT_NE(flat.items()[0].sentence.find("every x"), std::string_view::npos);
+  EXPECT_THROW(result_warnings(Analysis{}), std::invalid_argument);
+}
+
+TEST(FailureHint, PeakIsNamedOnlyForNoLevelSet) {
+  Workspace workspace;
+  Analysis analysis;
+  const std::vector<float> t{1, 2, 3, 4, 5, 6, 7}, peak{0, 1, 3, 4, 3, 1, 0}, rising{0, 1, 2, 3, 4, 5, 6};
+  try {
+    analyse(t, peak, workspace, analysis);
+    FAIL() << "a peak has a level set";
+  } catch (const Error& failure) {
+    EXPECT_EQ(failure_hint(t, peak, failure, workspace).code, "peak");
+  }
+  try {
+    analyse(t, rising, workspace, analysis);
+    FAIL() << "a rising series has a level set";
+  } catch (const Error& failure) {
+    EXPECT_EQ(failure_hint(t, rising, failure, workspace).code, "");
+  }
+  try {
+    analyse(std::vector<float>{1, 2}, std::vector<float>{0, 1}, workspace, analysis);
+    FAIL() << "two pairs are too few";
+  } catch (const Error& failure) {
+    EXPECT_EQ(failure_hint(t, peak, failure, workspace).code, "");
+  }
+}
+
+}  // namespace
+}  // namespace kav
