@@ -487,8 +487,36 @@ def case_progress():
         fail("a name with control characters on the terminal: %r" % shown)
 
 
+def case_assessment():
+    """The warnings column and --bootstrap: data beside the numbers, which stay
+    as they are; the sigmas the same on any number of threads."""
+    names = make_mixed_series()
+    write("flat.dat", crlf("1 3", "2 3", "3 3", "4 3", "5 3", "6 3"))
+    write("peak.dat", crlf("1 0", "2 1", "3 3", "4 1", "5 0"))
+    names += ["flat.dat", "peak.dat"]
+    _, plain, _ = run_batch("--no-reports", "-j", "1", *names)
+    status, boot, _ = run_batch("--no-reports", "--bootstrap", "30", "-j", "1", *names)
+    plain_rows, boot_rows = parse_tsv(plain), parse_tsv(boot)
+    if boot_rows[0] != COLUMNS + ["sigma_opt", "sigma_sym"]:
+        fail("--bootstrap header %r" % boot_rows[0])
+    if [row[:len(COLUMNS)] for row in boot_rows] != plain_rows:
+        fail("--bootstrap changed the other columns")
+    by_name = {row[0]: row for row in boot_rows[1:]}
+    if by_name["flat.dat"][COLUMNS.index("warnings")] != "zero-error":
+        fail("flat series warnings %r" % by_name["flat.dat"])
+    if by_name["peak.dat"][COLUMNS.index("warnings")] != "peak" or by_name["peak.dat"][-2:] != ["", ""]:
+        fail("peak row %r" % by_name["peak.dat"])
+    for name in ("nine_pairs.dat", "noisy_dip_512.dat", "worst_case_512.dat"):
+        if not all(float(cell) > 0 for cell in by_name[name][-2:]):
+            fail("%s: sigmas %r" % (name, by_name[name][-2:]))
+    for jobs in (["-j", "4"], ["--jobs=2"]):
+        if run_batch("--no-reports", "--bootstrap", "30", *jobs, *names)[:2] != (status, boot):
+            fail("--bootstrap on %s differs from --jobs 1" % " ".join(jobs))
+
+
 CASES = {"mixed": case_mixed, "formats": case_formats, "files_from": case_files_from,
-         "reports": case_reports, "usage": case_usage, "progress": case_progress}
+         "reports": case_reports, "usage": case_usage, "progress": case_progress,
+         "assessment": case_assessment}
 
 with tempfile.TemporaryDirectory() as work:
     os.chdir(work)
