@@ -6,8 +6,9 @@
 //     margin around it, so that fewer levels lie on a flat baseline;
 //   - bootstrap gives a one-sigma error of To and To(.5) by reanalysing the
 //     series with its residuals resampled in blocks;
-//   - result_warnings and failure_hint say, as short codes with a sentence
-//     each, when a result (or a failure) means less than it seems to.
+//   - Analysis::warnings() (kav/kav.h) and failure_hint say, as short codes
+//     with a sentence each, when a result (or a failure) means less than it
+//     seems to.
 //
 //   kav::Workspace workspace;
 //   const kav::BootstrapResult spread = kav::bootstrap(t, x, {}, workspace);
@@ -107,12 +108,8 @@ BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, co
 // ---------------------------------------------------------------------------
 // Warnings: a code and a sentence each, never a changed number.
 
-struct Warning {
-  std::string_view code;      // "zero-error", "snr-below-1", ...
-  std::string_view sentence;  // one sentence for a person
-};
-
-// At most one warning of each kind, in this order:
+// The warnings of Analysis::warnings(), at most one of each kind, in this
+// order:
 //   zero-error       |e(To)| is 0 (all x equal, all t equal, or centroids that coincide)
 //   snr-below-1      the SNR is below 1
 //   few-level-sets   fewer than three level sets
@@ -120,27 +117,12 @@ struct Warning {
 //   mostly-baseline  more than BASELINE_WARNING_SHARE of the pairs lie on a
 //                    flat baseline beside the dip (find_dip_window's
 //                    baseline_share), in a series of 16 pairs or more
-inline constexpr int WARNINGS_MAX = 5;
 // Trimming to the dip made To more accurate in the study (docs/accuracy.md)
 // where 36 % of the samples or more lay on the baseline (a window of 1.5 dip
 // durations), and not where 12 % did (a window of one duration).
 inline constexpr float BASELINE_WARNING_SHARE = 0.25f;
 // A shorter series has no baseline to speak of: its two ends are most of it.
 inline constexpr int BASELINE_WARNING_POINTS = 16;
-
-class Warnings {
- public:
-  std::span<const Warning> items() const { return {items_, static_cast<std::size_t>(count_)}; }
-  bool empty() const { return count_ == 0; }
-  void add(Warning warning);
-
- private:
-  Warning items_[WARNINGS_MAX];
-  int count_ = 0;
-};
-
-// The warnings of a complete analysis (std::invalid_argument otherwise).
-Warnings result_warnings(const Analysis& analysis);
 
 // For a failure "No level set" of the series (t, x): the warning "peak" when
 // the series analysed with x negated has a level set (it has a peak, not a

@@ -52,6 +52,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kav {
 
@@ -134,6 +135,27 @@ struct Solution {
   float entropy = 0.0f;   // H(Cm), or H(c): ln(variance), -50 for a variance not above 1.9e-22
 };
 
+// A warning about a result: a short code and a sentence for a person. The
+// codes and when each is given: kav/assessment.h.
+struct Warning {
+  std::string_view code;      // "zero-error", "snr-below-1", ...
+  std::string_view sentence;  // one sentence for a person
+};
+
+inline constexpr int WARNINGS_MAX = 5;
+
+// At most WARNINGS_MAX warnings, in a fixed order; nothing allocated.
+class Warnings {
+ public:
+  std::span<const Warning> items() const { return {items_, static_cast<std::size_t>(count_)}; }
+  bool empty() const { return count_ == 0; }
+  void add(Warning warning);
+
+ private:
+  Warning items_[WARNINGS_MAX];
+  int count_ = 0;
+};
+
 // The results of one analysis. Arrays are numbered from 0 here (element 1 of
 // the report is [0]) and stay valid until the next analysis into this object.
 // An Analysis allocates when constructed, and never after; before its first
@@ -167,6 +189,11 @@ class Analysis {
   std::span<const float> level_centroid() const;  // T(.5,k) = (y1 + y2) / 2 of each
   std::span<const float> restored_y() const;      // the restored signal (2 per level set),
   std::span<const float> restored_s() const;      // ordered by abscissa
+
+  // What makes this result mean little (kav/assessment.h lists the codes):
+  // data beside the numbers, never a changed one. A complete analysis only
+  // (std::invalid_argument otherwise).
+  Warnings warnings() const;
 
   // What the library keeps here, of a type that only the library knows:
   // nothing for a program to use.

@@ -204,8 +204,8 @@ void write_summary(std::ostream& out, const Analysis& analysis) {
 
 // What a result is worth (kav/assessment.h), over the engine's assessment.
 
-Warnings result_warnings(const Analysis& analysis) {
-  return assessment::result_warnings(engine_analysis(analysis));
+Warnings Analysis::warnings() const {
+  return assessment::result_warnings(engine_analysis(*this));
 }
 
 Warning failure_hint(std::span<const float> t, std::span<const float> x, const Error& failure,

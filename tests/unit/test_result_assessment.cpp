@@ -317,11 +317,11 @@ TEST(ResultWarnings, EachConditionGivesItsCode) {
   Analysis analysis;
   for (const Case& c : cases) {
     analyse(c.series.t, c.series.x, workspace, analysis);
-    EXPECT_EQ(codes(result_warnings(analysis)), c.expected) << c.what;
+    EXPECT_EQ(codes(analysis.warnings()), c.expected) << c.what;
   }
   try {
     analyse(noise.t, noise.x, workspace, analysis);
-    const std::vector<std::string> found = codes(result_warnings(analysis));
+    const std::vector<std::string> found = codes(analysis.warnings());
     EXPECT_NE(std::find(found.begin(), found.end(), "snr-below-1"), found.end()) << "SNR " << analysis.snr();
   } catch (const Error&) {
     ADD_FAILURE() << "pure noise was refused";
@@ -332,10 +332,10 @@ TEST(ResultWarnings, ZeroErrorSaysWhy) {
   Workspace workspace;
   Analysis analysis;
   analyse(std::vector<float>{1, 2, 3, 4}, std::vector<float>{5, 5, 5, 5}, workspace, analysis);
-  const Warnings flat = result_warnings(analysis);
+  const Warnings flat = analysis.warnings();
   ASSERT_FALSE(flat.empty());
   EXPECT_NE(flat.items()[0].sentence.find("every x"), std::string_view::npos);
-  EXPECT_THROW(result_warnings(Analysis{}), std::invalid_argument);
+  EXPECT_THROW(Analysis{}.warnings(), std::invalid_argument);
 }
 
 TEST(FailureHint, PeakIsNamedOnlyForNoLevelSet) {
