@@ -258,6 +258,12 @@ def test_bootstrap_is_seeded_and_fails_as_analyse_does():
         kav.bootstrap([1, 2, 3, 4, 5], [0, 1, 2, 1, 0])
     with pytest.raises(ValueError):
         kav.bootstrap(t, x, replicates=0)
+    # On several threads at once, each with its own workspace: the same bits.
+    series = [noisy_dip(128, 60.0 + k, 10.0, 0.05, 10 + k) for k in range(6)]
+    serial = [(b.sigma_opt, b.sigma_sym) for b in (kav.bootstrap(t, x, 40, 7) for t, x in series)]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
+        parallel = [(b.sigma_opt, b.sigma_sym) for b in pool.map(lambda s: kav.bootstrap(*s, 40, 7), series)]
+    assert parallel == serial
 
 
 def test_warnings_are_data_beside_unchanged_numbers():
