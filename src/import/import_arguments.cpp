@@ -1,15 +1,23 @@
 #include "import/import_arguments.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "common/capacity.h"
 #include "import/table_number.h"
+#include "kav/assessment.h"
 
 namespace kav::import {
 
 namespace {
+
+// The widest margin --trim-to-dip takes: ten times the dip's width on each
+// side keeps more than any window that needed trimming.
+constexpr float TRIM_MARGIN_HIGHEST = 10.0f;
 
 std::optional<Delimiter> delimiter_from(std::string_view text) {
   if (text == "comma" || text == ",") return Delimiter::comma;
@@ -95,6 +103,22 @@ ImportArguments parse_import_arguments(const std::vector<std::string_view>& argu
     }
     if (option == "--drop-missing" && !value) {
       parsed.options.drop_missing = true;
+      conversion_option = true;
+      continue;
+    }
+    // --trim-to-dip or --trim-to-dip=MARGIN: its value only after "=".
+    if (option == "--trim-to-dip") {
+      float margin = TRIM_MARGIN_DEFAULT;
+      if (value) {
+        const char* end = value->data() + value->size();
+        const auto [stop, error] = std::from_chars(value->data(), end, margin);
+        if (value->empty() || error != std::errc{} || stop != end || !std::isfinite(margin) ||
+            margin < 0.0f || margin > TRIM_MARGIN_HIGHEST) {
+          return usage_error(
+              "--trim-to-dip takes a margin from 0 to 10 times the dip's width, as --trim-to-dip=0.25");
+        }
+      }
+      parsed.options.trim_margin = margin;
       conversion_option = true;
       continue;
     }

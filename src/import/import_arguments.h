@@ -34,6 +34,8 @@ inline constexpr std::string_view USAGE_TEXT =
     "  --every K            only every K-th row\n"
     "  --first N            only the first N rows (kav reads at most 512)\n"
     "  --around-minimum N   only the N rows around the lowest x (after a running median)\n"
+    "  --trim-to-dip[=M]    only the rows of the dip, widened by M (default 0.1) times its\n"
+    "                       width on each side (see man kav-import)\n"
     "  --time-offset V      write t - V; auto: a round V near the first t, so that\n"
     "                       single precision keeps t (add V to To)\n"
     "  --check SERIES  show where kav would misread a series file, or \"ok: N pairs\"\n"

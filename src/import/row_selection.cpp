@@ -1,9 +1,12 @@
 #include "import/row_selection.h"
 
 #include <algorithm>
+#include <limits>
+#include <sstream>
 #include <utility>
 
 #include "import/precision_check.h"
+#include "kav/assessment.h"
 
 namespace kav::import {
 
@@ -21,6 +24,36 @@ std::string ordinal(std::int32_t k) {
 void add(std::string& description, const std::string& part) {
   if (!description.empty()) description += "; ";
   description += part;
+}
+
+// --trim-to-dip: the rule of kav/assessment.h on the rows kept so far, their
+// t taken from the first one's, so that single precision keeps them apart.
+void trim_to_dip(const std::vector<SelectableRow>& rows, float margin, std::vector<std::size_t>& kept,
+                 std::string& description) {
+  if (kept.empty()) return;
+  constexpr long double largest = std::numeric_limits<float>::max();
+  const long double origin = rows[kept.front()].t;
+  std::vector<float> t(kept.size());
+  std::vector<float> x(kept.size());
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    t[k] = static_cast<float>(std::clamp(rows[kept[k]].t - origin, -largest, largest));
+    x[k] = rows[kept[k]].x;
+  }
+  const DipWindow window = find_dip_window(t, x, margin);
+  if (!window.found) {
+    add(description, "no dip to trim to");
+    return;
+  }
+  std::vector<std::size_t> dip;
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    if (window.begin <= t[k] && t[k] <= window.end) dip.push_back(kept[k]);
+  }
+  std::ostringstream margin_text;
+  margin_text << margin;
+  add(description, "the dip and " + margin_text.str() + " of its width on each side, lines " +
+                       std::to_string(rows[dip.front()].line) + " to " +
+                       std::to_string(rows[dip.back()].line));
+  kept.swap(dip);
 }
 
 }  // namespace
@@ -66,6 +99,7 @@ SelectionResult select_rows(const std::vector<SelectableRow>& rows, const Import
     kept.swap(thinned);
     add(result.description, "every " + ordinal(options.every) + " row");
   }
+  if (options.trim_margin) trim_to_dip(rows, *options.trim_margin, kept, result.description);
   if (options.first_rows > 0) {
     if (kept.size() > static_cast<std::size_t>(options.first_rows))
       kept.resize(static_cast<std::size_t>(options.first_rows));

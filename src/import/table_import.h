@@ -47,9 +47,10 @@
 // counted with --drop-missing.
 //
 // Long records: --range T1:T2 keeps the rows whose t lies in [T1, T2],
-// --every K every K-th row of those, and then --first N the first N or
-// --around-minimum N the N rows centred on the lowest x after a running
-// median of five rows. More than 512 rows are refused.
+// --every K every K-th row of those, --trim-to-dip the rows of the dip, and
+// then --first N the first N or --around-minimum N the N rows centred on the
+// lowest x after a running median of five rows. More than 512 rows are
+// refused.
 //
 // Example: "# run 7\nt;x\n1;2,5\n2;1,5\n" gives the pairs ("1", "2.5") and
 // ("2", "1.5"), delimiter semicolon, columns 1 and 2 named t and x, one
@@ -83,9 +84,11 @@ std::string_view time_unit_name(TimeUnit unit);
 struct ImportOptions {
   std::optional<Delimiter> delimiter;
   std::optional<ColumnName> t_column, x_column;
-  std::int32_t first_rows = 0;      // > 0: take only this many rows (at most MAX_POINTS)
-  std::int32_t around_minimum = 0;  // > 0: this many rows around the lowest x (at most MAX_POINTS)
-  std::int32_t every = 0;           // > 0: every this many-th row
+  std::int32_t first_rows = 0;       // > 0: take only this many rows (at most MAX_POINTS)
+  std::int32_t around_minimum = 0;   // > 0: this many rows around the lowest x (at most MAX_POINTS)
+  std::optional<float> trim_margin;  // --trim-to-dip[=MARGIN]: the rows of the dip, widened by MARGIN
+                                     // times its width on each side (kav/assessment.h's rule)
+  std::int32_t every = 0;            // > 0: every this many-th row
   std::optional<std::string> range_low, range_high;  // --range T1:T2, as written
   int skip_lines = -1;                               // >= 0: --skip N
   int header_line = -1;                              // >= 0: --header-line N, 0 for none

@@ -118,6 +118,27 @@ said=$("$kav_import" trailer.csv 2>&1)
 [ "$said" = 'trailer.csv: 9 rows, 1 header line skipped, 100000 lines without digits after the rows skipped, columns 1 (t) and 2 (x), the first two columns of numbers → trailer.dat' ] ||
   fail "trailer: said [$said]"
 
+# --trim-to-dip keeps the rows of the dip, found on a running median at a
+# tenth of its depth below the baseline and widened by the margin (a tenth of
+# its width by default): a long record then fits, its minimum inside.
+awk 'BEGIN { print "t,x"; for (i = 1; i <= 2000; i++) printf "%d,%.6f\n", i, 1 - exp(-log(2) * ((i - 1200) / 40) ^ 2) }' > dip_2000.csv
+said=$("$kav_import" --trim-to-dip dip_2000.csv 2>&1)
+[ "$said" = 'dip_2000.csv: 2000 rows, 177 taken (the dip and 0.1 of its width on each side, lines 1113 to 1289), 1 header line skipped, columns 1 (t) and 2 (x), the first two columns of numbers → dip_2000.dat' ] ||
+  fail "--trim-to-dip: said [$said]"
+[ "$(head -n 1 dip_2000.dat)" = $'1112 0.965085\r' ] || fail "--trim-to-dip: first pair $(head -n 1 dip_2000.dat | cat -A)"
+summary_of dip_2000.dat | grep -q 'To=      1200.0000000' || fail "--trim-to-dip: kav's To is not 1200"
+said=$("$kav_import" --range 1000:1500 --trim-to-dip=0 dip_2000.csv narrow.dat 2>&1)
+[ "$said" = 'dip_2000.csv: 2000 rows, 149 taken (t from 1000 to 1500; the dip and 0 of its width on each side, lines 1127 to 1275), 1 header line skipped, columns 1 (t) and 2 (x), the first two columns of numbers → narrow.dat' ] ||
+  fail "--range with --trim-to-dip=0: said [$said]"
+# Nine pairs of a parabola: only the two ends lie above the level.
+said=$("$kav_import" --trim-to-dip header_lf.csv nine_trimmed.dat 2>&1)
+[ "$said" = 'header_lf.csv: 9 rows, 7 taken (the dip and 0.1 of its width on each side, lines 3 to 9), 1 header line skipped, columns 1 (t) and 2 (x), the first two columns of numbers → nine_trimmed.dat' ] ||
+  fail "--trim-to-dip on nine pairs: said [$said]"
+for margin in -1 x '' 11 nan; do
+  "$kav_import" "--trim-to-dip=$margin" dip_2000.csv > /dev/null 2>&1
+  [ $? = 2 ] || fail "--trim-to-dip=$margin: not a usage error"
+done
+
 # --first 512 takes the first 512 rows: the same as those written by hand.
 awk 'BEGIN { for (i = 1; i <= 512; i++) printf "%d %d\r\n", i, (i - 300) * (i - 300) }' > first_512.dat
 said=$("$kav_import" --first 512 parabola.csv 2>&1)

@@ -219,6 +219,29 @@ TEST(ImportRowSelection, WindowsAndTheRefusalThatKeepsTheDip) {
   EXPECT_EQ(window.description, "t from 14.995 to 15.03; every 2nd row");
 }
 
+// --trim-to-dip on Unix times a half second apart, which single precision
+// cannot tell apart as they are: the rule sees them from the first row on.
+TEST(ImportRowSelection, TrimToDipOnTimesThatFloatCannotHold) {
+  std::vector<SelectableRow> rows(2000);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const bool in_dip = i >= 1190 && i < 1210;  // a box dip: its edges stay where they are
+    rows[i] = SelectableRow{static_cast<int>(i) + 1, 1.7e9L + static_cast<long double>(i) / 2.0L,
+                            in_dip ? 0.0f : 1.0f};
+  }
+  ImportOptions options;
+  options.trim_margin = 0.0f;
+  SelectionResult dip = select_rows(rows, options, 2000);
+  ASSERT_FALSE(dip.problem.has_value());
+  ASSERT_FALSE(dip.taken.empty());
+  EXPECT_EQ(dip.taken.front(), 1189u);  // the last baseline row before the bottom
+  EXPECT_EQ(dip.taken.back(), 1210u);   // and the first after it
+  EXPECT_EQ(dip.description, "the dip and 0 of its width on each side, lines 1190 to 1211");
+  options.trim_margin = 0.5f;  // 21 rows wide: 10.5 more on each side
+  const SelectionResult wider = select_rows(rows, options, 2000);
+  EXPECT_EQ(wider.taken.front(), 1179u);
+  EXPECT_EQ(wider.taken.back(), 1220u);
+}
+
 }  // namespace
 }  // namespace kav::import
 
