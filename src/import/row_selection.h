@@ -1,6 +1,7 @@
 // Which rows of a long record become the series: --range T1:T2 keeps the
 // rows whose t lies in [T1, T2], --every K every K-th of those (the first,
-// the (K+1)-th, ...), and then --first N the first N of them, or
+// the (K+1)-th, ...), --trim-to-dip the rows of the dip by the library's rule
+// (kav/assessment.h), and then --first N the first N of them, or
 // --around-minimum N the N rows centred on the lowest x. The lowest x is
 // looked for after a running median of five rows (two on either side, fewer
 // at the ends), so that one outlier does not decide where the dip is.
