@@ -150,19 +150,39 @@ py::list warning_list(std::span<const kav::Warning> warnings) {
   return list;
 }
 
+// The dip is found on t taken from the smallest one, in double precision, so
+// that times that float32 cannot hold (Unix seconds) are still told apart;
+// the pairs come back as the caller gave them, only fewer.
 py::tuple trim_to_dip(const py::object& t, const py::object& x, float margin) {
-  const std::vector<float> times = float32_values(t, "t");
+  const auto given_t = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(t);
+  if (!given_t || given_t.ndim() != 1)
+    throw py::value_error("t must be a one-dimensional sequence of numbers");
   const std::vector<float> values = float32_values(x, "x");
-  if (times.size() != values.size()) throw py::value_error("t and x must have the same length");
+  if (static_cast<std::size_t>(given_t.size()) != values.size()) {
+    throw py::value_error("t and x must have the same length");
+  }
   if (!std::isfinite(margin) || margin < 0.0f) throw py::value_error("margin must be a finite number >= 0");
-  std::vector<float> kept_t(times.size());
-  std::vector<float> kept_x(values.size());
-  const std::size_t kept = kav::trim_to_dip(times, values, kept_t, kept_x, margin);
-  py::array_t<float> out_t(static_cast<py::ssize_t>(kept));
-  py::array_t<float> out_x(static_cast<py::ssize_t>(kept));
-  std::copy_n(kept_t.begin(), kept, out_t.mutable_data());
-  std::copy_n(kept_x.begin(), kept, out_x.mutable_data());
-  return py::make_tuple(out_t, out_x);
+  const double* data = given_t.data();
+  const std::size_t n = values.size();
+  double origin = n > 0 ? data[0] : 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(data[i])) throw py::value_error("t[" + std::to_string(i) + "] is not a finite number");
+    origin = std::min(origin, data[i]);
+  }
+  std::vector<float> times(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double from_origin = data[i] - origin;
+    if (!std::isfinite(static_cast<float>(from_origin))) {
+      throw py::value_error("t spans more than float32 can hold");
+    }
+    times[i] = static_cast<float>(from_origin);
+  }
+  const kav::DipWindow window = kav::find_dip_window(times, values, margin);
+  py::array_t<bool> keep(static_cast<py::ssize_t>(n));
+  for (std::size_t i = 0; i < n; ++i)
+    keep.mutable_data()[i] = window.begin <= times[i] && times[i] <= window.end;
+  const py::module_ numpy = py::module_::import("numpy");
+  return py::make_tuple(numpy.attr("asarray")(t)[keep], numpy.attr("asarray")(x)[keep]);
 }
 
 kav::BootstrapResult bootstrap(const py::object& t, const py::object& x, int replicates, std::uint64_t seed) {
@@ -399,7 +419,8 @@ PYBIND11_MODULE(kav, m) {
 
   m.def("trim_to_dip", &trim_to_dip, py::arg("t"), py::arg("x"), py::arg("margin") = kav::TRIM_MARGIN_DEFAULT,
         "trim_to_dip(t, x, margin=0.1) -> (t, x)\n\n"
-        "The pairs of the dip and a margin around it, in their order, as float32 arrays: on a copy\n"
+        "The pairs of the dip and a margin around it, in their order, as numpy arrays of the values\n"
+        "given (so Unix times keep their digits, for analyse(t, x, t_offset='auto')): on a copy\n"
         "ordered by time and smoothed by a running median of about sqrt(N) samples, the dip runs from\n"
         "the last sample before the minimum at or above the level 10 % of the depth below the baseline\n"
         "(the lower of the two ends) to the first such sample after it; it is widened by margin times\n"

@@ -229,9 +229,12 @@ def test_trim_to_dip_keeps_the_dip_and_never_changes_an_analysis():
     t, x = noisy_dip(400, 200.3, 10.0, 0.01, 1)
     before = kav.analyse(t, x).report()
     tt, xx = kav.trim_to_dip(t, x)
-    assert tt.dtype == np.float32 and len(tt) == len(xx)
+    assert tt.dtype == t.dtype and len(tt) == len(xx)
     assert 20 < len(tt) < 80 and tt[0] < 200.3 < tt[-1]
-    assert np.array_equal(xx, x.astype(np.float32)[(t >= tt[0]) & (t <= tt[-1])])
+    assert np.array_equal(xx, x[(t >= tt[0]) & (t <= tt[-1])])
+    # Unix seconds, which float32 cannot hold apart: the same rows.
+    unix_t, unix_x = kav.trim_to_dip(1.7e9 + t, x)
+    assert np.array_equal(unix_t, 1.7e9 + tt) and np.array_equal(unix_x, xx)
     wider, _ = kav.trim_to_dip(t, x, margin=1.0)
     assert len(wider) > len(tt)
     assert kav.analyse(t, x).report() == before
