@@ -22,9 +22,13 @@ int Descriptor::close() {
 }
 
 int open_retrying(const char* path, int flags, Descriptor& file, mode_t mode) {
+  return open_retrying(AT_FDCWD, path, flags, file, mode);
+}
+
+int open_retrying(int folder_fd, const char* path, int flags, Descriptor& file, mode_t mode) {
   int fd;
   do {
-    fd = ::open(path, flags, mode);
+    fd = ::openat(folder_fd, path, flags, mode);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
   file.reset(fd);

@@ -46,6 +46,8 @@ class Descriptor {
 
 // ::open into `file`.
 int open_retrying(const char* path, int flags, Descriptor& file, mode_t mode = 0);
+// ::openat into `file`: `path` relative to the folder open as `folder_fd`.
+int open_retrying(int folder_fd, const char* path, int flags, Descriptor& file, mode_t mode = 0);
 // One ::read of at most `size` bytes; `got` is 0 at the end of the input.
 int read_retrying(int fd, void* buffer, std::size_t size, std::size_t& got);
 // One ::pread at `offset`.

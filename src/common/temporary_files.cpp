@@ -1,18 +1,35 @@
 #include "common/temporary_files.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <pthread.h>
+#include <sys/random.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
+
+#include "common/descriptor.h"
 
 namespace kav {
 namespace {
 
-constexpr int INTERRUPTIONS[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals named in the header, the real-time ones apart.
+constexpr int NAMED_SIGNALS[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+                                 SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT};
+
+template <typename Visit>
+void for_each_terminating_signal(Visit&& visit) {
+  for (const int signal_number : NAMED_SIGNALS) visit(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) visit(signal_number);
+}
 
 constexpr int RECORD_COUNT = TEMPORARY_FILE_RECORDS;
 
@@ -20,7 +37,8 @@ enum RecordState : int { FREE, FILLING, ACTIVE };
 
 struct Record {
   std::atomic<int> state{FREE};
-  char path[PATH_MAX] = {};
+  int folder_fd = -1;
+  char name[TEMPORARY_NAME_CAPACITY] = {};
 };
 
 Record records[RECORD_COUNT];
@@ -28,7 +46,7 @@ static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads t
 
 void unlink_active_records() {
   for (Record& record : records) {
-    if (record.state.load(std::memory_order_acquire) == ACTIVE) ::unlink(record.path);
+    if (record.state.load(std::memory_order_acquire) == ACTIVE) ::unlinkat(record.folder_fd, record.name, 0);
   }
 }
 
@@ -45,46 +63,138 @@ extern "C" void remove_temporary_files(int signal_number) {
 }
 
 void install_handlers() {
-  for (const int signal_number : INTERRUPTIONS) {
+  const sigset_t all = terminating_signals();
+  for_each_terminating_signal([&](int signal_number) {
     struct sigaction current {};
-    if (::sigaction(signal_number, nullptr, &current) != 0) continue;
-    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+    if (::sigaction(signal_number, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
     struct sigaction action {};
     action.sa_handler = remove_temporary_files;
-    sigemptyset(&action.sa_mask);
-    for (const int other : INTERRUPTIONS) sigaddset(&action.sa_mask, other);
+    action.sa_mask = all;
     ::sigaction(signal_number, &action, nullptr);
+  });
+}
+
+// The folders already cleaned of stale temporaries by this process.
+constexpr int CLEANED_FOLDER_CAPACITY = 64;
+
+struct FolderIdentity {
+  dev_t device;
+  ino_t inode;
+};
+
+std::mutex cleaned_mutex;
+FolderIdentity cleaned_folders[CLEANED_FOLDER_CAPACITY];
+int cleaned_count = 0;
+
+// Whether the folder is still to be cleaned, marking it as cleaned.
+bool take_folder_for_cleaning(const struct stat& folder_info) {
+  const std::lock_guard lock(cleaned_mutex);
+  for (int i = 0; i < cleaned_count; ++i) {
+    if (cleaned_folders[i].device == folder_info.st_dev && cleaned_folders[i].inode == folder_info.st_ino) {
+      return false;
+    }
   }
+  if (cleaned_count == CLEANED_FOLDER_CAPACITY) return false;
+  cleaned_folders[cleaned_count++] = {folder_info.st_dev, folder_info.st_ino};
+  return true;
+}
+
+constexpr std::string_view TEMPORARY_MARK = ".tmp-";
+constexpr int SUFFIX_RANDOM_LENGTH = 6;
+// The part of the file's name kept in the temporary name, well inside a
+// directory entry's 255 bytes.
+constexpr std::size_t KEPT_NAME_LENGTH = 200;
+static_assert(1 + KEPT_NAME_LENGTH + TEMPORARY_MARK.size() + 20 + 1 + SUFFIX_RANDOM_LENGTH <
+                  TEMPORARY_NAME_CAPACITY,
+              "a temporary name fits its capacity");
+
+constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+bool is_letter_or_digit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Six letters or digits for a temporary name. Each thread draws its names
+// from a generator seeded once from the kernel's random bytes (a program that
+// writes many files asks the kernel once, not per file); the clock is mixed
+// into every draw, so that processes forked from one another still differ.
+// Nothing depends on the names being unguessable: the file is created
+// exclusively and a name taken is tried again.
+void random_suffix(char* out) {
+  thread_local std::uint64_t state = 0;
+  thread_local bool seeded = false;
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  if (!seeded) {
+    if (::getrandom(&state, sizeof state, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof state)) {
+      // No entropy yet: the process and the clock make the seed.
+      state = static_cast<std::uint64_t>(::getpid()) << 32 ^ static_cast<std::uint64_t>(now.tv_nsec);
+    }
+    seeded = true;
+  }
+  // One step of SplitMix64.
+  state += 0x9e3779b97f4a7c15u + static_cast<std::uint64_t>(now.tv_nsec);
+  std::uint64_t mixed = state;
+  mixed = (mixed ^ (mixed >> 30)) * 0xbf58476d1ce4e5b9u;
+  mixed = (mixed ^ (mixed >> 27)) * 0x94d049bb133111ebu;
+  mixed ^= mixed >> 31;
+  for (int i = 0; i < SUFFIX_RANDOM_LENGTH; ++i) {
+    out[i] = LETTERS[mixed % (sizeof LETTERS - 1)];
+    mixed /= sizeof LETTERS - 1;
+  }
+}
+
+// A process that no longer exists: one that exists but belongs to another
+// user answers EPERM.
+bool process_is_gone(long pid) {
+  if (pid <= 0 || pid > INT_MAX) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+void remove_if_stale(int folder_fd, const char* entry) {
+  long pid = 0;
+  if (!is_temporary_name(entry, pid) || pid == ::getpid() || !process_is_gone(pid)) return;
+  struct stat info;
+  if (::fstatat(folder_fd, entry, &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return;
+  ::unlinkat(folder_fd, entry, 0);
 }
 
 }  // namespace
 
+sigset_t terminating_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for_each_terminating_signal([&](int signal_number) { sigaddset(&set, signal_number); });
+  return set;
+}
+
 InterruptionsHeld::InterruptionsHeld() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (const int signal_number : INTERRUPTIONS) sigaddset(&held, signal_number);
+  const sigset_t held = terminating_signals();
   ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
   // A thread that holds them already (as a program that takes the signals
   // in a thread of its own does) has nothing to restore.
   restore_ = false;
-  for (const int signal_number : INTERRUPTIONS) {
+  for_each_terminating_signal([&](int signal_number) {
     if (sigismember(&previous_, signal_number) != 1) restore_ = true;
-  }
+  });
 }
 
 InterruptionsHeld::~InterruptionsHeld() {
   if (restore_) ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
 }
 
-int remember_temporary_file(const char* path) {
+int remember_temporary_file(int folder_fd, const char* name) {
   static std::once_flag installed;
   std::call_once(installed, install_handlers);
-  const std::size_t length = std::strlen(path);
-  if (length >= PATH_MAX) return -1;
+  const std::size_t length = std::strlen(name);
+  if (length >= TEMPORARY_NAME_CAPACITY) return -1;
   for (int i = 0; i < RECORD_COUNT; ++i) {
     int expected = FREE;
     if (records[i].state.compare_exchange_strong(expected, FILLING, std::memory_order_acq_rel)) {
-      std::memcpy(records[i].path, path, length + 1);
+      records[i].folder_fd = folder_fd;
+      std::memcpy(records[i].name, name, length + 1);
       records[i].state.store(ACTIVE, std::memory_order_release);
       return i;
     }
@@ -98,6 +208,55 @@ void forget_temporary_file(int record) {
 
 void remove_remembered_temporary_files() {
   unlink_active_records();
+}
+
+void make_temporary_name(std::string_view name, char* out) {
+  if (name.size() > KEPT_NAME_LENGTH) name = name.substr(0, KEPT_NAME_LENGTH);
+  char suffix[SUFFIX_RANDOM_LENGTH + 1] = {};
+  random_suffix(suffix);
+  std::snprintf(out, TEMPORARY_NAME_CAPACITY, ".%.*s%.*s%ld-%s", static_cast<int>(name.size()), name.data(),
+                static_cast<int>(TEMPORARY_MARK.size()), TEMPORARY_MARK.data(), static_cast<long>(::getpid()),
+                suffix);
+}
+
+bool is_temporary_name(std::string_view entry, long& pid) {
+  // ".", a name of at least one byte, ".tmp-", digits, "-", six letters or digits.
+  if (entry.size() < 1 + 1 + TEMPORARY_MARK.size() + 1 + 1 + SUFFIX_RANDOM_LENGTH || entry.front() != '.') {
+    return false;
+  }
+  const std::size_t dash = entry.size() - SUFFIX_RANDOM_LENGTH - 1;
+  if (entry[dash] != '-') return false;
+  for (std::size_t i = dash + 1; i < entry.size(); ++i) {
+    if (!is_letter_or_digit(entry[i])) return false;
+  }
+  std::size_t digits = dash;
+  while (digits > 0 && entry[digits - 1] >= '0' && entry[digits - 1] <= '9') --digits;
+  if (digits == dash || dash - digits > 10) return false;
+  if (digits < 1 + 1 + TEMPORARY_MARK.size() ||
+      entry.substr(digits - TEMPORARY_MARK.size(), TEMPORARY_MARK.size()) != TEMPORARY_MARK) {
+    return false;
+  }
+  pid = 0;
+  for (std::size_t i = digits; i < dash; ++i) pid = pid * 10 + (entry[i] - '0');
+  return true;
+}
+
+void remove_stale_temporaries(int folder_fd, const struct stat& folder_info) {
+  if (!take_folder_for_cleaning(folder_info)) return;
+  Descriptor folder;
+  if (open_retrying(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, folder) != 0) return;
+  // The entries are read straight from the kernel into a buffer of fixed
+  // size: opendir() would allocate.
+  alignas(8) char buffer[16384];
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, folder.get(), buffer, sizeof buffer);
+    if (got <= 0) return;
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+      remove_if_stale(folder.get(), entry->d_name);
+      at += entry->d_reclen;
+    }
+  }
 }
 
 }  // namespace kav

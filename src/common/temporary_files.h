@@ -1,12 +1,24 @@
-// Temporary files that must not outlive an interrupted process. While a file
-// is being written under a temporary name, SIGINT, SIGTERM or SIGHUP removes
-// it before the signal ends the process as it would have done anyway. The
-// handler is installed for a signal only where the process leaves it at its
-// default action: a signal the process ignores stays ignored, and one it
-// handles itself stays its own.
+// Temporary files that must not outlive their process. While a file is being
+// written under a temporary name, every signal whose default action ends the
+// process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+// SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSTKFLT
+// and the real-time signals) removes it before the signal ends the process as
+// it would have done anyway. (The signals of a fault in the program itself,
+// such as SIGSEGV, are left to their default: they mean a bug, not a request.) The handler is installed for
+// a signal only where the process leaves it at its default action: a signal
+// the process ignores stays ignored, and one it handles itself stays its own.
+//
+// SIGKILL cannot be caught, and a machine can lose its power: the temporary
+// names carry the writer's process id (".NAME.tmp-PID-XXXXXX"), and the first
+// file written into a folder removes the temporaries there that processes no
+// longer running left behind.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <csignal>
+#include <cstddef>
+#include <string_view>
 
 namespace kav {
 
@@ -14,9 +26,15 @@ namespace kav {
 // more at once (on more threads) holds the surplus writers back.
 inline constexpr int TEMPORARY_FILE_RECORDS = 16;
 
-// Blocks SIGINT, SIGTERM and SIGHUP for its lifetime, so that a step and its
-// record here (creating the file and registering it, renaming it and
-// forgetting it) happen together for the handler.
+// The longest name of a temporary file.
+inline constexpr std::size_t TEMPORARY_NAME_CAPACITY = 256;
+
+// The signals above that a process may be sent, as one set.
+sigset_t terminating_signals();
+
+// Blocks the signals above for its lifetime, so that a step and its record
+// here (creating the file and registering it, renaming it and forgetting it)
+// happen together for the handler.
 class InterruptionsHeld {
  public:
   InterruptionsHeld();
@@ -29,15 +47,34 @@ class InterruptionsHeld {
   bool restore_ = true;
 };
 
-// Records a temporary file for removal on interruption; returns the record,
-// or -1 when every record is in use (the file is then removed only by the
-// failures that unwind normally). Call with interruptions held.
-int remember_temporary_file(const char* path);
+// Records the temporary file `name` of the folder open as `folder_fd` for
+// removal by a signal; returns the record, or -1 when every record is in use
+// (the file is then removed only by the failures that unwind normally). Call
+// with interruptions held; the folder stays open until the record is
+// forgotten.
+int remember_temporary_file(int folder_fd, const char* name);
 // The file has been renamed or removed: nothing to remove any more.
 void forget_temporary_file(int record);
 
 // Removes every temporary file still remembered: for a program that takes
-// the interruptions on a thread of its own and ends the process itself.
+// the signals on a thread of its own and ends the process itself.
 void remove_remembered_temporary_files();
+
+// Writes the name of a new temporary file for `name` into `out` (at most
+// TEMPORARY_NAME_CAPACITY bytes with its '\0'): a point, the name (its first
+// 200 bytes), ".tmp-", this process's id, "-" and six random letters or
+// digits.
+void make_temporary_name(std::string_view name, char* out);
+
+// Whether `entry` is the name of a temporary file as made above, and if so
+// the process id it carries.
+bool is_temporary_name(std::string_view entry, long& pid);
+
+// Removes, once per folder and process, the temporary files of the folder
+// open as `folder_fd` that belong to the user running the program and carry
+// the id of a process that no longer exists. After the first 64 folders,
+// further folders are not scanned (so that a program writing into many
+// folders reads each at most once).
+void remove_stale_temporaries(int folder_fd, const struct stat& folder_info);
 
 }  // namespace kav

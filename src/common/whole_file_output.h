@@ -1,30 +1,39 @@
 // Writing an output file so that a failure never damages what its name held
 // before: the new content appears whole, or the old file stays as it was.
 //
+// The name is resolved one component at a time, every folder opened as it is
+// reached, so that nothing on the way can be swapped for a link between the
+// looks and the writes. Every symbolic link on the way (to a folder or to the
+// file) is followed, unless it lies in a world-writable sticky folder (such
+// as /tmp) and belongs neither to that folder's owner nor to the user running
+// the program; a link that leads nowhere is refused too. Both are "Protected
+// file" (1035).
+//
 // Where the name leads:
 //   no file yet, or a regular file
-//       The bytes go into a new temporary file in the same directory
-//       (".NAME.tmpXXXXXX", created exclusively, never through a link). On
-//       commit() it is flushed to disk, given the old file's permission bits
-//       (and owner, where the user may) or the usual creation mode under the
-//       umask, closed, checked once more against the protected file, and
-//       renamed over the name. Two writers racing on one name leave one whole
-//       file, the last one renamed.
-//   a symbolic link
-//       The file it leads to is replaced as above and the link is kept, unless
-//       a link on the way lies in a world-writable sticky directory (such as
-//       /tmp) and belongs neither to that directory's owner nor to the user
-//       running the program, or the link leads nowhere: both are refused as
-//       "Protected file".
+//       The bytes go into a new temporary file in the same folder
+//       (".NAME.tmp-PID-XXXXXX", created exclusively, never through a link;
+//       see temporary_files.h). On commit() it is flushed to disk, given the
+//       old file's permission bits (and owner, where the user may) or the
+//       usual creation mode under the umask, closed, checked once more
+//       against the protected file, and renamed over the name. Two writers
+//       racing on one name leave one whole file, the last one renamed.
 //   a directory
 //       Refused as "Protected file".
 //   anything else (a character device such as /dev/null, a FIFO, a terminal)
 //       Written in place: there is no file to keep.
+// A regular file, FIFO or device in a sticky folder that others may write
+// (world- or group-writable) is refused as "Protected file" when it belongs
+// neither to the user running the program nor to the folder's owner: another
+// user may have planted it there to receive what is written (the kernel's
+// protected_regular and protected_fifos rules, applied here whatever the
+// machine's settings).
 //
 // A failure before the rename (a write error, a full disk, a file-size limit,
-// the caller's own failure unwinding) removes the temporary file, and so do
-// SIGINT, SIGTERM and SIGHUP (see temporary_files.h). Failures end the run
-// with the failure block of the host's error, naming the file by its label.
+// the caller's own failure unwinding) removes the temporary file, and so does
+// every signal that ends the process (see temporary_files.h). Failures end
+// the run with the failure block of the host's error, naming the file by its
+// label.
 #pragma once
 
 #include <limits.h>
@@ -38,6 +47,7 @@
 #include "common/descriptor.h"
 #include "common/file_identity.h"
 #include "common/file_label.h"
+#include "common/temporary_files.h"
 
 namespace kav {
 
@@ -83,10 +93,10 @@ class WholeFile {
   void commit(DiskFlush disk_flush = DiskFlush::before_rename);
 
  private:
-  // Where the name leads, following links, from what lstat told of the name
-  // itself (nullptr and its errno when it failed).
+  // Where the name leads, every folder and link on the way resolved: folder_
+  // and name_ are the file's place.
   enum class Destination { new_file, regular_file, in_place };
-  Destination resolve(const struct stat* name_info, int name_error);
+  Destination resolve();
   void create_temporary(const struct stat* existing);
   void open_in_place();
   void write_out();
@@ -97,9 +107,11 @@ class WholeFile {
   std::size_t filled_ = 0;
   FileLabel label_;
   FileIdentity protected_;
-  char path_[PATH_MAX] = {};    // the name as given
-  char target_[PATH_MAX] = {};  // the file it leads to
-  char temporary_[PATH_MAX] = {};
+  char path_[PATH_MAX] = {};  // the name as given
+  Descriptor folder_;         // the folder the file is in (opened with O_PATH)
+  struct stat folder_info_ {};
+  char name_[NAME_MAX + 1] = {};  // the file's name in that folder
+  char temporary_[TEMPORARY_NAME_CAPACITY] = {};
   Descriptor file_;  // the descriptor written: the temporary file or the file itself
   int temporary_record_ = -1;
   bool temporary_exists_ = false;
