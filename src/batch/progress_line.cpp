@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "common/descriptor.h"
+#include "common/shown_name.h"
 
 namespace kav::batch {
 namespace {
@@ -28,15 +29,9 @@ constexpr std::string_view ERASE = "\r\033[K";
 }  // namespace
 
 void append_shown_name(std::string_view name, std::string& out) {
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      out.push_back('^');
-      out.push_back(byte == 0x7F ? '?' : static_cast<char>(byte + 0x40));
-    } else {
-      out.push_back(c);
-    }
-  }
+  const std::size_t at = out.size();
+  out.resize(at + name.size() * SHOWN_BYTES_PER_BYTE);
+  out.resize(at + show_name(name, out.data() + at, name.size() * SHOWN_BYTES_PER_BYTE));
 }
 
 ProgressLine::ProgressLine(bool enabled, std::optional<std::size_t> total)

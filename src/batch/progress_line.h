@@ -42,8 +42,9 @@ class ProgressLine {
   std::string line_;
 };
 
-// The text of a name as a terminal may show it: control characters as ^@ to
-// ^_ and ^?, so that no name can move the cursor or retitle the window.
+// The text of a name as a terminal may show it, as kav shows names
+// (common/shown_name.h), so that no name can move the cursor, retitle the
+// window or reorder the line.
 void append_shown_name(std::string_view name, std::string& out);
 
 }  // namespace kav::batch

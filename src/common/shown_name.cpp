@@ -37,6 +37,19 @@ std::size_t utf8_length(std::string_view text, std::size_t at) {
   return length;
 }
 
+// A valid UTF-8 character that is shown escaped: the C1 controls U+0080 to
+// U+009F (C2 80 to C2 9F) and the bidirectional controls U+202A to U+202E
+// (E2 80 AA to E2 80 AE) and U+2066 to U+2069 (E2 81 A6 to E2 81 A9), which
+// reorder what follows them on the line.
+bool is_escaped_character(std::string_view character) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(character[i]); };
+  if (character.size() == 2) return byte(0) == 0xC2 && byte(1) <= 0x9F;
+  if (character.size() != 3 || byte(0) != 0xE2) return false;
+  if (byte(1) == 0x80) return byte(2) >= 0xAA && byte(2) <= 0xAE;
+  if (byte(1) == 0x81) return byte(2) >= 0xA6 && byte(2) <= 0xA9;
+  return false;
+}
+
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
 
 class ShownText {
@@ -90,9 +103,9 @@ std::size_t show_name(std::string_view name, char* out, std::size_t capacity) {
       fitted = shown.append(name.data() + at, 1);
     } else if (const std::size_t length = utf8_length(name, at); length > 0) {
       taken = length;
-      // U+0080-U+009F are encoded as C2 80 to C2 9F.
-      const bool c1 = byte == 0xC2 && static_cast<unsigned char>(name[at + 1]) <= 0x9F;
-      fitted = c1 ? shown.append_hex_escapes(name.substr(at, 2)) : shown.append(name.data() + at, length);
+      const std::string_view character = name.substr(at, length);
+      fitted = is_escaped_character(character) ? shown.append_hex_escapes(character)
+                                               : shown.append(character.data(), length);
     } else if (byte <= 0x9F) {
       fitted = shown.append_hex_escapes(name.substr(at, 1));
     } else {

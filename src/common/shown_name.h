@@ -7,6 +7,9 @@
 //                            not part of a valid UTF-8 character, and the
 //                            UTF-8 encodings of U+0080-U+009F ("\xC2\x9B"
 //                            shows as "\xC2\x9B", eight characters)
+//   bidirectional controls   \xHH for each of their bytes: U+202A-U+202E and
+//                            U+2066-U+2069, which would reorder the rest of
+//                            the line ("\xE2\x80\xAE" for U+202E)
 // Every other byte, valid UTF-8 letters included, is shown as typed.
 #pragma once
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "import/import_arguments.h"
 #include "import/import_report.h"
 #include "import/series_check.h"
+#include "import/shown_message.h"
 #include "import/series_text.h"
 #include "import/table_import.h"
 #include "output/failure_block.h"
@@ -30,13 +32,22 @@ constexpr int EXIT_DONE = 0;
 constexpr int EXIT_REFUSED = 1;
 constexpr int EXIT_USAGE = 2;
 
+// Every message goes out escaped: names and cells come from the user's files.
 void say(std::FILE* stream, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
+  const std::string shown = kav::import::shown_message(text);
+  std::fwrite(shown.data(), 1, shown.size(), stream);
 }
 
-// The exit status, once standard output has taken what was said.
+// The exit status, once both streams have taken what was said: a message
+// that could not be written makes a run that succeeded fail.
 int finish(int status) {
-  if (std::fflush(stdout) != 0 && status == EXIT_DONE) return EXIT_REFUSED;
+  const bool output_failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  if (output_failed) {
+    const int error = errno;
+    std::fprintf(stderr, "kav-import: cannot write standard output: %s\n", std::strerror(error));
+  }
+  const bool errors_failed = std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
+  if ((output_failed || errors_failed) && status == EXIT_DONE) return EXIT_REFUSED;
   return status;
 }
 
@@ -115,6 +126,10 @@ int convert(const kav::import::ImportArguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed pipe or a file-size limit must give a message and exit status
+  // 1, not kill the process (and leave a temporary file behind).
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const kav::import::ImportArguments parsed = kav::import::parse_import_arguments(arguments);
   switch (parsed.action) {
@@ -127,6 +142,7 @@ int main(int argc, char** argv) {
     case kav::import::ImportArguments::Action::usage_error:
       say(stderr, "kav-import: " + parsed.error + "\n");
       say(stderr, kav::import::USAGE_TEXT);
+      finish(EXIT_USAGE);
       return EXIT_USAGE;
     case kav::import::ImportArguments::Action::check:
       return finish(check(parsed.series));
