@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -11,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "batch/batch_series.h"
+#include "batch/interruption.h"
+#include "batch/report_flush.h"
 #include "batch/report_path.h"
 #include "batch/series_analysis.h"
 #include "batch/table_writer.h"
@@ -31,6 +35,9 @@ void write_message(std::string_view text) {
   line.push_back('\n');
   [[maybe_unused]] const int ignored = write_all_retrying(STDERR_FILENO, line.data(), line.size());
 }
+
+// The wait of an interruption for a table being written out.
+constexpr std::chrono::milliseconds TABLE_PATIENCE{2000};
 
 // One series in flight.
 struct Slot {
@@ -75,7 +82,8 @@ class TableOutput {
 class Batch {
  public:
   Batch(const BatchOptions& options, NameReader& names, const TableSink& sink, ProgressLine& progress)
-      : options_(options),
+      : report_context_{&batch_series_, &report_flush_},
+        options_(options),
         names_(names),
         progress_(progress),
         table_(sink, progress),
@@ -84,15 +92,32 @@ class Batch {
         slots_(jobs_ == 1 ? 1 : WINDOW_PER_JOB * jobs_) {}
 
   int run() {
-    writer_.write_header(table_.text());
+    if (options_.write_reports) {
+      // Every series named is known before the first report is written.
+      if (std::string problem; !batch_series_.collect(options_.sources, problem)) {
+        write_message(problem);
+        return 1;
+      }
+    }
+    on_interruption_write_rows(&Batch::write_finished_rows, this);
+    {
+      const std::lock_guard table(table_mutex_);
+      writer_.write_header(table_.text());
+    }
     if (jobs_ == 1) {
       run_serially();
     } else {
       run_in_parallel();
     }
+    on_interruption_write_rows(nullptr, nullptr);
     table_.flush();
-    // The reports were not flushed to disk one by one: all of them at once.
-    if (options_.write_reports && rows_ > 0) ::sync();
+    // The new reports were not flushed to disk one by one: each filesystem
+    // at once.
+    if (const int error = report_flush_.flush_all(); error != 0) {
+      progress_.erase();
+      write_message(std::string("cannot flush the reports to disk: ") + std::strerror(error));
+      return 1;
+    }
     if (table_.failed()) {
       // A reader that went away (as head does) has taken what it wanted.
       progress_.erase();
@@ -119,6 +144,23 @@ class Batch {
     return true;
   }
 
+  // An interruption: the rows of every series finished are written out, in
+  // the order given (the rows of series still in flight are not), and the
+  // table takes nothing more.
+  static void write_finished_rows(void* context) {
+    Batch& batch = *static_cast<Batch*>(context);
+    // Held until the process ends.
+    if (!batch.table_mutex_.try_lock_for(TABLE_PATIENCE)) return;
+    {
+      const std::lock_guard lock(batch.mutex_);
+      for (std::size_t k = batch.written_; k < batch.filled_; ++k) {
+        const Slot& slot = batch.slots_[k % batch.slots_.size()];
+        if (slot.done) batch.writer_.write_row(slot.name.text, slot.row, batch.table_.text());
+      }
+    }
+    batch.table_.flush();
+  }
+
   void analyse(SeriesAnalyser& analyser, Slot& slot) {
     if (slot.name.too_long) {
       // Shown as kav shows a name too long to use: its start and "...".
@@ -129,6 +171,7 @@ class Batch {
   }
 
   void write_row(const Slot& slot) {
+    const std::lock_guard table(table_mutex_);
     writer_.write_row(slot.name.text, slot.row, table_.text());
     ++rows_;
     if (!slot.row.ok) ++failures_;
@@ -137,7 +180,7 @@ class Batch {
   }
 
   void run_serially() {
-    SeriesAnalyser analyser(options_.bootstrap);
+    SeriesAnalyser analyser(options_.bootstrap, report_context_);
     Slot& slot = slots_[0];
     while (take_name(slot)) {
       analyse(analyser, slot);
@@ -176,7 +219,7 @@ class Batch {
   }
 
   void work() {
-    SeriesAnalyser analyser(options_.bootstrap);
+    SeriesAnalyser analyser(options_.bootstrap, report_context_);
     std::unique_lock lock(mutex_);
     for (;;) {
       work_.wait(lock, [&] { return taken_ < filled_ || finished_; });
@@ -221,6 +264,9 @@ class Batch {
     for (std::thread& thread : threads) thread.join();
   }
 
+  BatchSeriesFiles batch_series_;
+  ReportFlush report_flush_;
+  ReportContext report_context_;
   const BatchOptions& options_;
   NameReader& names_;
   ProgressLine& progress_;
@@ -235,6 +281,8 @@ class Batch {
   // taken by a thread, written_ with their rows in the table.
   // written_ <= taken_ <= filled_ <= written_ + slots_.size().
   std::mutex mutex_;
+  // Held while the table takes a row or is written out.
+  std::timed_mutex table_mutex_;
   std::condition_variable work_;
   std::condition_variable done_;
   std::size_t filled_ = 0;

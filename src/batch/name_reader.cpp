@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/descriptor.h"
+#include "common/file_name_rules.h"
 
 namespace kav::batch {
 namespace {
@@ -37,6 +38,12 @@ std::optional<std::size_t> count_list_names(int fd) {
     }
   }
   return count + (line_has_text ? 1 : 0);
+}
+
+// Whether a line gave a name; a line too long to be one is marked as cut.
+bool finish_name(SeriesName& name) {
+  if (name.too_long) name.text.append(NAME_CUT_MARK);
+  return !name.text.empty() || name.too_long;
 }
 
 }  // namespace
@@ -115,7 +122,7 @@ bool NameReader::next_line(SeriesName& name) {
   name.too_long = false;
   for (;;) {
     if (list.position == list.filled) {
-      if (list.at_end || !refill()) return !name.text.empty() || name.too_long;
+      if (list.at_end || !refill()) return finish_name(name);
     }
     const char* start = list.buffer + list.position;
     const std::size_t available = list.filled - list.position;
@@ -128,7 +135,7 @@ bool NameReader::next_line(SeriesName& name) {
     list.position += take;
     if (newline) {
       ++list.position;
-      if (!name.text.empty() || name.too_long) return true;
+      if (finish_name(name)) return true;
     }
   }
 }

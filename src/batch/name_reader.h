@@ -16,10 +16,12 @@ namespace kav::batch {
 
 // The most of a list line that is kept as a name. A longer line becomes a
 // name that fails as a refused file name; like every name longer than 64
-// characters, it is shown by its first 64 characters and "...".
+// characters, its failure shows its first 64 characters and "...", and its
+// file column in the table the kept part and "...".
 inline constexpr std::size_t LIST_NAME_CAPACITY = 4096;
 
-// One name of the batch. `too_long` marks a list line that did not fit.
+// One name of the batch. `too_long` marks a list line that did not fit: its
+// text is the line's beginning followed by "...".
 struct SeriesName {
   std::string text;
   bool too_long = false;

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "assessment/assessment.h"
+#include "batch/batch_series.h"
+#include "batch/report_flush.h"
 #include "common/capacity.h"
 #include "common/file_name_rules.h"
 #include "common/temporary_files.h"
@@ -78,8 +80,8 @@ struct SeriesAnalyser::Memory {
   char output_buffer[OUTPUT_BUFFER_SIZE];
 };
 
-SeriesAnalyser::SeriesAnalyser(int bootstrap_replicates)
-    : memory_(std::make_unique<Memory>()), bootstrap_replicates_(bootstrap_replicates) {}
+SeriesAnalyser::SeriesAnalyser(int bootstrap_replicates, ReportContext context)
+    : memory_(std::make_unique<Memory>()), bootstrap_replicates_(bootstrap_replicates), context_(context) {}
 SeriesAnalyser::~SeriesAnalyser() = default;
 
 void SeriesAnalyser::refuse_long_name(std::string_view name, SeriesRow& row) {
@@ -115,6 +117,9 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
     if (!report_path.empty()) {
       // No more reports at once than an interruption can clean up after.
       const ReportWriterTurn turn;
+      if (context_.batch_series != nullptr && context_.batch_series->is_series(report_path)) {
+        report_io_failure(CLASS_PROTECTED_FILE, CODE_ACCESS_REFUSED, report_path);
+      }
       WholeFile file(m.output_buffer);
       file.open(report_path, report_path, series_file);
       // The report's records go straight into the file's buffer.
@@ -124,6 +129,7 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
       // The batch flushes its new reports to disk at its end; a report that
       // replaces an existing file is flushed before it takes its place.
       file.commit(WholeFile::DiskFlush::by_caller);
+      if (context_.flush != nullptr) context_.flush->note(file.folder(), file.folder_info());
     }
     fill_results(m.analysis, row);
     assess({m.t.data(), size}, {m.x.data(), size}, row);

@@ -18,6 +18,18 @@ namespace kav::batch {
 // so that it leaves neither a temporary file nor a damaged report.
 void stop_report_writers(std::chrono::milliseconds patience);
 
+class BatchSeriesFiles;
+class ReportFlush;
+
+// What the reports of a batch must know of the batch: the files of its
+// series, which no report may replace (refused as kav refuses a report in the
+// place of its series, "Protected file" 1035), and the filesystems to flush
+// at the end. Either may be missing.
+struct ReportContext {
+  const BatchSeriesFiles* batch_series = nullptr;
+  ReportFlush* flush = nullptr;
+};
+
 // The working memory of one thread: the engine's workspace and analysis, the
 // arrays the series is read into and the buffer of a report, allocated once
 // and reused for every series.
@@ -25,7 +37,7 @@ class SeriesAnalyser {
  public:
   // With bootstrap_replicates > 0 each series that succeeds is also
   // bootstrapped (seed 0) for the sigma columns.
-  explicit SeriesAnalyser(int bootstrap_replicates = 0);
+  explicit SeriesAnalyser(int bootstrap_replicates = 0, ReportContext context = {});
   ~SeriesAnalyser();
   SeriesAnalyser(const SeriesAnalyser&) = delete;
   SeriesAnalyser& operator=(const SeriesAnalyser&) = delete;
@@ -50,6 +62,7 @@ class SeriesAnalyser {
   struct Memory;
   std::unique_ptr<Memory> memory_;
   int bootstrap_replicates_;
+  ReportContext context_;
 };
 
 }  // namespace kav::batch

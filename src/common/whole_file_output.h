@@ -92,6 +92,10 @@ class WholeFile {
   // Writes out the rest and puts the file in place.
   void commit(DiskFlush disk_flush = DiskFlush::before_rename);
 
+  // The folder the file is in, once opened (for a caller that flushes it).
+  int folder() const { return folder_.get(); }
+  const struct stat& folder_info() const { return folder_info_; }
+
  private:
   // Where the name leads, every folder and link on the way resolved: folder_
   // and name_ are the file's place.

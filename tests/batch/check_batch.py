@@ -382,7 +382,8 @@ def case_reports():
     if broken:
         fail("SIGTERM left reports that are not whole: %r" % broken[:5])
     # A report that replaces an existing one is flushed to disk before it takes
-    # its place; new reports wait for the one sync at the end.
+    # its place; new reports wait for the one flush of their filesystem at the
+    # end (syncfs, which tells whether it failed).
     if shutil.which("strace"):
         os.mkdir("flush")
         for name in ("old", "new"):
@@ -391,10 +392,10 @@ def case_reports():
         # LeakSanitizer cannot work under a tracer: a sanitizer build runs without it here.
         environment = dict(os.environ)
         environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
-        traced = subprocess.run(["strace", "-f", "-e", "trace=fsync,sync", BATCH, "-q", "flush/old.dat",
+        traced = subprocess.run(["strace", "-f", "-e", "trace=fsync,sync,syncfs", BATCH, "-q", "flush/old.dat",
                                  "flush/new.dat"], capture_output=True, env=environment)
-        calls = re.findall(rb"\b(fsync|sync)\(", traced.stderr)
-        if traced.returncode != 0 or calls != [b"fsync", b"sync"]:
+        calls = re.findall(rb"\b(fsync|syncfs|sync)\(", traced.stderr)
+        if traced.returncode != 0 or calls != [b"fsync", b"syncfs"]:
             fail("disk flushes of a replaced and a new report: %r" % calls)
     else:
         print("strace is not installed: the disk flushes of reports are not checked")
