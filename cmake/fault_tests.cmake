@@ -57,3 +57,20 @@ if(KAV_BUILD_TESTS)
       KAV_SHARED_RUNTIME=$<TARGET_FILE:kav_shared_runtime>)
   endforeach()
 endif()
+
+# The attacks and interruptions that all four programs meet
+# (tests/faults/run_reliability_tests.sh), one CTest test per case.
+if(KAV_BUILD_TESTS)
+  execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/tests/faults/run_reliability_tests.sh --list
+    OUTPUT_VARIABLE KAV_RELIABILITY_CASES OUTPUT_STRIP_TRAILING_WHITESPACE)
+  separate_arguments(KAV_RELIABILITY_CASES)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/tests/faults/run_reliability_tests.sh)
+  foreach(reliability_case ${KAV_RELIABILITY_CASES})
+    add_test(NAME reliability.${reliability_case}
+      COMMAND bash ${PROJECT_SOURCE_DIR}/tests/faults/run_reliability_tests.sh ${PROJECT_BINARY_DIR}
+        ${reliability_case})
+    set_tests_properties(reliability.${reliability_case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+      ENVIRONMENT KAV_STOP_AT_FSYNC=$<TARGET_FILE:kav_stop_at_fsync>)
+  endforeach()
+endif()

@@ -1,0 +1,419 @@
+#!/usr/bin/env bash
+# Attacks and interruptions that all four programs meet: links, FIFOs,
+# devices and files planted by another user anywhere on an output's path,
+# every signal that ends a process, temporaries left by a killed process,
+# names and cells that would drive a terminal, streams and disks that fail,
+# and the rows and series of a batch. Another user is played by nobody
+# (setpriv); devices are private nodes made in the scratch folder.
+#
+# Usage: run_reliability_tests.sh BUILD_DIR CASE   run one case (0 pass, 1 fail, 77 skipped)
+#        run_reliability_tests.sh --list           the names of the cases
+set -u
+
+readonly CASES="planted_paths widened_signals stale_temporaries import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line"
+readonly SKIP=77
+
+if [ "${1:-}" = --list ]; then
+  echo "$CASES"
+  exit 0
+fi
+if [ $# -ne 2 ]; then
+  echo "usage: $0 BUILD_DIR CASE | --list" >&2
+  exit 2
+fi
+build=$(realpath "$1")
+case_name=$2
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+nine="$repo/examples/nine_pairs.dat"
+
+work=$(mktemp -d)
+trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
+chmod 755 "$work"
+failed=0
+row=""
+
+fail() {
+  echo "FAIL [$row]: $*"
+  failed=1
+}
+
+as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+
+# Cases that play another user need root, setpriv and the programs where
+# nobody can run them.
+need_two_users() {
+  if [ "$(id -u)" != 0 ]; then
+    echo "SKIP: needs root to act as two users"
+    exit $SKIP
+  fi
+  if ! "${as_nobody[@]}" true 2>/dev/null; then
+    echo "SKIP: cannot run as nobody with setpriv (util-linux)"
+    exit $SKIP
+  fi
+  local program
+  for program in kav kav-plot kav-import kav-batch; do cp "$build/$program" "$work/$program"; done
+  build=$work
+  if ! "${as_nobody[@]}" test -x "$work/kav"; then
+    echo "SKIP: the user nobody cannot reach $work"
+    exit $SKIP
+  fi
+}
+
+# A file's bytes, its owner and mode, for "left as it was".
+fingerprint() {
+  [ -e "$1" ] || [ -L "$1" ] || { echo missing; return; }
+  stat -c '%U %a %F' "$1"
+  [ -f "$1" ] && sha1sum <"$1"
+}
+
+# write_with PROGRAM SERIES OUTPUT: writes OUTPUT from SERIES with PROGRAM
+# (kav-batch writes OUTPUT's folder's nine.rep); sets status and out (the
+# console and the messages).
+write_with() {
+  local program=$1 series=$2 output=$3
+  case $program in
+    kav) out=$(printf '%s\n%s\n' "$series" "$output" | timeout -k 5 20 "$build/kav" 2>&1) ;;
+    kav-plot) out=$(timeout -k 5 20 "$build/kav-plot" "$series" "$output" 2>&1) ;;
+    kav-import) out=$(timeout -k 5 20 "$build/kav-import" "$series" "$output" 2>&1) ;;
+    kav-batch) out=$(timeout -k 5 20 "$build/kav-batch" --reports "$(dirname "$output")" "$series" 2>&1) ;;
+  esac
+  status=$?
+}
+
+expect_protected() {
+  [ "$status" = 1 ] || fail "exit status $status, expected 1: $out"
+  [[ "$out" == *"Protected file error"*"1035"* ]] || fail "not refused as a protected file: $out"
+}
+
+# ---------------------------------------------------------------------------
+# Planted on the way: a link to a folder, a FIFO, a device and a regular file
+# that nobody put into a world-writable sticky folder are refused as
+# "Protected file" by every program; the same things of root's own, or of
+# the folder's owner, or outside a sticky folder, are used.
+case_planted_paths() {
+  need_two_users
+  cd "$work" || exit 1
+  cp "$nine" nine.dat
+  printf 't,x\n1,5\n2,3\n3,1\n4,3\n5,5\n' >table.csv
+  mkdir -m 700 private
+  mkdir -m 1777 sticky
+  mkdir -m 1777 sticky_of_nobody
+  chown nobody:nogroup sticky_of_nobody
+  mkdir -m 777 open
+  "${as_nobody[@]}" ln -s ../private sticky/d            # a planted link to root's folder
+  ln -s ../private sticky/own_d                          # root's own link
+  "${as_nobody[@]}" mkfifo sticky/fifo                   # a FIFO that no one reads
+  mknod sticky/device c 1 3 && chown nobody:nogroup sticky/device  # a private null device
+  "${as_nobody[@]}" sh -c 'printf planted >sticky/file && chmod 666 sticky/file'
+  "${as_nobody[@]}" sh -c 'printf nobodys >sticky_of_nobody/file && chmod 666 sticky_of_nobody/file'
+  "${as_nobody[@]}" sh -c 'printf open >open/file && chmod 666 open/file'
+  "${as_nobody[@]}" mkfifo open/fifo
+  local program output before rows line outcome
+  rows=(
+    # output (kav-batch writes nine.rep in its folder)   outcome
+    "sticky/d/nine.rep                                    refused"
+    "sticky/fifo                                          refused"
+    "sticky/device                                        refused"
+    "sticky/file                                          refused"
+    "sticky/own_d/nine.rep                                written"
+    "sticky_of_nobody/file                                written"
+    "open/file                                            written"
+  )
+  for program in kav kav-plot kav-import kav-batch; do
+    for line in "${rows[@]}"; do
+      read -r output outcome <<<"$line"
+      [ "$program" = kav-batch ] && [[ "$output" != */nine.rep ]] && continue
+      row="$program $output"
+      printf 'secret\n' >private/nine.rep
+      chmod 600 private/nine.rep
+      before=$(fingerprint "$output")
+      local series=nine.dat
+      [ "$program" = kav-import ] && series=table.csv
+      write_with "$program" "$series" "$output"
+      if [ "$outcome" = refused ]; then
+        if [ "$program" = kav-batch ]; then
+          [[ "$out" == *"1035 Protected file error in file"* ]] || fail "row not refused: $out"
+        else
+          expect_protected
+        fi
+        [ "$(fingerprint "$output")" = "$before" ] || fail "changed: $(fingerprint "$output")"
+        [ "$(fingerprint private/nine.rep)" = "$(printf 'root 600 regular file\n'; printf 'secret\n' | sha1sum)" ] ||
+          fail "root's private file changed"
+      else
+        [ "$status" = 0 ] || fail "exit status $status: $out"
+        [ "$(fingerprint "$output")" != "$before" ] || fail "not written"
+      fi
+      [ -z "$(ls -A sticky sticky_of_nobody open private | grep '\.tmp-')" ] || fail "a temporary file is left"
+    done
+  done
+  # Everywhere else a FIFO is written in place: a reader takes the report.
+  row="FIFO outside a sticky folder"
+  timeout 20 cat open/fifo >fifo.out &
+  write_with kav nine.dat open/fifo
+  wait
+  [ "$status" = 0 ] && [ -s fifo.out ] || fail "status $status, $(wc -c <fifo.out) bytes read"
+}
+
+# ---------------------------------------------------------------------------
+# Every signal whose default ends the process removes the temporary report:
+# the run is stopped at the moment its report is flushed, the signal sent,
+# and the run let go on. SIGPIPE, which kav ignores (a closed console must be
+# a message, not a death), lets the run end normally.
+case_widened_signals() {
+  local stop=${KAV_STOP_AT_FSYNC:-}
+  local kav=$build/kav_shared_runtime
+  if [ ! -f "$stop" ] || [ ! -x "$kav" ]; then
+    echo "SKIP: KAV_STOP_AT_FSYNC names no helper library, or $kav is missing"
+    exit $SKIP
+  fi
+  local signal pid state tries dir expected
+  for signal in QUIT USR1 USR2 ALRM XCPU VTALRM PROF PWR RTMIN RTMIN+3 RTMAX PIPE; do
+    row=$signal
+    dir="$work/$signal"
+    mkdir "$dir"
+    cp "$nine" "$dir/nine.dat"
+    printf 'old report\r\n' >"$dir/nine.rep"
+    printf 'nine.dat\nnine.rep\n' >"$work/$signal.replies"
+    (cd "$dir" && exec env LD_PRELOAD="$stop" ASAN_OPTIONS=verify_asan_link_order=0 "$kav" \
+      <"$work/$signal.replies" >/dev/null 2>&1) &
+    pid=$!
+    state=""
+    for ((tries = 0; tries < 600; tries++)); do
+      state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)
+      [ "$state" = T ] && break
+      sleep 0.05
+    done
+    if [ "$state" != T ]; then
+      fail "the run never stopped at the flush"
+      kill -KILL "$pid" 2>/dev/null
+      wait "$pid" 2>/dev/null
+      continue
+    fi
+    ls -A "$dir" | grep -q '^\.nine\.rep\.tmp-' || fail "no temporary while writing: $(ls -A "$dir")"
+    kill -"$signal" "$pid"
+    kill -CONT "$pid"
+    wait "$pid"
+    status=$?
+    if [ "$signal" = PIPE ]; then
+      [ "$status" = 0 ] || fail "exit status $status, expected 0"
+      grep -q 'old report' "$dir/nine.rep" && fail "the report was not written"
+    else
+      expected=$((128 + $(kill -l "$signal")))
+      [ "$status" = "$expected" ] || fail "exit status $status, expected $expected"
+      grep -q 'old report' "$dir/nine.rep" || fail "the old report was not kept"
+    fi
+    [ "$(ls -A "$dir" | tr '\n' ' ')" = "nine.dat nine.rep " ] || fail "left: $(ls -A "$dir" | tr '\n' ' ')"
+  done
+}
+
+# ---------------------------------------------------------------------------
+# Temporaries that a killed process left: the next program that writes into
+# the folder removes those of processes that no longer run, and keeps those
+# of a running process and those of another user.
+case_stale_temporaries() {
+  cd "$work" || exit 1
+  cp "$nine" nine.dat
+  sh -c 'exit 0' &
+  local gone=$!
+  wait "$gone"
+  local alive=$$
+  local program
+  for program in kav kav-plot kav-import kav-batch; do
+    row=$program
+    rm -f .*.tmp-* ./*.rep ./*.svg ./*.out
+    printf x >".nine.rep.tmp-$gone-abcDEF"          # killed: removed
+    printf x >".other.svg.tmp-$gone-123456"         # another name, same folder: removed
+    printf x >".nine.rep.tmp-$alive-abcDEF"         # running: kept
+    printf x >".nine.rep.tmpx-$gone-abcDEF"         # not a temporary name: kept
+    printf x >".nine.rep.tmp-$gone-abcDE"           # not a temporary name: kept
+    local kept=".nine.rep.tmp-$alive-abcDEF .nine.rep.tmp-$gone-abcDE .nine.rep.tmpx-$gone-abcDEF"
+    if [ "$(id -u)" = 0 ] && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
+      printf x >".mine.tmp-$gone-zzzzzz"
+      chown nobody ".mine.tmp-$gone-zzzzzz"         # another user's: kept
+      kept=".mine.tmp-$gone-zzzzzz $kept"
+    fi
+    case $program in
+      kav) printf 'nine.dat\nnine.rep\n' | "$build/kav" >/dev/null ;;
+      kav-plot) "$build/kav-plot" nine.dat nine.svg >/dev/null ;;
+      kav-import) printf 't,x\n1,5\n2,3\n3,1\n' >t.csv && "$build/kav-import" t.csv nine.out >/dev/null 2>&1 ;;
+      kav-batch) "$build/kav-batch" -q nine.dat >/dev/null ;;
+    esac
+    status=$?
+    [ "$status" = 0 ] || fail "exit status $status"
+    local left
+    left=$(ls -A | grep -e '\.tmp' | sort | tr '\n' ' ')
+    [ "$left" = "$(echo $kept | tr ' ' '\n' | sort | tr '\n' ' ')" ] || fail "temporaries left: '$left'"
+  done
+}
+
+# ---------------------------------------------------------------------------
+# kav-import's messages: names and header cells shown escaped (ESC, C1 and
+# bidirectional controls), and exit status 1 when a message cannot be
+# written (standard output closed or on a full device).
+case_import_messages() {
+  cd "$work" || exit 1
+  local esc=$'\033' rlo=$'\u202e'
+  local table="t${esc}]0;owned${rlo}.csv"
+  printf 'time%s[2J,x%s\n1,5\n2,3\n3,1\n' "$esc" "$rlo" >"$table"
+  row="names and cells escaped"
+  out=$("$build/kav-import" "$table" "out${esc}[K.dat" 2>&1)
+  status=$?
+  [ "$status" = 0 ] || fail "exit status $status: $out"
+  [[ "$out" == *"$esc"* ]] && fail "an ESC byte reached the terminal: $(printf '%s' "$out" | cat -A)"
+  [[ "$out" == *"$rlo"* ]] && fail "a right-to-left override reached the terminal: $(printf '%s' "$out" | cat -A)"
+  [[ "$out" == *'t^[]0;owned\xE2\x80\xAE.csv: 3 rows'* ]] || fail "the table's name: $out"
+  [[ "$out" == *'columns 1 (time^[[2J) and 2 (x\xE2\x80\xAE)'* ]] || fail "the header cells: $out"
+  row="refusal escaped"
+  printf 'a,b\n1,x%s\n' "$esc" >bad.csv
+  out=$("$build/kav-import" bad.csv 2>&1)
+  [[ "$out" == *"$esc"* ]] && fail "an ESC byte of a cell reached the terminal: $(printf '%s' "$out" | cat -A)"
+  row="standard output closed"
+  "$build/kav-import" "$table" closed.dat >&- 2>/dev/null
+  status=$?
+  [ "$status" = 1 ] || fail "exit status $status, expected 1"
+  row="standard output full"
+  if mknod full c 1 7 2>/dev/null; then
+    out=$("$build/kav-import" "$table" full.dat 2>&1 >full)
+    status=$?
+    [ "$status" = 1 ] || fail "exit status $status, expected 1"
+    [[ "$out" == *"cannot write standard output: No space left on device"* ]] || fail "no message: $out"
+    out=$("$build/kav-import" --version >full 2>/dev/null)
+    status=$?
+    [ "$status" = 1 ] || fail "--version: exit status $status, expected 1"
+  else
+    echo "(a private full device cannot be made here: that row is not run)"
+  fi
+  row="a pipe nobody reads"
+  "$build/kav-import" "$table" pipe.dat 2>/dev/null | true
+  status=${PIPESTATUS[0]}
+  [ "$status" = 1 ] || fail "exit status $status, expected 1 (not a death by SIGPIPE)"
+}
+
+# ---------------------------------------------------------------------------
+# A file-size limit: kav-import meets it with a message and exit status 1,
+# not a death by SIGXFSZ, and leaves no temporary file.
+case_import_file_size_limit() {
+  cd "$work" || exit 1
+  row="ulimit -f 1"
+  { echo t,x; for i in $(seq 1 512); do echo "$i.000000001,$((i % 7)).000000001"; done; } >big.csv
+  out=$(ulimit -f 1 && "$build/kav-import" big.csv big.dat 2>&1)
+  status=$?
+  [ "$status" = 1 ] || fail "exit status $status, expected 1"
+  [[ "$out" == *"cannot write big.dat"* ]] || fail "no message: $out"
+  [ "$(ls -A | tr '\n' ' ')" = "big.csv " ] || fail "left: $(ls -A | tr '\n' ' ')"
+}
+
+# ---------------------------------------------------------------------------
+# No series of a batch is replaced by another series' report: a.rep is a.dat's
+# report name and a series of the batch itself, from the command line or a
+# list on standard input, on one thread or several.
+case_batch_series_kept() {
+  cd "$work" || exit 1
+  cp "$nine" a.dat
+  cp "$nine" a.rep
+  local jobs how
+  for jobs in 1 4; do
+    for how in arguments stdin; do
+      row="-j$jobs $how"
+      rm -f a.rep.rep
+      if [ "$how" = arguments ]; then
+        out=$("$build/kav-batch" -q -j$jobs a.dat a.rep)
+      else
+        out=$(printf 'a.dat\na.rep\n' | "$build/kav-batch" -q -j$jobs -)
+      fi
+      status=$?
+      [ "$status" = 1 ] || fail "exit status $status, expected 1"
+      cmp -s a.rep "$nine" || fail "the series a.rep was replaced"
+      [[ "$out" == *$'a.dat\t1035 Protected file error in file a.rep'* ]] || fail "a.dat's row: $out"
+      [[ "$out" == *$'a.rep\tok'* ]] || fail "a.rep's row: $out"
+      [ -f a.rep.rep ] || fail "a.rep's own report is missing"
+    done
+  done
+}
+
+# ---------------------------------------------------------------------------
+# A batch ended by SIGTERM, SIGHUP or SIGINT while a series waits (a FIFO
+# that no one writes): the rows of the series finished are in the table.
+case_batch_interrupted_rows() {
+  if ! env --default-signal=INT true 2>/dev/null; then
+    echo "SKIP: env --default-signal (coreutils 8.31) is needed: a run in the background starts with SIGINT ignored"
+    exit $SKIP
+  fi
+  local signal jobs pid tries i
+  for signal in TERM HUP INT; do
+    for jobs in 1 3; do
+      row="$signal -j$jobs"
+      local dir="$work/$signal.$jobs"
+      mkdir "$dir"
+      cd "$dir" || exit 1
+      for i in 1 2 3 4 5 6 7 8; do cp "$nine" "s$i.dat"; done
+      mkfifo wait.dat
+      env --default-signal=INT "$build/kav-batch" -q -j$jobs s1.dat s2.dat s3.dat wait.dat s4.dat s5.dat \
+        >table.tsv 2>/dev/null &
+      pid=$!
+      # Finished: the reports before the FIFO (and, on three threads, those after it).
+      local expected="s1.dat s2.dat s3.dat"
+      [ "$jobs" = 3 ] && expected="$expected s4.dat s5.dat"
+      for ((tries = 0; tries < 400; tries++)); do
+        local all=yes
+        for i in $expected; do [ -f "${i%.dat}.rep" ] || all=no; done
+        [ $all = yes ] && break
+        sleep 0.05
+      done
+      sleep 0.2
+      kill -"$signal" "$pid"
+      wait "$pid"
+      status=$?
+      [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "exit status $status"
+      local names
+      names=$(tail -n +2 table.tsv | cut -f1 | tr '\n' ' ')
+      [ "$names" = "$expected " ] || fail "rows '$names', expected '$expected '"
+      [ -z "$(ls -A | grep '\.tmp-')" ] || fail "a temporary file is left"
+    done
+  done
+}
+
+# ---------------------------------------------------------------------------
+# The new reports are flushed to disk once per filesystem at the end; a flush
+# that fails (injected by strace) is exit status 1 with a message.
+case_batch_flush_failure() {
+  if ! command -v strace >/dev/null || ! strace -o /dev/null -e inject=syncfs:error=EIO true 2>/dev/null; then
+    echo "SKIP: strace with fault injection is needed, Debian package strace"
+    exit $SKIP
+  fi
+  cd "$work" || exit 1
+  cp "$nine" a.dat
+  row="syncfs fails"
+  out=$(ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=syncfs -e inject=syncfs:error=EIO \
+    "$build/kav-batch" -q a.dat 2>&1 >/dev/null)
+  status=$?
+  [ "$status" = 1 ] || fail "exit status $status, expected 1"
+  [[ "$out" == *"cannot flush the reports to disk: Input/output error"* ]] || fail "message: $out"
+  row="syncfs succeeds"
+  rm -f a.rep
+  "$build/kav-batch" -q a.dat >/dev/null || fail "exit status $?"
+}
+
+# ---------------------------------------------------------------------------
+# A list line too long to be a name: its row shows the line's beginning
+# marked as cut, and refuses it as kav refuses a name too long.
+case_batch_long_line() {
+  cd "$work" || exit 1
+  cp "$nine" a.dat
+  { echo a.dat; head -c 5000 /dev/zero | tr '\0' n; echo; echo a.dat; } >list.txt
+  row="5000 characters"
+  out=$("$build/kav-batch" -q --no-reports --files-from list.txt)
+  local long
+  long=$(printf '%s\n' "$out" | sed -n 3p)
+  local file=${long%%$'\t'*}
+  [ "$file" = "$(head -c 4096 /dev/zero | tr '\0' n)..." ] || fail "file column of ${#file} characters: ${file: -8}"
+  [[ "$long" == *$'\t1027 File name error in file '"$(head -c 64 /dev/zero | tr '\0' n)..."$'\t'* ]] ||
+    fail "status: ${long:4099:120}"
+}
+
+if ! [[ " $CASES " == *" $case_name "* ]]; then
+  echo "unknown case $case_name" >&2
+  exit 2
+fi
+"case_$case_name"
+exit $failed
