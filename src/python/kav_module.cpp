@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "array_checks.h"
 #include "assessment/assessment.h"
 #include "engine/engine.h"
 #include "time_offset.h"
@@ -63,6 +64,8 @@ py::array view(std::span<const float> values, py::handle owner) {
 // The values of an array-like as float32, each one finite and within the
 // float32 range, or ValueError naming the first that is not.
 std::vector<float> float32_values(py::handle values, const char* name) {
+  // Integers rounded once, from themselves: every one fits the float32 range.
+  if (std::optional<std::vector<float>> integers = kav::python::integers_as_float32(values)) return *integers;
   const auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(values);
   if (!array) throw py::value_error(std::string(name) + " must be a sequence of numbers");
   if (array.ndim() != 1) {
@@ -107,6 +110,9 @@ std::string summary_text(const PyAnalysis& self) {
 }
 
 std::unique_ptr<PyAnalysis> analyse(const py::object& t, const py::object& x, const py::object& t_offset) {
+  kav::python::refuse_misread_values(t, "t");
+  kav::python::refuse_misread_values(x, "x");
+  kav::python::warn_of_precision(kav::python::inexact_integer(x, "x"), precision_warning_type);
   auto result = std::make_unique<PyAnalysis>();
   result->times = kav::python::prepare_times(t, t_offset, precision_warning_type);
   const std::vector<float> values = float32_values(x, "x");
@@ -197,15 +203,17 @@ kav::BootstrapResult bootstrap(const py::object& t, const py::object& x, int rep
 
 void raise_kav_error(const kav::RunFailure& failure, kav::Warning hint = {}) {
   const kav::engine::FailureParts parts = kav::engine::failure_parts(failure);
-  const std::string message(parts.message.view());
   kav::engine::MemoryOutput block;
   kav::engine::write_failure_lines(block, failure);
+  // A message names a file as its bytes are: one that is not UTF-8 comes as
+  // Python's file names do.
+  const py::str message = kav::python::file_system_text(std::string(parts.message.view()));
   py::object instance = py::reinterpret_borrow<py::object>(kav_error_type)(message);
   instance.attr("warnings") = warning_list({&hint, hint.code.empty() ? 0u : 1u});
   instance.attr("code") = parts.code;
   instance.attr("status") = parts.status;
   instance.attr("message") = message;
-  instance.attr("block") = block.text();
+  instance.attr("block") = kav::python::file_system_text(block.text());
   instance.attr("class_text") = std::string(parts.class_text);
   const char* kind = parts.kind == kav::RunFailure::Kind::io           ? "io"
                      : parts.kind == kav::RunFailure::Kind::arithmetic ? "arithmetic"
@@ -385,7 +393,10 @@ PYBIND11_MODULE(kav, m) {
         "analyse(t, x, t_offset=None) -> Analysis\n\n"
         "Analyses the pairs (t[i], x[i]) in any order, as kav does. t and x are array-likes of equal\n"
         "length, converted to float32; a value that is not finite or does not fit float32 is a\n"
-        "ValueError naming its index. t_offset='auto' or a number is subtracted from t first (t as\n"
+        "ValueError naming its index; a masked array, complex numbers, strings, bytes and arrays of\n"
+        "Python objects are a TypeError (the conversion would misread them), and an integer of x\n"
+        "that float32 cannot hold exactly gives a kav.PrecisionWarning. t_offset='auto' or a number is "
+        "subtracted from t first (t as\n"
         "float32 keeps about 7 significant digits): without it, t that float32 does not keep give a\n"
         "kav.PrecisionWarning. numpy datetime64 or pandas date-times are analysed as seconds since\n"
         "their first value, which is the t_offset. Fewer than 3 or more than 512 pairs, a series without a "

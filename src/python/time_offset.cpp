@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
+
+#include "array_checks.h"
 
 namespace py = pybind11;
 
@@ -166,12 +169,14 @@ PreparedTimes prepare_times(const py::object& t, const py::object& t_offset, py:
       throw py::value_error("t[" + std::to_string(i) + "] = " + shown(values[i]) + " is not a finite number");
   }
   if (t_offset.is_none()) {
-    const std::string loss = precision_loss(values);
-    if (!loss.empty()) {
-      // Raised as an exception where warnings are errors.
-      py::module_::import("warnings").attr("warn")(precision_warning(loss), py::arg("stacklevel") = 1);
-    }
-    prepared.t = as_float32(values);
+    std::string loss = precision_loss(values);
+    // An integer above 2^53 reached double already rounded, where the rule
+    // cannot see what float32 makes of it.
+    if (loss.empty()) loss = inexact_integer(t, "t", std::int64_t{1} << 53);
+    warn_of_precision(loss, precision_warning);
+    // Integers are rounded to float32 once, from themselves.
+    std::optional<std::vector<float>> integers = integers_as_float32(t);
+    prepared.t = integers ? std::move(*integers) : as_float32(values);
     return prepared;
   }
   if (py::isinstance<py::str>(t_offset)) {

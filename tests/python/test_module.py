@@ -177,6 +177,84 @@ def test_input_rules():
     assert as_list.report() == as_float32.report()
 
 
+@pytest.mark.parametrize("given, error, words", [
+    (np.ma.masked_array([1.0, 2, 3, 4, 5], [0, 1, 0, 0, 0]), TypeError, "masked array"),
+    (np.ma.masked_array([1.0, 2, 3, 4, 5]), TypeError, "masked array"),
+    (np.array([1 + 2j, 2, 3, 4, 5]), TypeError, "complex numbers"),
+    (["1", "2", "3", "4", "5"], TypeError, "strings or bytes"),
+    (np.array([b"1", b"2", b"3", b"4", b"5"]), TypeError, "strings or bytes"),
+    ("12345", TypeError, "is a string"),
+    (b"12345", TypeError, "is a string"),
+    (np.array([1, 2, 3, 4, 5], dtype=object), TypeError, "Python objects"),
+    ([decimal.Decimal(1), 2, 3, 4, 5], TypeError, "Python objects"),
+])
+def test_what_would_be_misread_is_refused(given, error, words):
+    with pytest.raises(error, match=words):
+        kav.analyse(given, [3, 1, 0, 1, 3])
+    with pytest.raises(error, match=words.replace("t\\[", "x\\[")):
+        kav.analyse([1, 2, 3, 4, 5], given)
+
+
+@pytest.mark.parametrize("given, words", [
+    ([2**24 + 1, 2, 3, 4, 5], r"x\[0\] = 16777217 is an integer that float32 cannot hold exactly: kav analyses "
+                              r"the nearest float32, 16777216"),
+    ([1, 2, 3, 4, -(2**24) - 1], r"x\[4\] = -16777217 is an integer"),
+    ([2**53 + 1, 2, 3, 4, 5], r"x\[0\] = 9007199254740993 is an integer"),
+    (np.array([2**64 - 1, 2, 3, 4, 5], dtype=np.uint64), r"x\[0\] = 18446744073709551615 is an integer"),
+])
+def test_integers_that_float32_cannot_hold_give_the_precision_warning(given, words):
+    with pytest.warns(kav.PrecisionWarning, match=words):
+        try:
+            kav.analyse([1, 2, 3, 4, 5], given)
+        except kav.KavError:
+            pass
+    # t follows the rule of t (distinct t that become equal, or one moved by
+    # more than 1/1000 of the median step).
+    with pytest.warns(kav.PrecisionWarning):
+        try:
+            kav.analyse(given, [3, 1, 0, 1, 3])
+        except kav.KavError:
+            pass
+
+
+def test_integers_are_rounded_once():
+    # 2**24 + 2 and 2**30 are float32 values; so is every integer up to 2**24.
+    dip = [2**31, 2**24 + 2, 2**24 - 1, 2**24, 2**30]
+    exact = kav.analyse([1, 2, 3, 4, 5], dip)
+    floats = kav.analyse([1, 2, 3, 4, 5], np.float32(dip))
+    assert exact.report() == floats.report()
+    # 2**53 + k 2**31 + 2**29 + 1 lies just above the midpoint between two
+    # float32 values: rounded once it goes up; through double (to the
+    # midpoint, ties to even) and then to float32 it would go down.
+    k = np.array([8, 4, 2, 1, 0, 1, 2, 4, 8], dtype=np.int64)
+    t = np.arange(1.0, 10.0)
+    with pytest.warns(kav.PrecisionWarning):
+        once = kav.analyse(t, 2**53 + k * 2**31 + 2**29 + 1)
+    up = np.float32(2**53 + k * 2**31 + 2**30)
+    assert kav.analyse(t, up).report() == once.report()
+
+
+def test_paths_that_are_not_utf8_fail_as_kav_errors(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    name = b"no\xff\xfe.dat"
+
+    class Path:
+        def __fspath__(self):
+            return name
+
+    for path in (name, os.fsdecode(name), Path()):
+        with pytest.raises(kav.KavError) as raised:
+            kav.read_series(path)
+        assert raised.value.code == 1032
+        assert os.fsencode(raised.value.message) == b"File not found error in file " + name
+        assert os.fsencode(raised.value.block).startswith(b"? Error: File not found error in file ")
+    # An existing file of such a name is read.
+    with open(name, "wb") as series:
+        series.write(b"1 3\r\n2 1\r\n3 0\r\n4 1\r\n5 3\r\n")
+    t, x = kav.read_series(name)
+    assert list(t) == [1, 2, 3, 4, 5]
+
+
 def test_arrays_are_read_only_float32_views_that_keep_the_analysis():
     analysis = kav.analyse(*kav.read_series(SOURCE / "examples" / "nine_pairs.dat"))
     grid = analysis.grid_s
