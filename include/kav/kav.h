@@ -34,7 +34,8 @@
 // Threads: analyse() keeps nothing outside the Workspace and the Analysis it
 // is given, and allocates nothing. Threads with workspaces and analyses of
 // their own analyse at once; a complete Analysis may be read by any number of
-// threads.
+// threads. Two threads sharing one Workspace is an error that analyse()
+// detects and refuses (see Workspace).
 //
 // Arithmetic: every number is computed inside the library, which is compiled
 // with -ffp-contract=off and without fast-math: each expression is evaluated
@@ -110,7 +111,10 @@ class Error : public std::exception {
 };
 
 // The room the stages of an analysis work in. Construct one per thread and
-// reuse it: it allocates when constructed, and never after.
+// reuse it: it allocates when constructed, and never after. A workspace must
+// not be shared by threads: an analysis started in a workspace that another
+// thread is analysing in is refused with an Error ("workspace in use by
+// another thread", a refusal), and the other analysis goes on unharmed.
 class Workspace {
  public:
   Workspace();

@@ -4,10 +4,12 @@
 #include "kav/kav.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "assessment/assessment.h"
@@ -23,6 +25,8 @@ namespace detail {
 
 struct WorkspaceState {
   engine::Workspace workspace;
+  // Set while an analysis works in it.
+  std::atomic<bool> in_use{false};
 };
 
 struct AnalysisState {
@@ -43,6 +47,24 @@ class StreamOutput final : public ByteOutput {
 
  private:
   std::ostream& out_;
+};
+
+constexpr std::string_view WORKSPACE_IN_USE = "workspace in use by another thread";
+
+// One analysis's hold on a workspace. A workspace that another thread is
+// analysing in is refused rather than shared: two analyses would overwrite
+// each other's scratch and give wrong results without any error.
+class WorkspaceTurn {
+ public:
+  explicit WorkspaceTurn(detail::WorkspaceState& state) : state_(state) {
+    if (state_.in_use.exchange(true, std::memory_order_acq_rel)) refuse_series(WORKSPACE_IN_USE);
+  }
+  ~WorkspaceTurn() { state_.in_use.store(false, std::memory_order_release); }
+  WorkspaceTurn(const WorkspaceTurn&) = delete;
+  WorkspaceTurn& operator=(const WorkspaceTurn&) = delete;
+
+ private:
+  detail::WorkspaceState& state_;
 };
 
 const engine::Analysis& engine_analysis(const Analysis& analysis) {
@@ -169,7 +191,10 @@ Series::Series(std::span<const float> t, std::span<const float> x) {
 }
 
 void analyse(std::span<const float> t, std::span<const float> x, Workspace& workspace, Analysis& analysis) {
-  with_errors([&] { engine::analyse(t, x, workspace.state().workspace, analysis.state().analysis); });
+  with_errors([&] {
+    const WorkspaceTurn turn(workspace.state());
+    engine::analyse(t, x, workspace.state().workspace, analysis.state().analysis);
+  });
 }
 
 Series read_series(const std::string& path) {

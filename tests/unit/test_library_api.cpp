@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -398,6 +399,67 @@ TEST(LibraryApi, ThreadsAnalyseAtOnceAsOneAfterTheOther) {
   }
   for (std::thread& thread : threads) thread.join();
   for (int i = 0; i < THREADS; ++i) EXPECT_EQ(mismatches[static_cast<std::size_t>(i)], 0) << "thread " << i;
+}
+
+TEST(LibraryApi, AWorkspaceSharedByTwoThreadsIsRefusedNotCorrupted) {
+  // Two threads analyse in one workspace (each with an analysis of its own)
+  // until the sharing has been met; every analysis that ran must give the
+  // serial report, every other one the refusal.
+  GeneratedSeries series;
+  std::string serial;
+  {
+    Workspace workspace;
+    Analysis analysis;
+    for (std::uint32_t seed = 200;; ++seed) {
+      series = generated_series(seed);
+      try {
+        analyse(series.t, series.x, workspace, analysis);
+        break;
+      } catch (const Error&) {
+      }
+    }
+    serial = report_of(analysis);
+  }
+  constexpr int THREADS = 2;
+  constexpr int MOST_ROUNDS = 200000;
+  Workspace shared;
+  std::atomic<int> refusals{0};
+  std::vector<int> mismatches(THREADS, 0);
+  std::vector<int> completed(THREADS, 0);
+  std::vector<std::string> other_errors(THREADS);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < THREADS; ++i) {
+    threads.emplace_back([&, i] {
+      const auto index = static_cast<std::size_t>(i);
+      Analysis own;
+      for (int round = 0; round < MOST_ROUNDS && (refusals.load() == 0 || completed[index] < 20); ++round) {
+        try {
+          analyse(series.t, series.x, shared, own);
+          ++completed[index];
+          if (report_of(own) != serial) ++mismatches[index];
+        } catch (const Error& error) {
+          if (error.message() == "workspace in use by another thread" &&
+              error.kind() == Error::Kind::refusal &&
+              error.block() == "? Error: workspace in use by another thread\r\n") {
+            ++refusals;
+          } else {
+            other_errors[index] = error.message();
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_GT(refusals.load(), 0);
+  for (std::size_t i = 0; i < THREADS; ++i) {
+    EXPECT_EQ(mismatches[i], 0) << "thread " << i;
+    EXPECT_GE(completed[i], 20) << "thread " << i;
+    EXPECT_EQ(other_errors[i], "") << "thread " << i;
+  }
+  // Once the threads are done, the workspace serves again.
+  Analysis after;
+  analyse(series.t, series.x, shared, after);
+  EXPECT_EQ(report_of(after), serial);
 }
 
 }  // namespace
