@@ -66,7 +66,8 @@ bool BatchSeriesFiles::collect(const std::vector<NameSource>& sources, std::stri
   while (names.next(name)) {
     if (name.too_long || name.text.find('\0') != std::string::npos) continue;
     struct stat info;
-    if (::stat(name.text.c_str(), &info) == 0 && S_ISREG(info.st_mode)) files_.push_back(FileIdentity::of(info));
+    if (::stat(name.text.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      files_.push_back(FileIdentity::of(info));
   }
   if (!names.read_problem().empty()) {
     problem = names.read_problem();

@@ -42,7 +42,8 @@ bool is_planted_link(const struct stat& folder, const struct stat& link) {
 // others may write: the rules protected_regular=2 and protected_fifos=2,
 // extended to devices.
 bool is_planted_file(const struct stat& folder, const struct stat& file) {
-  return is_sticky(folder) && (folder.st_mode & (S_IWOTH | S_IWGRP)) != 0 && belongs_to_a_stranger(folder, file);
+  return is_sticky(folder) && (folder.st_mode & (S_IWOTH | S_IWGRP)) != 0 &&
+         belongs_to_a_stranger(folder, file);
 }
 
 // The rest of a path still to be resolved, taken one component at a time
@@ -214,9 +215,9 @@ void WholeFile::create_temporary(const struct stat* existing) {
     const InterruptionsHeld held;
     // A new file gets the usual mode under the umask; a replacement stays
     // private until commit() gives it the old file's permission bits.
-    const int error =
-        open_retrying(folder_.get(), temporary_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                      file_, existing != nullptr ? 0600 : 0666);
+    const int error = open_retrying(folder_.get(), temporary_,
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, file_,
+                                    existing != nullptr ? 0600 : 0666);
     if (error == 0) {
       temporary_exists_ = true;
       temporary_record_ = remember_temporary_file(folder_.get(), temporary_);
@@ -239,7 +240,8 @@ void WholeFile::create_temporary(const struct stat* existing) {
 
 void WholeFile::open_in_place() {
   // Never through a link: the name was no link when it was looked at.
-  if (const int error = open_retrying(folder_.get(), name_, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, file_);
+  if (const int error =
+          open_retrying(folder_.get(), name_, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, file_);
       error != 0) {
     report_host_error(error, label_.view());
   }
@@ -289,7 +291,8 @@ void WholeFile::commit(DiskFlush disk_flush) {
   struct stat info;
   if (::fstatat(folder_.get(), name_, &info, 0) == 0 && protected_.is(info)) refuse_protected(label_.view());
   const InterruptionsHeld held;
-  if (::renameat(folder_.get(), temporary_, folder_.get(), name_) != 0) report_host_error(errno, label_.view());
+  if (::renameat(folder_.get(), temporary_, folder_.get(), name_) != 0)
+    report_host_error(errno, label_.view());
   forget_temporary_file(temporary_record_);
   temporary_exists_ = false;
   temporary_record_ = -1;

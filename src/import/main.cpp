@@ -21,8 +21,8 @@
 #include "import/import_arguments.h"
 #include "import/import_report.h"
 #include "import/series_check.h"
-#include "import/shown_message.h"
 #include "import/series_text.h"
+#include "import/shown_message.h"
 #include "import/table_import.h"
 #include "output/failure_block.h"
 

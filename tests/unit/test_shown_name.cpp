@@ -39,9 +39,12 @@ TEST(ShowName, ControlCharactersEscapedLettersAsTyped) {
       {"\xf4\x90\x80\x80", "\xf4\\x90\\x80\\x80"},                         // beyond U+10FFFF
       // The bidirectional controls, first and last of both ranges, and their
       // neighbours, which are shown as typed.
-      {"a\xe2\x80\xae" "b", "a\\xE2\\x80\\xAEb"},                                  // U+202E
+      {"a\xe2\x80\xae"
+       "b",
+       "a\\xE2\\x80\\xAEb"},  // U+202E
       {"\xe2\x80\xaa\xe2\x81\xa6\xe2\x81\xa9", "\\xE2\\x80\\xAA\\xE2\\x81\\xA6\\xE2\\x81\\xA9"},
-      {"\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa", "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},
+      {"\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+       "\xe2\x80\xa9\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},
   };
   for (const Case& c : cases) EXPECT_EQ(shown(c.name), c.shown) << shown(c.name);
 }
