@@ -204,6 +204,25 @@ case_widened_signals() {
     fi
     [ "$(ls -A "$dir" | tr '\n' ' ')" = "nine.dat nine.rep " ] || fail "left: $(ls -A "$dir" | tr '\n' ' ')"
   done
+  # SIGKILL cannot be caught: its temporary stays, and the next run into the
+  # folder removes it.
+  row=KILL
+  dir="$work/KILL"
+  mkdir "$dir"
+  cp "$nine" "$dir/nine.dat"
+  printf 'nine.dat\nnine.rep\n' >"$work/KILL.replies"
+  (cd "$dir" && exec env LD_PRELOAD="$stop" ASAN_OPTIONS=verify_asan_link_order=0 "$kav" \
+    <"$work/KILL.replies" >/dev/null 2>&1) &
+  pid=$!
+  for ((tries = 0; tries < 600; tries++)); do
+    [ "$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null)" = T ] && break
+    sleep 0.05
+  done
+  kill -KILL "$pid"
+  wait "$pid" 2>/dev/null
+  ls -A "$dir" | grep -q '^\.nine\.rep\.tmp-' || fail "no temporary after SIGKILL: $(ls -A "$dir" | tr '\n' ' ')"
+  (cd "$dir" && printf 'nine.dat\nother.rep\n' | "$build/kav" >/dev/null 2>&1) || fail "the next run failed"
+  [ "$(ls -A "$dir" | tr '\n' ' ')" = "nine.dat other.rep " ] || fail "left: $(ls -A "$dir" | tr '\n' ' ')"
 }
 
 # ---------------------------------------------------------------------------
