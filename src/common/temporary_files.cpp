@@ -62,16 +62,29 @@ extern "C" void remove_temporary_files(int signal_number) {
   errno = saved_errno;
 }
 
+// The set, made once.
+const sigset_t& terminating_set() {
+  static const sigset_t set = [] {
+    sigset_t made;
+    sigemptyset(&made);
+    for_each_terminating_signal([&](int signal_number) { sigaddset(&made, signal_number); });
+    return made;
+  }();
+  return set;
+}
+
 void install_handlers() {
-  const sigset_t all = terminating_signals();
+  struct sigaction action {};
+  action.sa_handler = remove_temporary_files;
+  action.sa_mask = terminating_set();
   for_each_terminating_signal([&](int signal_number) {
-    struct sigaction current {};
-    if (::sigaction(signal_number, nullptr, &current) != 0) return;
-    if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) return;
-    struct sigaction action {};
-    action.sa_handler = remove_temporary_files;
-    action.sa_mask = all;
-    ::sigaction(signal_number, &action, nullptr);
+    // One call in the common case: the handler goes in, and a signal that
+    // the process ignores or handles itself gets its own action back.
+    struct sigaction previous {};
+    if (::sigaction(signal_number, &action, &previous) != 0) return;
+    if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) {
+      ::sigaction(signal_number, &previous, nullptr);
+    }
   });
 }
 
@@ -164,21 +177,17 @@ void remove_if_stale(int folder_fd, const char* entry) {
 }  // namespace
 
 sigset_t terminating_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for_each_terminating_signal([&](int signal_number) { sigaddset(&set, signal_number); });
-  return set;
+  return terminating_set();
 }
 
 InterruptionsHeld::InterruptionsHeld() {
-  const sigset_t held = terminating_signals();
+  const sigset_t& held = terminating_set();
   ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
   // A thread that holds them already (as a program that takes the signals
   // in a thread of its own does) has nothing to restore.
-  restore_ = false;
-  for_each_terminating_signal([&](int signal_number) {
-    if (sigismember(&previous_, signal_number) != 1) restore_ = true;
-  });
+  sigset_t already;
+  sigandset(&already, &previous_, &held);
+  restore_ = std::memcmp(&already, &held, sizeof held) != 0;
 }
 
 InterruptionsHeld::~InterruptionsHeld() {
