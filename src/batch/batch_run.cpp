@@ -3,6 +3,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -38,6 +39,17 @@ void write_message(std::string_view text) {
 
 // The wait of an interruption for a table being written out.
 constexpr std::chrono::milliseconds TABLE_PATIENCE{2000};
+
+// Takes `mutex` if it comes free within `patience`. (Polled rather than a
+// timed mutex, whose wait the thread sanitizer does not see.)
+bool lock_within(std::mutex& mutex, std::chrono::milliseconds patience) {
+  const auto deadline = std::chrono::steady_clock::now() + patience;
+  while (!mutex.try_lock()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
 
 // One series in flight.
 struct Slot {
@@ -76,7 +88,9 @@ class TableOutput {
   const TableSink& sink_;
   ProgressLine& progress_;
   std::string text_;
-  int error_ = 0;
+  // Read by the thread that takes the names while an interruption's thread
+  // may write out the table.
+  std::atomic<int> error_{0};
 };
 
 class Batch {
@@ -150,7 +164,7 @@ class Batch {
   static void write_finished_rows(void* context) {
     Batch& batch = *static_cast<Batch*>(context);
     // Held until the process ends.
-    if (!batch.table_mutex_.try_lock_for(TABLE_PATIENCE)) return;
+    if (!lock_within(batch.table_mutex_, TABLE_PATIENCE)) return;
     {
       const std::lock_guard lock(batch.mutex_);
       for (std::size_t k = batch.written_; k < batch.filled_; ++k) {
@@ -282,7 +296,7 @@ class Batch {
   // written_ <= taken_ <= filled_ <= written_ + slots_.size().
   std::mutex mutex_;
   // Held while the table takes a row or is written out.
-  std::timed_mutex table_mutex_;
+  std::mutex table_mutex_;
   std::condition_variable work_;
   std::condition_variable done_;
   std::size_t filled_ = 0;
