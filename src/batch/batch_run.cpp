@@ -166,8 +166,11 @@ class Batch {
     // Held until the process ends.
     if (!lock_within(batch.table_mutex_, TABLE_PATIENCE)) return;
     {
+      // rows_, counted under the table's lock, is where the table stands: a
+      // row written just now but not yet counted in written_ is not written
+      // twice. (One thread: no series is in flight, filled_ stays 0.)
       const std::lock_guard lock(batch.mutex_);
-      for (std::size_t k = batch.written_; k < batch.filled_; ++k) {
+      for (std::size_t k = batch.rows_; k < batch.filled_; ++k) {
         const Slot& slot = batch.slots_[k % batch.slots_.size()];
         if (slot.done) batch.writer_.write_row(slot.name.text, slot.row, batch.table_.text());
       }
