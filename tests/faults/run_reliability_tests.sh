@@ -419,15 +419,16 @@ case_batch_flush_failure() {
 case_batch_long_line() {
   cd "$work" || exit 1
   cp "$nine" a.dat
-  { echo a.dat; head -c 5000 /dev/zero | tr '\0' n; echo; echo a.dat; } >list.txt
+  # n repeated: a name of COUNT characters.
+  repeated() { printf "n%.0s" $(seq 1 "$1"); }
+  { echo a.dat; repeated 5000; echo; echo a.dat; } >list.txt
   row="5000 characters"
   out=$("$build/kav-batch" -q --no-reports --files-from list.txt)
   local long
   long=$(printf '%s\n' "$out" | sed -n 3p)
   local file=${long%%$'\t'*}
-  [ "$file" = "$(head -c 4096 /dev/zero | tr '\0' n)..." ] || fail "file column of ${#file} characters: ${file: -8}"
-  [[ "$long" == *$'\t1027 File name error in file '"$(head -c 64 /dev/zero | tr '\0' n)..."$'\t'* ]] ||
-    fail "status: ${long:4099:120}"
+  [ "$file" = "$(repeated 4096)..." ] || fail "file column of ${#file} characters: ${file: -8}"
+  [[ "$long" == *$'\t1027 File name error in file '"$(repeated 64)..."$'\t'* ]] || fail "status: ${long:4099:120}"
 }
 
 if ! [[ " $CASES " == *" $case_name "* ]]; then
