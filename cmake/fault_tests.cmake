@@ -66,6 +66,29 @@ if(KAV_BUILD_TESTS)
   separate_arguments(KAV_RELIABILITY_CASES)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/tests/faults/run_reliability_tests.sh)
+  # What a case needs of the machine, tried now, so that a case that cannot
+  # run is listed as skipped with its reason.
+  execute_process(COMMAND setpriv --reuid=nobody --regid=nogroup --clear-groups true
+    RESULT_VARIABLE KAV_NO_SETPRIV OUTPUT_QUIET ERROR_QUIET)
+  if(NOT KAV_USER_ID STREQUAL "0" OR KAV_NO_SETPRIV)
+    list(REMOVE_ITEM KAV_RELIABILITY_CASES planted_paths)
+    kav_skipped_test(reliability.planted_paths
+      "needs root and setpriv (util-linux), to plant files as the user nobody")
+  endif()
+  execute_process(COMMAND strace -o /dev/null -e inject=syncfs:error=EIO true
+    RESULT_VARIABLE KAV_NO_STRACE_INJECTION OUTPUT_QUIET ERROR_QUIET)
+  if(KAV_NO_STRACE_INJECTION)
+    list(REMOVE_ITEM KAV_RELIABILITY_CASES batch_flush_failure)
+    kav_skipped_test(reliability.batch_flush_failure
+      "strace with fault injection is needed, Debian package strace")
+  endif()
+  execute_process(COMMAND env --default-signal=INT true RESULT_VARIABLE KAV_NO_DEFAULT_SIGNAL
+    OUTPUT_QUIET ERROR_QUIET)
+  if(KAV_NO_DEFAULT_SIGNAL)
+    list(REMOVE_ITEM KAV_RELIABILITY_CASES batch_interrupted_rows)
+    kav_skipped_test(reliability.batch_interrupted_rows
+      "env --default-signal (coreutils 8.31) is needed: a run in the background starts with SIGINT ignored")
+  endif()
   foreach(reliability_case ${KAV_RELIABILITY_CASES})
     add_test(NAME reliability.${reliability_case}
       COMMAND bash ${PROJECT_SOURCE_DIR}/tests/faults/run_reliability_tests.sh ${PROJECT_BINARY_DIR}
