@@ -1,7 +1,9 @@
 #include "common/whole_file_output.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,6 +96,13 @@ class PendingPath {
   std::size_t length_ = 0;
 };
 
+// A folder of /proc, where a descriptor's link (fd/1) names no path but the
+// descriptor itself.
+bool is_descriptor_folder(int folder_fd) {
+  struct statfs info;
+  return ::fstatfs(folder_fd, &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+}
+
 }  // namespace
 
 WholeFile::~WholeFile() {
@@ -128,6 +137,9 @@ void WholeFile::open(std::string_view path, std::string_view label, const FileId
       return;
     case Destination::in_place:
       open_in_place();
+      return;
+    case Destination::descriptor_link:
+      open_in_place(true);
       return;
   }
 }
@@ -179,6 +191,10 @@ WholeFile::Destination WholeFile::resolve() {
       if (length == 0) report_host_error(ENOENT, label_.view());
       if (length >= PATH_MAX) report_host_error(ENAMETOOLONG, label_.view());
       std::size_t size = static_cast<std::size_t>(length);
+      if (last && text[0] != '/' && is_descriptor_folder(folder_.get())) {
+        std::memcpy(name_, name, component.size() + 1);
+        return Destination::descriptor_link;
+      }
       // A link named with a slash at its end must lead to a folder.
       if (trailing_slash) text[size++] = '/';
       if (last) through_final_link = true;
@@ -238,11 +254,11 @@ void WholeFile::create_temporary(const struct stat* existing) {
   }
 }
 
-void WholeFile::open_in_place() {
-  // Never through a link: the name was no link when it was looked at.
-  if (const int error =
-          open_retrying(folder_.get(), name_, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, file_);
-      error != 0) {
+void WholeFile::open_in_place(bool through_link) {
+  // Never through a link (the name was no link when it was looked at), but
+  // for a descriptor's link of /proc.
+  const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (through_link ? 0 : O_NOFOLLOW);
+  if (const int error = open_retrying(folder_.get(), name_, flags, file_); error != 0) {
     report_host_error(error, label_.view());
   }
   struct stat info;

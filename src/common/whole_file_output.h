@@ -99,10 +99,13 @@ class WholeFile {
  private:
   // Where the name leads, every folder and link on the way resolved: folder_
   // and name_ are the file's place.
-  enum class Destination { new_file, regular_file, in_place };
+  // descriptor_link: a link of /proc that stands for an open descriptor
+  // (/dev/stdout leads to /proc/self/fd/1), whose text ("pipe:[1234]") is no
+  // path: it is opened through the link and written in place.
+  enum class Destination { new_file, regular_file, in_place, descriptor_link };
   Destination resolve();
   void create_temporary(const struct stat* existing);
-  void open_in_place();
+  void open_in_place(bool through_link = false);
   void write_out();
   void write_beyond_room(const char* bytes, std::size_t count);
   void remove_temporary();

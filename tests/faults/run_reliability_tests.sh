@@ -10,7 +10,7 @@
 #        run_reliability_tests.sh --list           the names of the cases
 set -u
 
-readonly CASES="planted_paths widened_signals stale_temporaries import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line"
+readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line"
 readonly SKIP=77
 
 if [ "${1:-}" = --list ]; then
@@ -152,6 +152,32 @@ case_planted_paths() {
   write_with kav nine.dat open/fifo
   wait
   [ "$status" = 0 ] && [ -s fifo.out ] || fail "status $status, $(wc -c <fifo.out) bytes read"
+}
+
+# ---------------------------------------------------------------------------
+# /dev/stdout leads to a link of /proc (fd/1) whose text, for a pipe, is no
+# path ("pipe:[1234]"): the output goes into the pipe, in place.
+case_descriptor_links() {
+  cd "$work" || exit 1
+  cp "$nine" nine.dat
+  local program
+  for program in kav kav-plot; do
+    row="$program into a pipe"
+    case $program in
+      kav) out=$(printf 'nine.dat\n/dev/stdout\n' | "$build/kav" 2>&1 | cat) ;;
+      kav-plot) out=$("$build/kav-plot" nine.dat /dev/stdout 2>&1 | cat) ;;
+    esac
+    [[ "$out" == *"Protected file"* ]] && fail "refused: $out"
+    case $program in
+      kav) [[ "$out" == *"K. A. V."* ]] || fail "no report in the pipe" ;;
+      kav-plot) [[ "$out" == *"<svg"* ]] || fail "no picture in the pipe" ;;
+    esac
+  done
+  row="kav-import into a pipe"
+  printf 't,x\n1,5\n2,3\n3,1\n' >t.csv
+  out=$("$build/kav-import" t.csv /dev/stdout 2>/dev/null | cat)
+  [[ "$out" == $'1 5\r\n2 3\r\n3 1\r\n'* ]] || fail "no series in the pipe: $(printf '%s' "$out" | cat -A)"
+  [ -z "$(ls -A | grep '\.tmp-')" ] || fail "a temporary file is left"
 }
 
 # ---------------------------------------------------------------------------
