@@ -22,7 +22,6 @@
 #include "import/import_report.h"
 #include "import/series_check.h"
 #include "import/series_text.h"
-#include "import/shown_message.h"
 #include "import/table_import.h"
 #include "output/failure_block.h"
 
@@ -32,10 +31,8 @@ constexpr int EXIT_DONE = 0;
 constexpr int EXIT_REFUSED = 1;
 constexpr int EXIT_USAGE = 2;
 
-// Every message goes out escaped: names and cells come from the user's files.
 void say(std::FILE* stream, std::string_view text) {
-  const std::string shown = kav::import::shown_message(text);
-  std::fwrite(shown.data(), 1, shown.size(), stream);
+  std::fwrite(text.data(), 1, text.size(), stream);
 }
 
 // The exit status, once both streams have taken what was said: a message
