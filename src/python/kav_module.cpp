@@ -160,6 +160,8 @@ py::list warning_list(std::span<const kav::Warning> warnings) {
 // that times that float32 cannot hold (Unix seconds) are still told apart;
 // the pairs come back as the caller gave them, only fewer.
 py::tuple trim_to_dip(const py::object& t, const py::object& x, float margin) {
+  kav::python::refuse_misread_values(t, "t");
+  kav::python::refuse_misread_values(x, "x");
   const auto given_t = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(t);
   if (!given_t || given_t.ndim() != 1)
     throw py::value_error("t must be a one-dimensional sequence of numbers");
@@ -192,6 +194,8 @@ py::tuple trim_to_dip(const py::object& t, const py::object& x, float margin) {
 }
 
 kav::BootstrapResult bootstrap(const py::object& t, const py::object& x, int replicates, std::uint64_t seed) {
+  kav::python::refuse_misread_values(t, "t");
+  kav::python::refuse_misread_values(x, "x");
   const std::vector<float> times = float32_values(t, "t");
   const std::vector<float> values = float32_values(x, "x");
   if (replicates < 1 || replicates > kav::BOOTSTRAP_REPLICATES_MAX) {

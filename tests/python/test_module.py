@@ -191,6 +191,10 @@ def test_input_rules():
 def test_what_would_be_misread_is_refused(given, error, words):
     with pytest.raises(error, match=words):
         kav.analyse(given, [3, 1, 0, 1, 3])
+    with pytest.raises(error, match=words):
+        kav.bootstrap(given, [3, 1, 0, 1, 3], replicates=2)
+    with pytest.raises(error, match=words):
+        kav.trim_to_dip(given, [3, 1, 0, 1, 3])
     with pytest.raises(error, match=words.replace("t\\[", "x\\[")):
         kav.analyse([1, 2, 3, 4, 5], given)
 
