@@ -89,9 +89,10 @@ void SeriesAnalyser::refuse_long_name(std::string_view name, SeriesRow& row) {
 }
 
 void SeriesAnalyser::assess(std::span<const float> t, std::span<const float> x, SeriesRow& row) {
-  for (const Warning& warning : assessment::result_warnings(memory_->analysis).items()) {
-    row.add_warning(warning.code);
-  }
+  // The list is kept while its items are read: a range over the items of a
+  // temporary would outlive it.
+  const auto warnings = assessment::result_warnings(memory_->analysis);
+  for (const Warning& warning : warnings.items()) row.add_warning(warning.code);
   if (bootstrap_replicates_ > 0) {
     const BootstrapResult spread =
         assessment::bootstrap(t, x, {bootstrap_replicates_, 0}, memory_->workspace);
