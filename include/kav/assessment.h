@@ -94,7 +94,9 @@ struct BootstrapResult {
 
 // The series is analysed; the model is its smoothed signal (grid_s)
 // interpolated at each time, the residuals are the values minus the model,
-// centred and scaled up for what the smoothing absorbs of the noise. Each
+// centred and scaled to the noise's variance (what the smoothing absorbs of
+// it restored, and held towards the noise seen on the values' fifth
+// differences where what the model misses of the dip inflates it). Each
 // replicate is the model plus residuals drawn as blocks of consecutive
 // samples (moving blocks, so that correlated noise keeps its correlation),
 // the block length chosen from the residuals' lag-one autocorrelation; it is

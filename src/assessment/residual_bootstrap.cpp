@@ -9,8 +9,15 @@
 //    passes of the three-point average, weights h) leaves the residual
 //    operator g = 1 - h, which absorbs part of the noise and changes its
 //    correlation: the noise's lag-one correlation phi is the one for which g
-//    gives the residuals' own lag-one correlation, and the residuals are
-//    scaled up by the noise's variance over theirs for that phi.
+//    gives the residuals' own lag-one correlation, and the noise's variance
+//    follows from theirs for that phi. Where the model misses part of a
+//    sharp dip, that miss passes for noise and the variance comes out far
+//    too large; the noise measured on the values' high-order differences
+//    (difference_noise.h) is then smaller. Where it is, the variance taken
+//    is the geometric mean of the two: the difference estimate alone leaves
+//    out what the miss does to To (a one-sided gap, the baseline's levels)
+//    and comes out too narrow, the residuals' alone far too wide. The
+//    residuals are scaled to that variance.
 // 3. Blocks: for an AR(1) noise with phi > 0 the moving-block bootstrap is
 //    best with about (sqrt(6) phi / (1 - phi^2))^(2/3) n^(1/3) samples a block
 //    (Carlstein 1986; Politis and White 2004); phi <= 0 gives blocks of one
@@ -21,8 +28,8 @@
 //    running mean and sum of squares (Welford), in replicate order.
 //
 // Where the noise is far below what the model misses of the dip (a high
-// SNR), the residuals are mostly that miss and the sigmas are a bound rather
-// than one sigma; docs/accuracy.md gives the coverage by SNR.
+// SNR) the sigmas are still on the wide side; docs/accuracy.md gives the
+// coverage by SNR.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -31,6 +38,7 @@
 #include <vector>
 
 #include "assessment/assessment.h"
+#include "assessment/difference_noise.h"
 #include "assessment/random_stream.h"
 #include "assessment/saturated_float.h"
 
@@ -186,7 +194,16 @@ BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, co
 
   // 2. and 3. The noise behind them: scale and block length.
   const NoiseModel noise = noise_model({residuals, n}, residual_operator(analysis.smoothing_passes()));
-  const extended scale = 1.0L / std::sqrt(static_cast<extended>(noise.variance_ratio));
+  extended residual_variance = 0.0L;
+  for (std::size_t i = 0; i < n; ++i) residual_variance += static_cast<extended>(residuals[i]) * residuals[i];
+  residual_variance /= static_cast<extended>(n);
+  extended variance = residual_variance / noise.variance_ratio;
+  const DifferenceNoise differences = difference_noise(analysis.series_x(), replicate);
+  if (differences.measured) {
+    const extended measured = static_cast<extended>(differences.sigma) * differences.sigma;
+    if (measured < variance) variance = std::sqrt(variance * measured);
+  }
+  const extended scale = residual_variance > 0.0L ? std::sqrt(variance / residual_variance) : 1.0L;
   for (std::size_t i = 0; i < n; ++i) residuals[i] = saturated_float(residuals[i] * scale);
   BootstrapResult result;
   result.replicates = options.replicates;

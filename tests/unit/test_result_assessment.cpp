@@ -263,6 +263,33 @@ TEST(Bootstrap, SigmaMatchesTheSpreadOverFreshNoise) {
   }
 }
 
+// Where the smoothing misses much of a sharp dip, its residuals are mostly
+// that miss and hardly shrink with the noise; the noise measured on the
+// values' high-order differences does. A bootstrap that took its scale from
+// the residuals alone gives about the same sigma at both noises.
+TEST(Bootstrap, SigmaFollowsTheNoiseWhereTheModelMissesTheDip) {
+  const auto v_dip = [](double sigma, unsigned seed) {
+    std::mt19937_64 engine(seed);
+    std::normal_distribution<double> normal(0.0, sigma);
+    Series series;
+    for (int i = 0; i < 64; ++i) {
+      series.t.push_back(static_cast<float>(i));
+      series.x.push_back(static_cast<float>(std::min(1.0, std::fabs(i - 31.6) / 12.0) + normal(engine)));
+    }
+    return series;
+  };
+  Workspace workspace;
+  std::vector<double> ratios;
+  for (unsigned series = 0; series < 9; ++series) {
+    const Series quiet = v_dip(1e-5, 70u + series), noisy = v_dip(1e-3, 70u + series);
+    const BootstrapResult low = bootstrap(quiet.t, quiet.x, {100, series}, workspace);
+    const BootstrapResult high = bootstrap(noisy.t, noisy.x, {100, series}, workspace);
+    ratios.push_back(low.sigma_opt / high.sigma_opt);
+  }
+  std::nth_element(ratios.begin(), ratios.begin() + 4, ratios.end());
+  EXPECT_LT(ratios[4], 0.7) << ratios[4];
+}
+
 TEST(Bootstrap, ValuesNearTheFloatRangeEndInAFailureOrAResult) {
   Workspace workspace;
   const std::vector<float> t{0, 1, 2, 3, 4, 5, 6, 7},
