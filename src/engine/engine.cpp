@@ -35,7 +35,10 @@ void require_finite(std::span<const float> values, const char* name) {
 // more than the analysis itself.
 Workspace::Workspace() : scratch_(std::make_unique_for_overwrite<AnalysisScratch>()) {}
 
-Analysis::Analysis() : data_(std::make_unique<AnalysisData>()) {}
+// Nor are the arrays of the results: their counts start at zero (their
+// initialisers), nothing reads an array beyond its count, and the stages write
+// every element up to it. Zeros would cost 24 KiB of stores a result.
+Analysis::Analysis() : data_(std::make_unique_for_overwrite<AnalysisData>()) {}
 
 Solution Analysis::optimal() const {
   const CentroidResults& c = data_->centroids;

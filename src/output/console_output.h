@@ -20,7 +20,9 @@ namespace kav {
 
 class ConsoleOutput final : public RecordDestination {
  public:
-  explicit ConsoleOutput(ByteOutput& output) : output_(output) {}
+  explicit ConsoleOutput(ByteOutput& output) : RecordDestination(line_), output_(output) {}
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
 
   // A completed record line; its first character is not shown.
   void write_line(char* line, int length) override;
@@ -47,6 +49,7 @@ class ConsoleOutput final : public RecordDestination {
   ByteOutput& output_;
   bool line_end_pending_ = false;
   bool prompt_unfinished_ = false;
+  char line_[LINE_ROOM];  // where each record line is built
 };
 
 }  // namespace kav

@@ -7,16 +7,11 @@
 namespace kav {
 namespace {
 
-void start_line(OutputLine& line) {
-  line.chars[0] = ' ';
-  line.length = 1;
-}
-
 // Rarely needed (no record of the program is longer than a line), and kept
 // out of the item functions so that they stay short.
 [[gnu::noinline]] void continue_on_new_line(OutputLine& line) {
   line.destination->write_line(line.chars, line.length);
-  start_line(line);
+  start_output_line(line);
 }
 
 // Before a numeric item: it goes on a new line unless the remaining room is
@@ -28,15 +23,20 @@ void make_room_for_field(OutputLine& line, int field_length) {
 }  // namespace
 
 void FileRecords::write_line(char* line, int length) {
-  // The line and its CR LF, put in the room after it, in one write.
+  // The line was built at line_room_, just after the lines before it: its
+  // CR LF goes into the room after it, and the next line's room follows,
+  // once the block is written out if a whole line might not fit.
   line[length] = '\r';
   line[length + 1] = '\n';
-  output_.write(line, static_cast<std::size_t>(length) + LINE_END_ROOM);
+  filled_ += static_cast<std::size_t>(length) + LINE_END_ROOM;
+  if (BLOCK_SIZE - filled_ < LINE_ROOM) flush_lines();
+  line_room_ = block_ + filled_;
 }
 
-void begin_output_record(OutputLine& line, RecordDestination& destination) {
-  line.destination = &destination;
-  start_line(line);
+void FileRecords::flush_lines() {
+  if (filled_ > 0) output_.write(block_, filled_);
+  filled_ = 0;
+  line_room_ = block_;
 }
 
 void write_text_item(OutputLine& line, const char* text, int length) {
@@ -87,6 +87,7 @@ void write_real_item_near_line_end(OutputLine& line, float value) {
 
 void end_output_record(OutputLine& line) {
   line.destination->write_line(line.chars, line.length);
+  line.chars = nullptr;
   line.length = 0;
 }
 

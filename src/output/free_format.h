@@ -25,11 +25,21 @@ inline constexpr int INTEGER_FIELD_LENGTH = 12;
 
 struct OutputLine {
   RecordDestination* destination = nullptr;
-  char chars[LINE_CAPACITY + LINE_END_ROOM];  // the first length of them are the line
+  char* chars = nullptr;  // the destination's line room; the first length bytes are the line
   int length = 0;
 };
 
-void begin_output_record(OutputLine& line, RecordDestination& destination);
+// A line starts with its blank, built in place in the destination's room.
+inline void start_output_line(OutputLine& line) {
+  line.chars = line.destination->line_room();
+  line.chars[0] = ' ';
+  line.length = 1;
+}
+
+inline void begin_output_record(OutputLine& line, RecordDestination& destination) {
+  line.destination = &destination;
+  start_output_line(line);
+}
 void write_text_item(OutputLine& line, const char* text, int length);
 void write_integer_item(OutputLine& line, std::int32_t value);
 void write_real_item_near_line_end(OutputLine& line, float value);

@@ -147,6 +147,7 @@ void write_report_records(RecordDestination& report, const AnalysisData& data) {
   text(report, "  ");
   final_results(report, data);
   text(report, " ");
+  report.flush_lines();
 }
 
 void write_summary_records(RecordDestination& console, const AnalysisData& data) {
@@ -154,6 +155,7 @@ void write_summary_records(RecordDestination& console, const AnalysisData& data)
   final_results(console, data);
   text(console, " ");
   text(console, " ");
+  console.flush_lines();
 }
 
 }  // namespace kav
