@@ -31,8 +31,14 @@ std::string precision_loss(const std::vector<double>& t) {
   if (count < 2) return "";
   std::vector<std::size_t> order(count);
   for (std::size_t i = 0; i < count; ++i) order[i] = i;
-  std::sort(order.begin(), order.end(),
-            [&t](std::size_t a, std::size_t b) { return t[a] != t[b] ? t[a] < t[b] : a < b; });
+  // The order by (t, position) is a strict total order on positions, so its
+  // sort is unique; where t never falls (the usual case: the values are
+  // finite here) the positions as they are already follow it, and the sort
+  // would give them back unchanged.
+  if (!std::is_sorted(t.begin(), t.end())) {
+    std::sort(order.begin(), order.end(),
+              [&t](std::size_t a, std::size_t b) { return t[a] != t[b] ? t[a] < t[b] : a < b; });
+  }
   std::vector<double> steps;
   std::size_t distinct = 1, kept = 1;
   long merged_a = -1, merged_b = -1;

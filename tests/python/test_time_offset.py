@@ -48,6 +48,23 @@ def test_a_given_offset_and_day_numbers_moved_by_float32():
         kav.analyse(mjd, y, t_offset="first")
 
 
+def test_the_precision_rule_sees_t_in_time_order_whatever_their_order():
+    # Shuffled, reversed or with equal t: the same counts as in time order
+    # (sorted t take a path without a sort).
+    mjd = 60000.1 + I[:40] * 0.001
+    y = (I[:40] - 25.0) ** 2
+    shuffled = np.random.default_rng(7).permutation(40)
+    for order in (shuffled, I[:40][::-1], np.repeat(I[:20], 2)):
+        with pytest.warns(kav.PrecisionWarning) as caught:
+            try:
+                kav.analyse(mjd[order], y[order])
+            except kav.KavError:
+                pass  # t in pairs leave no dip; the warning comes first
+        distinct = len(set(mjd[order]))
+        kept = len(set(mjd.astype(np.float32)[order]))
+        assert f"{distinct} distinct t become {kept}" in str(caught[0].message)
+
+
 def test_series_that_float32_keeps_warn_nothing():
     with warnings.catch_warnings():
         warnings.simplefilter("error")
