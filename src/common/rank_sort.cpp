@@ -21,12 +21,28 @@ void sort_by_rank(std::uint64_t* items, int count, std::uint64_t* spare) {
   for (int b = 0; b < 4; ++b) {
     const int shift = 32 + 8 * b;
     if (histogram[b][from[0] >> shift & 0xff] == count) continue;
-    int start[256];
+    // Each digit's slots filled from both ends at once: the items of the
+    // first half forwards from the digit's start, those of the second half
+    // backwards from its end. Items sharing a digit (most of them, in the
+    // upper bytes) then make two chains of slot updates, each waiting on the
+    // store before it, instead of one twice as long. The order stays stable:
+    // a digit's items of the first half (and the middle one) take its lowest
+    // slots in their order, those of the second half its highest slots, the
+    // later ones higher; and the two meet exactly, as the digit's count is
+    // both halves' items.
+    int start[256], end[256];
     for (int digit = 0, sum = 0; digit < 256; ++digit) {
       start[digit] = sum;
       sum += histogram[b][digit];
+      end[digit] = sum;
     }
-    for (int i = 0; i < count; ++i) to[start[from[i] >> shift & 0xff]++] = from[i];
+    int low = 0, high = count - 1;
+    for (; low < high; ++low, --high) {
+      const std::uint64_t first = from[low], last = from[high];
+      to[start[first >> shift & 0xff]++] = first;
+      to[--end[last >> shift & 0xff]] = last;
+    }
+    if (low == high) to[start[from[low] >> shift & 0xff]] = from[low];
     std::swap(from, to);
   }
   if (from != items) std::copy(from, from + count, items);

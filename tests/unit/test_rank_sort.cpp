@@ -3,8 +3,10 @@
 // ranks in their order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "common/rank_sort.h"
@@ -39,6 +41,30 @@ TEST(RankSort, SortsByRankKeepingTheOrderOfEqualRanks) {
   for (const std::uint64_t item : items) positions.push_back(static_cast<std::uint32_t>(item));
   EXPECT_EQ(positions, (std::vector<std::uint32_t>{2, 5, 6, 1, 3, 4}));
   sort_by_rank(items.data(), 0, spare.data());  // nothing to sort
+}
+
+TEST(RankSort, SameOrderAsAStableSortOnSeededItems) {
+  // Odd and even counts up to the capacity, ranks that share one, two or
+  // three of their bytes or none, and runs of equal ranks.
+  std::mt19937 random(23);
+  std::vector<std::uint64_t> items, expected, spare(RANK_SORT_CAPACITY);
+  for (int round = 0; round < 400; ++round) {
+    const int count = static_cast<int>(random() % (RANK_SORT_CAPACITY + 1));
+    const std::uint32_t shared = static_cast<std::uint32_t>(random());
+    const std::uint32_t varying = 0xFFFFFFFFu >> (8 * (round % 4));
+    const std::uint32_t equal_runs = round % 3 == 0 ? 0xFFFFFFF0u : 0xFFFFFFFFu;
+    items.clear();
+    for (int k = 0; k < count; ++k) {
+      const std::uint32_t rank =
+          ((shared & ~varying) | (static_cast<std::uint32_t>(random()) & varying)) & equal_runs;
+      items.push_back(std::uint64_t{rank} << 32 | static_cast<std::uint32_t>(k));
+    }
+    expected = items;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](std::uint64_t a, std::uint64_t b) { return a >> 32 < b >> 32; });
+    sort_by_rank(items.data(), count, spare.data());
+    ASSERT_EQ(items, expected) << "round " << round << ", " << count << " items";
+  }
 }
 
 }  // namespace
