@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "assessment/running_median.h"
 #include "assessment/saturated_float.h"
 #include "kav/assessment.h"
 
@@ -21,11 +22,9 @@ using extended = long double;
 
 // Half the running median's span: about sqrt(n) / 2 samples, capped so that
 // the cost stays linear in the length.
-constexpr std::size_t MEDIAN_HALF_SPAN_MAX = 15;
-
 std::size_t median_half_span(std::size_t n) {
   const auto root = static_cast<std::size_t>(std::sqrt(static_cast<double>(n)));
-  return std::clamp<std::size_t>(root / 2, 1, MEDIAN_HALF_SPAN_MAX);
+  return std::clamp<std::size_t>(root / 2, 1, assessment::RUNNING_MEDIAN_HALF_SPAN_MAX);
 }
 
 // The lower middle of values (reordered): a value of the series itself.
@@ -64,16 +63,10 @@ DipWindow find_dip_window(std::span<const float> t, std::span<const float> x, fl
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return t[a] < t[b]; });
   const std::size_t half = median_half_span(n);
+  std::vector<float> in_order(n);
+  for (std::size_t i = 0; i < n; ++i) in_order[i] = x[order[i]];
   std::vector<float> smooth(n);
-  std::vector<float> span_values;
-  span_values.reserve(2 * half + 1);
-  for (std::size_t i = 0; i < n; ++i) {
-    span_values.clear();
-    for (std::size_t j = i > half ? i - half : 0; j <= std::min(n - 1, i + half); ++j) {
-      span_values.push_back(x[order[j]]);
-    }
-    smooth[i] = lower_median(span_values);
-  }
+  assessment::running_lower_median(in_order, half, smooth);
 
   // 1. Baseline and bottom.
   const std::size_t end_count = std::max<std::size_t>(3, n / 16);
