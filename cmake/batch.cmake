@@ -22,22 +22,22 @@ install(FILES ${PROJECT_SOURCE_DIR}/man/kav-batch.1 DESTINATION ${CMAKE_INSTALL_
 
 if(KAV_BUILD_TESTS)
   enable_testing()
-  find_program(KAV_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
-  find_program(KAV_PYTHON NAMES python3)
+  find_program(KAV_CHECK_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  find_program(KAV_CHECK_PYTHON NAMES python3)
   # The progress line needs a pseudo-terminal, which a machine or chroot
   # without /dev/pts cannot open: known now, it is listed with that reason (a
   # case that finds none at run time exits 77, skipped without one).
-  if(KAV_PYTHON)
-    execute_process(COMMAND ${KAV_PYTHON} -c "import pty; pty.openpty()"
+  if(KAV_CHECK_PYTHON)
+    execute_process(COMMAND ${KAV_CHECK_PYTHON} -c "import pty; pty.openpty()"
       RESULT_VARIABLE KAV_NO_PSEUDO_TERMINAL OUTPUT_QUIET ERROR_QUIET)
   endif()
   # Each batch checked row by row against kav's own runs of its series.
   foreach(batch_case mixed formats files_from reports usage progress assessment)
-    if(KAV_PYTHON AND batch_case STREQUAL progress AND KAV_NO_PSEUDO_TERMINAL)
+    if(KAV_CHECK_PYTHON AND batch_case STREQUAL progress AND KAV_NO_PSEUDO_TERMINAL)
       kav_skipped_test(batch.progress "no pseudo-terminal can be opened here: is /dev/pts mounted?")
-    elseif(KAV_PYTHON)
+    elseif(KAV_CHECK_PYTHON)
       add_test(NAME batch.${batch_case}
-        COMMAND ${KAV_PYTHON} ${PROJECT_SOURCE_DIR}/tests/batch/check_batch.py $<TARGET_FILE:kav>
+        COMMAND ${KAV_CHECK_PYTHON} ${PROJECT_SOURCE_DIR}/tests/batch/check_batch.py $<TARGET_FILE:kav>
           $<TARGET_FILE:kav-batch> ${PROJECT_SOURCE_DIR}/examples ${batch_case})
       set_tests_properties(batch.${batch_case} PROPERTIES SKIP_RETURN_CODE 77)
     else()

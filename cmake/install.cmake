@@ -2,7 +2,7 @@
 # the example series that the manual pages use (PREFIX/share/kav/examples);
 # the library (header kav/kav.h, libkav.a, a CMake package configuration for
 # find_package(kav CONFIG) with the target kav::kav, and kav.pc for
-# pkg-config); and the Python module where it is built, in the folder of
+# pkg-config); and the Python package where it is built, in the folder of
 # PREFIX that the Python it was built for searches.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -56,8 +56,10 @@ if(TARGET kav_python)
     "import sysconfig; p = sysconfig.get_path('platlib', vars={'platbase': '@', 'base': '@'}); print(p.replace('@/local/', '').replace('@/', ''))"
     OUTPUT_VARIABLE KAV_PYTHON_SITE OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(KAV_PYTHON_INSTALL_DIR ${KAV_PYTHON_SITE} CACHE STRING "Where under the prefix the Python module goes")
-  install(TARGETS kav_python LIBRARY DESTINATION ${KAV_PYTHON_INSTALL_DIR})
-  install(FILES ${PROJECT_SOURCE_DIR}/src/python/kav.pyi DESTINATION ${KAV_PYTHON_INSTALL_DIR})
+  # The package folder as the build makes it: the compiled module, the Python
+  # files, the stubs and py.typed.
+  install(DIRECTORY ${KAV_PYTHON_PACKAGE_DIR} DESTINATION ${KAV_PYTHON_INSTALL_DIR} USE_SOURCE_PERMISSIONS
+    PATTERN __pycache__ EXCLUDE)
 endif()
 
 if(KAV_BUILD_TESTS)

@@ -1,5 +1,7 @@
 # kav-plot: draws the analysis of a series file as an SVG picture. The picture
-# code is a library of its own so that the unit tests can check it.
+# itself is the library's (src/picture, through the engine); kav-plot's own
+# parts (its command line and its run) are a library of their own so that the
+# unit tests can check them.
 include_guard(GLOBAL)
 
 file(GLOB KAV_PLOT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/plot/*.cpp)
@@ -29,12 +31,14 @@ if(KAV_BUILD_TESTS)
     COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/check_failures.sh $<TARGET_FILE:kav-plot> ${PROJECT_SOURCE_DIR}/examples)
   # Pictures rendered to PNG and checked by their pixels.
   find_program(KAV_SVG_RENDERER NAMES rsvg-convert chromium chromium-browser)
-  find_program(KAV_PYTHON NAMES python3)
-  if(KAV_SVG_RENDERER AND KAV_PYTHON)
+  # Not KAV_PYTHON, the option of the Python module (cmake/python.cmake).
+  find_program(KAV_CHECK_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
+  find_program(KAV_CHECK_PYTHON NAMES python3)
+  if(KAV_SVG_RENDERER AND KAV_CHECK_PYTHON)
     add_test(NAME plot.render_png
       COMMAND bash ${KAV_PLOT_TEST_SCRIPTS}/render_png.sh $<TARGET_FILE:kav-plot> ${PROJECT_SOURCE_DIR}/examples)
     set_tests_properties(plot.render_png PROPERTIES SKIP_RETURN_CODE 77)
-  elseif(KAV_PYTHON)
+  elseif(KAV_CHECK_PYTHON)
     kav_skipped_test(plot.render_png "no SVG renderer: Debian package librsvg2-bin (rsvg-convert) or chromium")
   else()
     kav_skipped_test(plot.render_png "python3 is not installed: the rendered pixels cannot be checked")

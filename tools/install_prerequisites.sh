@@ -4,8 +4,8 @@
 #
 # Usage: tools/install_prerequisites.sh [run|test|ci|list]
 #   run   what building and running kav needs (the default)
-#   test  run, and what the test suite, the README's examples and the
-#         benchmark need
+#   test  run, and what the test suite, the README's examples (the Python
+#         ones too) and the benchmark need
 #   ci    test, and the tools that .ci/run uses (clang, libFuzzer, valgrind,
 #         numpy, scipy and matplotlib for the accuracy study)
 #   list  prints every prerequisite (mode, package, why), installs nothing
@@ -73,7 +73,11 @@ need 2 python3-dev "the Python headers that the kav module is built against" has
 need 2 python3-numpy "numpy, for the kav Python module and its tests" has_package python3-numpy
 need 2 python3-pybind11 "pybind11, which binds the kav Python module" has_package python3-pybind11
 need 2 python3-pytest "pytest, which runs the Python module's tests" has_package python3-pytest
-need 2 python3-matplotlib "matplotlib, which the README's Python example draws with" has_package python3-matplotlib
+need 2 python3-venv "the venvs of the test of pip install . and pip wheel ." has_package python3-venv
+need 2 python3-pandas "pandas, for kav.table's DataFrames and a DataFrame into kav.analyse_many" has_package python3-pandas
+need 2 python3-matplotlib "matplotlib, which kav.plot and the README's Python example draw with" has_package python3-matplotlib
+need 2 python3-nbclient "runs the example notebook (docs/kav_in_a_notebook.ipynb) from top to bottom" has_package python3-nbclient
+need 2 python3-ipykernel "the Python kernel that runs the example notebook" has_package python3-ipykernel
 need 2 libbenchmark-dev "Google Benchmark, for the benchmark build/bench/kav_bench" has_package libbenchmark-dev
 need 3 clang "the compiler of the fuzz targets" has_command clang++
 need 3 libclang-rt-dev "clang's libFuzzer runtime" has_fuzzer_runtime

@@ -11,6 +11,8 @@
 //   the results:     Analysis, its values numbered from 0, and the analysis
 //                    data itself for the report, the summary and the picture;
 //   the writers:     write_report() and write_summary(), as kav writes them;
+//   the picture:     write_picture(), kav-plot's SVG document of an
+//                    analysis, and picture_windows(), where its panels look;
 //   the failures:    every operation that fails throws a RunFailure, a value;
 //                    failure_parts() gives what its block shows, part by
 //                    part (kind, class, code, message, name, cut),
@@ -38,6 +40,8 @@
 #include "output/failure_block.h"
 #include "output/failure_message.h"
 #include "output/record_destination.h"
+#include "picture/svg_plot.h"
+#include "picture/svg_stream.h"
 #include "series/read_series.h"
 
 namespace kav::engine {
@@ -144,6 +148,35 @@ void write_report(RecordDestination& report, const Analysis& analysis);
 // The final results on the console, between the reply to the last question
 // and the closing message.
 void write_summary(RecordDestination& console, const Analysis& analysis);
+
+// The picture of a complete analysis, one SVG document (see
+// picture/svg_plot.h): `series_name` (any bytes) titles it, each of
+// `warnings` gets a line in its legend, `names` names its axes. An element that cannot be formatted is an
+// SvgFormatError, which the writer of the picture's file reports as that file's failure.
+using picture::AxisNames;
+using picture::SvgFormatError;
+void write_picture(ByteOutput& output, const Analysis& analysis, std::string_view series_name,
+                   std::span<const Warning> warnings = {}, const AxisNames& names = {});
+
+// The picture of a series whose analysis failed: its pairs, the failure's
+// message in the title and the hint about it (empty: none) below.
+void write_failure_picture(ByteOutput& output, std::span<const float> t, std::span<const float> x,
+                           std::string_view series_name, std::string_view message, std::string_view hint,
+                           const AxisNames& names = {});
+
+// The data ranges the picture's panels show, for a drawing of the same
+// panels by other means (the Python module's matplotlib figure).
+struct Window {
+  double low = 0.0;
+  double high = 0.0;
+};
+struct PictureWindows {
+  Window t;           // the overview: time
+  Window x;           // the overview: the values
+  Window zoom_t;      // the zoom around To: time
+  Window zoom_level;  // the zoom: the levels of the level sets
+};
+PictureWindows picture_windows(const Analysis& analysis);
 
 // What the block of a failure shows, part by part.
 struct FailureParts {

@@ -42,5 +42,6 @@ int main(int argc, char** argv) {
   kav::FdOutput console_output(STDOUT_FILENO, kav::CONSOLE_FILE_LABEL, kav::FdOutput::Buffering::unbuffered,
                                false);
   kav::ConsoleOutput console(console_output);
-  return kav::plot::plot_series(parsed.series, parsed.picture, console, workspace, analysis);
+  return kav::plot::plot_series(parsed.series, parsed.picture, console, workspace, analysis,
+                                {parsed.t_label, parsed.x_label});
 }

@@ -1,4 +1,5 @@
-// The command line of kav-plot: SERIES [OUT.svg], or -h / --help, or --version.
+// The command line of kav-plot: [--t-label TEXT] [--x-label TEXT] SERIES
+// [OUT.svg], or -h / --help, or --version.
 #pragma once
 
 #include <string>
@@ -8,23 +9,29 @@
 namespace kav::plot {
 
 inline constexpr std::string_view USAGE_TEXT =
-    "Usage: kav-plot SERIES [OUT.svg]\n"
+    "Usage: kav-plot [--t-label TEXT] [--x-label TEXT] SERIES [OUT.svg]\n"
     "Analyses the series file SERIES as kav does and draws the analysis as an SVG\n"
     "picture in OUT.svg (default: SERIES with its extension replaced by .svg).\n"
-    "  -h, --help  show this help and exit\n"
-    "  --version   show the version and exit\n";
+    "  --t-label TEXT  the name of the time axes (default t), e.g. 't [s]'\n"
+    "  --x-label TEXT  the name of the value axis (default x), e.g. 'depth [m]'\n"
+    "  -h, --help      show this help and exit\n"
+    "  --version       show the version and exit\n";
 
 struct PlotArguments {
   enum class Action { plot, help, version, usage_error };
   Action action = Action::usage_error;
   std::string series;
   std::string picture;
+  std::string t_label = "t";
+  std::string x_label = "x";
 };
 
 // "-h" or "--help" anywhere asks for help, "--version" for the version. "--" ends the options, so that a
-// file whose name starts with "-" can be named. Any other argument starting
-// with "-" (but "-" itself) is an unknown option: a usage error, as is a
-// count other than one or two names.
+// file whose name starts with "-" can be named. "--t-label" and "--x-label"
+// take the next argument as their text (or the text after "=": --x-label=x);
+// one without its text is a usage error. Any other argument starting with
+// "-" (but "-" itself) is an unknown option: a usage error, as is a count
+// other than one or two names.
 PlotArguments parse_plot_arguments(const std::vector<std::string_view>& arguments);
 
 // The picture's name when none is given: the series name with a final

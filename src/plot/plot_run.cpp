@@ -9,8 +9,6 @@
 #include "common/fd_streams.h"
 #include "common/shown_name.h"
 #include "common/whole_file_output.h"
-#include "plot/svg_plot.h"
-#include "plot/svg_stream.h"
 
 namespace kav::plot {
 namespace {
@@ -24,7 +22,7 @@ void write_picture(const std::string& picture, const FileIdentity& series_file, 
   WholeFileOutput output(file);
   try {
     draw(output);
-  } catch (const SvgFormatError& error) {
+  } catch (const engine::SvgFormatError& error) {
     report_host_error(error.error_number, picture);
   }
   file.commit();
@@ -41,12 +39,13 @@ void announce_picture(ConsoleOutput& console, const std::string& picture) {
 
 void draw_failed_series(const std::string& picture, const std::string& series, const FileIdentity& identity,
                         std::span<const float> t, std::span<const float> x, const RunFailure& failure,
-                        engine::Workspace& workspace, ConsoleOutput& console) {
+                        engine::Workspace& workspace, ConsoleOutput& console,
+                        const engine::AxisNames& names) {
   try {
     const Warning hint = assessment::failure_hint(t, x, failure, workspace);
     const FailureLine message = engine::failure_message(failure);
     write_picture(picture, identity, [&](ByteOutput& output) {
-      write_svg_failure(output, t, x, series, message.view(), hint.sentence);
+      engine::write_failure_picture(output, t, x, series, message.view(), hint.sentence, names);
     });
     announce_picture(console, picture);
   } catch (const RunFailure&) {
@@ -58,7 +57,7 @@ void draw_failed_series(const std::string& picture, const std::string& series, c
 }  // namespace
 
 int plot_series(const std::string& series, const std::string& picture, ConsoleOutput& console,
-                engine::Workspace& workspace, engine::Analysis& analysis) {
+                engine::Workspace& workspace, engine::Analysis& analysis, const engine::AxisNames& names) {
   PointArray series_t;
   PointArray series_x;
   FileIdentity identity;
@@ -69,7 +68,7 @@ int plot_series(const std::string& series, const std::string& picture, ConsoleOu
     engine::analyse({series_t.data(), count}, {series_x.data(), count}, workspace, analysis);
     const Warnings warnings = assessment::result_warnings(analysis);
     write_picture(picture, identity, [&](ByteOutput& output) {
-      write_svg_plot(output, analysis.data(), series, warnings.items());
+      engine::write_picture(output, analysis, series, warnings.items(), names);
     });
     announce_picture(console, picture);
     return 0;
@@ -81,7 +80,7 @@ int plot_series(const std::string& series, const std::string& picture, ConsoleOu
     if (point_count >= 0) {
       draw_failed_series(picture, series, identity, {series_t.data(), static_cast<std::size_t>(point_count)},
                          {series_x.data(), static_cast<std::size_t>(point_count)}, failure, workspace,
-                         console);
+                         console, names);
     }
     return status;
   }

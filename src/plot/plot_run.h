@@ -14,6 +14,7 @@ namespace kav::plot {
 // cannot be written or would replace the series) prints kav's failure block
 // on `console`, leaves no picture or temporary file behind, and returns 1.
 int plot_series(const std::string& series, const std::string& picture, ConsoleOutput& console,
-                engine::Workspace& workspace, engine::Analysis& analysis);
+                engine::Workspace& workspace, engine::Analysis& analysis,
+                const engine::AxisNames& names = {});
 
 }  // namespace kav::plot

@@ -1,7 +1,7 @@
-// The Python module `kav`: the library's analysis, reader, report and summary
-// for numpy users. Results are float32 arrays that share the memory of the
-// analysis (read-only), scalars are Python floats holding the stored float32
-// values exactly, and every failure of the program is a kav.KavError.
+// kav._kav, the compiled part of the Python package `kav` (src/python/kav):
+// the library's analysis, reader, report and summary for numpy users. Results are float32 arrays that share
+// the memory of the analysis (read-only), scalars are Python floats holding the stored float32 values
+// exactly, and every failure of the program is a kav.KavError.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -17,40 +17,32 @@
 #include <utility>
 #include <vector>
 
-#include "array_checks.h"
 #include "assessment/assessment.h"
+#include "common/program_version.h"
 #include "engine/engine.h"
-#include "time_offset.h"
+#include "python/analysis_object.h"
+#include "python/array_checks.h"
+#include "python/kav_error.h"
+#include "python/many_series.h"
+#include "python/picture.h"
+#include "python/python_inputs.h"
+#include "python/table_reading.h"
+#include "python/time_offset.h"
 
 namespace py = pybind11;
+using kav::python::analyse_into;
+using kav::python::float32_values;
+using kav::python::path_bytes;
+using kav::python::PyAnalysis;
+using kav::python::register_kav_error;
+using kav::python::thread_workspace;
+using kav::python::warning_list;
+using Analysis = kav::engine::Analysis;
 
 namespace {
 
-// The Python class of the engine's failures, made when the module is imported.
-PyObject* kav_error_type = nullptr;
 // kav.PrecisionWarning, a UserWarning: t that float32 does not keep.
 PyObject* precision_warning_type = nullptr;
-
-// Analyses of one thread share its workspace: it holds nothing between them.
-kav::engine::Workspace& thread_workspace() {
-  thread_local kav::engine::Workspace workspace;
-  return workspace;
-}
-
-using Analysis = kav::engine::Analysis;
-
-// A failure with the hint that failure_hint found for it (an empty code
-// where there is none): KavError.warnings.
-struct HintedFailure {
-  kav::RunFailure failure;
-  kav::Warning hint;
-};
-
-// An analysis as Python sees it.
-struct PyAnalysis {
-  Analysis analysis;
-  kav::python::PreparedTimes times;  // the offset of t, if any
-};
 
 // A float32 view of part of an analysis, kept alive by (and read-only
 // through) the Python object that owns it.
@@ -59,32 +51,6 @@ py::array view(std::span<const float> values, py::handle owner) {
                   {static_cast<py::ssize_t>(sizeof(float))}, values.data(), owner);
   array.attr("setflags")(py::arg("write") = false);
   return array;
-}
-
-// The values of an array-like as float32, each one finite and within the
-// float32 range, or ValueError naming the first that is not.
-std::vector<float> float32_values(py::handle values, const char* name) {
-  // Integers rounded once, from themselves: every one fits the float32 range.
-  if (std::optional<std::vector<float>> integers = kav::python::integers_as_float32(values)) return *integers;
-  const auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(values);
-  if (!array) throw py::value_error(std::string(name) + " must be a sequence of numbers");
-  if (array.ndim() != 1) {
-    throw py::value_error(std::string(name) + " must be one-dimensional, not of " +
-                          std::to_string(array.ndim()) + " dimensions");
-  }
-  std::vector<float> converted(static_cast<std::size_t>(array.size()));
-  const double* data = array.data();
-  for (std::size_t i = 0; i < converted.size(); ++i) {
-    const float value = static_cast<float>(data[i]);
-    if (!std::isfinite(data[i]) || !std::isfinite(value)) {
-      std::ostringstream message;
-      message << name << "[" << i << "] = " << data[i]
-              << (std::isfinite(data[i]) ? " does not fit float32" : " is not a finite number");
-      throw py::value_error(message.str());
-    }
-    converted[i] = value;
-  }
-  return converted;
 }
 
 // The shortest text that reads back as the float32 value.
@@ -115,23 +81,13 @@ std::unique_ptr<PyAnalysis> analyse(const py::object& t, const py::object& x, co
   kav::python::warn_of_precision(kav::python::inexact_integer(x, "x"), precision_warning_type);
   auto result = std::make_unique<PyAnalysis>();
   result->times = kav::python::prepare_times(t, t_offset, precision_warning_type);
-  const std::vector<float> values = float32_values(x, "x");
-  {
-    const py::gil_scoped_release unlocked;
-    try {
-      kav::engine::analyse(result->times.t, values, thread_workspace(), result->analysis);
-    } catch (const kav::RunFailure& failure) {
-      throw HintedFailure{
-          failure, kav::assessment::failure_hint(result->times.t, values, failure, thread_workspace())};
-    }
-  }
+  result->input_x = float32_values(x, "x");
+  analyse_into(*result);
   return result;
 }
 
 py::tuple read_series(const py::object& path) {
-  const py::bytes name = py::module_::import("os").attr("fsencode")(path);
-  const std::string bytes = name;
-  if (bytes.find('\0') != std::string::npos) throw py::value_error("the path holds a NUL character");
+  const std::string bytes = path_bytes(path);
   kav::PointArray read_t;
   kav::PointArray read_x;
   std::int32_t count = 0;
@@ -145,15 +101,6 @@ py::tuple read_series(const py::object& path) {
   std::copy(read_t.data(), read_t.data() + count, t.mutable_data());
   std::copy(read_x.data(), read_x.data() + count, x.mutable_data());
   return py::make_tuple(t, x);
-}
-
-// The warnings of an analysis or a failure as a list of (code, sentence).
-py::list warning_list(std::span<const kav::Warning> warnings) {
-  py::list list;
-  for (const kav::Warning& warning : warnings) {
-    list.append(py::make_tuple(std::string(warning.code), std::string(warning.sentence)));
-  }
-  return list;
 }
 
 // The dip is found on t taken from the smallest one, in double precision, so
@@ -205,27 +152,6 @@ kav::BootstrapResult bootstrap(const py::object& t, const py::object& x, int rep
   return kav::assessment::bootstrap(times, values, {replicates, seed}, thread_workspace());
 }
 
-void raise_kav_error(const kav::RunFailure& failure, kav::Warning hint = {}) {
-  const kav::engine::FailureParts parts = kav::engine::failure_parts(failure);
-  kav::engine::MemoryOutput block;
-  kav::engine::write_failure_lines(block, failure);
-  // A message names a file as its bytes are: one that is not UTF-8 comes as
-  // Python's file names do.
-  const py::str message = kav::python::file_system_text(std::string(parts.message.view()));
-  py::object instance = py::reinterpret_borrow<py::object>(kav_error_type)(message);
-  instance.attr("warnings") = warning_list({&hint, hint.code.empty() ? 0u : 1u});
-  instance.attr("code") = parts.code;
-  instance.attr("status") = parts.status;
-  instance.attr("message") = message;
-  instance.attr("block") = kav::python::file_system_text(block.text());
-  instance.attr("class_text") = std::string(parts.class_text);
-  const char* kind = parts.kind == kav::RunFailure::Kind::io           ? "io"
-                     : parts.kind == kav::RunFailure::Kind::arithmetic ? "arithmetic"
-                                                                       : "refusal";
-  instance.attr("kind") = kind;
-  PyErr_SetObject(kav_error_type, instance.ptr());
-}
-
 template <typename Getter>
 void scalar_property(py::class_<PyAnalysis>& cls, const char* name, Getter getter, const char* doc) {
   cls.def_property_readonly(
@@ -241,7 +167,7 @@ void array_property(py::class_<PyAnalysis>& cls, const char* name, Getter getter
 
 }  // namespace
 
-PYBIND11_MODULE(kav, m) {
+PYBIND11_MODULE(_kav, m) {
   m.doc() =
       "KAV: where a sampled, noisy signal has its lowest point, and how well that position is\n"
       "determined, with the numbers, report and summary of the kav program, bit for bit.\n\n"
@@ -250,25 +176,7 @@ PYBIND11_MODULE(kav, m) {
       "    print(a.extremum, 'within', a.error)   # |e(To)| is a bound (about 98 %), not one sigma\n"
       "    print(kav.bootstrap(t, x).sigma_opt)  # one sigma of To\n";
 
-  kav_error_type = PyErr_NewExceptionWithDoc(
-      "kav.KavError",
-      "A failure of the program, with the block that kav prints for it.\n\n"
-      "Attributes: code (the Error Code, 0 for a refused series), status (the failure class\n"
-      "shown as Status, 0 where the block shows none), message (the text after '? Error: '),\n"
-      "block (the whole block, CR LF line ends), class_text ('File not found', ... or ''),\n"
-      "kind ('io', 'arithmetic' or 'refusal'), warnings (a list of (code, sentence): ('peak', ...)\n"
-      "when a series without a level set has a peak instead of a dip, else empty).",
-      PyExc_Exception, nullptr);
-  m.add_object("KavError", py::handle(kav_error_type));
-  py::register_exception_translator([](std::exception_ptr failure) {
-    try {
-      if (failure) std::rethrow_exception(failure);
-    } catch (const HintedFailure& hinted) {
-      raise_kav_error(hinted.failure, hinted.hint);
-    } catch (const kav::RunFailure& run_failure) {
-      raise_kav_error(run_failure);
-    }
-  });
+  register_kav_error(m);
 
   precision_warning_type = PyErr_NewExceptionWithDoc(
       "kav.PrecisionWarning",
@@ -364,7 +272,8 @@ PYBIND11_MODULE(kav, m) {
       cls, "restored_s", [](const Analysis& a) { return a.restored_s(); },
       "S(y): the values of the restored signal.");
   cls.def_property_readonly(
-      "t_offset", [](const PyAnalysis& self) { return self.times.t_offset; },
+      "t_offset",
+      [](const PyAnalysis& self) { return self.times.t_offset ? self.times.t_offset : py::none(); },
       "What was subtracted from t before the analysis: None, a float, or the first date-time\n"
       "(numpy.datetime64) of date-time input; the extrema are in the unit of t - t_offset.");
   cls.def_property_readonly(
@@ -455,4 +364,10 @@ PYBIND11_MODULE(kav, m) {
         "Reads a series file with kav's reader rules (free-format numbers t1 x1 t2 x2 ..., CR LF\n"
         "line ends, at most 512 pairs) into two float32 arrays. Failures raise KavError naming the\n"
         "file as given.");
+
+  m.attr("__version__") = std::string(kav::PROGRAM_VERSION);
+  kav::python::register_analysis_protocols(cls);
+  kav::python::register_many_series(m);
+  kav::python::register_picture(cls);
+  kav::python::register_table_reading(m);
 }

@@ -1,4 +1,4 @@
-#include "time_offset.h"
+#include "python/time_offset.h"
 
 #include <pybind11/numpy.h>
 
@@ -160,6 +160,30 @@ PreparedTimes prepare_times(const py::object& t, const py::object& t_offset, py:
       seconds[i] = static_cast<double>(ns[i] - prepared.origin_ns) / 1e9;
     prepared.t = as_float32(seconds);
     prepared.t_offset = py::module_::import("numpy").attr("datetime64")(prepared.origin_ns, "ns");
+    return prepared;
+  }
+
+  // float32 t without an offset (what kav.read_series and kav.read_table give)
+  // are taken as they are. Proof that nothing is lost by skipping the check of
+  // precision: widening a float32 to double is exact and rounding it back to
+  // float32 gives it again, so no two distinct t become one and none moves;
+  // precision_loss() would say nothing. A non-finite value is refused with
+  // the same message as below (the widened value is shown).
+  if (t_offset.is_none() && py::isinstance<py::array_t<float>>(t)) {
+    const auto given = py::reinterpret_borrow<py::array_t<float>>(t);
+    if (given.ndim() != 1) {
+      throw py::value_error("t must be one-dimensional, not of " + std::to_string(given.ndim()) +
+                            " dimensions");
+    }
+    const auto values = given.unchecked<1>();
+    prepared.t.resize(static_cast<std::size_t>(values.shape(0)));
+    for (py::ssize_t i = 0; i < values.shape(0); ++i) {
+      if (!std::isfinite(values(i))) {
+        throw py::value_error("t[" + std::to_string(i) + "] = " + shown(static_cast<double>(values(i))) +
+                              " is not a finite number");
+      }
+      prepared.t[static_cast<std::size_t>(i)] = values(i);
+    }
     return prepared;
   }
 

@@ -10,7 +10,7 @@
 #   - fast-math or -Ofast in a build file (every rounding is part of the result);
 #   - a program (kav, kav-plot, kav-batch, the Python module) reaching past
 #     the engine (src/engine/engine.h) into the stages, the readers, the
-#     report layout or the library's implementation;
+#     report layout, the picture or the library's implementation;
 #   - a friend in the public header, which wraps the engine and keeps what
 #     it holds in its own detail namespace.
 #
@@ -42,7 +42,7 @@ find_in "fast-math in a build file" '^[^#]*(-ffast-math|-Ofast)' '' "${build_fil
 
 mapfile -t programs < <(find src/run src/plot src/batch src/python -name '*.cpp' -o -name '*.h' | sort)
 find_in "a program past the engine (include engine/engine.h)" \
-  '#include "(analysis/|api/|series/|output/report_layout\.h)' '' "${programs[@]}"
+  '#include "(analysis/|api/|series/|picture/|output/report_layout\.h)' '' "${programs[@]}"
 find_in "a friend in the public header" '(^|[^_a-z])friend[^_a-z]' '' include/kav/kav.h
 
 exit "${status}"

@@ -126,7 +126,7 @@ for arguments in "" "good.dat one.svg two.svg" "-x good.dat"; do
   status=$?
   [ $status = 2 ] || fail "arguments '$arguments': exit status $status, expected 2"
   [ -s usage.out ] && fail "arguments '$arguments': output on standard output"
-  grep -q '^Usage: kav-plot SERIES \[OUT.svg\]' usage.err || fail "arguments '$arguments': no usage on standard error"
+  grep -q '^Usage: kav-plot \[--t-label TEXT\] \[--x-label TEXT\] SERIES \[OUT.svg\]' usage.err || fail "arguments '$arguments': no usage on standard error"
 done
 [ -e good.svg ] && fail "a usage error drew good.svg"
 

@@ -17,6 +17,7 @@ import numpy as np
 import pytest
 
 import kav
+from series_samples import generated_series, write_series
 
 SOURCE = pathlib.Path(os.environ["KAV_SOURCE_DIR"])
 PROGRAM = os.environ["KAV_PROGRAM"]
@@ -32,28 +33,6 @@ def run_program(folder, series_name):
     if report.exists():
         report.unlink()
     return done.stdout.decode(), done.returncode, text
-
-
-def write_series(path, t, x):
-    # Nine significant digits give every float32 back exactly.
-    path.write_bytes("".join(f"{a:.9g} {b:.9g}\r\n" for a, b in zip(t.tolist(), x.tolist())).encode())
-
-
-def generated_series(seed):
-    """A dip of one of several shapes, sizes and noise levels, pairs in random
-    order, some with ties in time and some with plateaus."""
-    rng = np.random.default_rng(seed)
-    count = int(rng.integers(5, 513))
-    t = np.linspace(0.0, 1.0, count)
-    if seed % 3 == 0:
-        t[3::7] = t[2::7][: len(t[3::7])]  # pairs sharing a time
-    u = t - rng.uniform(0.2, 0.8)
-    shape = seed % 4
-    x = [u * u, np.abs(u), -np.exp(-40.0 * u * u), np.floor(np.abs(u) * 8.0) / 8.0][shape]
-    x = x + rng.uniform(0.0, 0.25) * rng.uniform(-1.0, 1.0, count)
-    x[0] = x[-1] = 2.0
-    order = rng.permutation(count)
-    return t[order].astype(np.float32), x[order].astype(np.float32)
 
 
 def printed_values(console):
@@ -283,12 +262,14 @@ def test_repr_and_docstrings():
 
 def test_typing_stubs_name_everything_the_module_has():
     import ast
-    stubs = ast.parse((pathlib.Path(kav.__file__).parent / "kav.pyi").read_text())
+    stubs = ast.parse((pathlib.Path(kav.__file__).parent / "__init__.pyi").read_text())
     top = {node.name for node in stubs.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
     top |= {node.target.id for node in stubs.body if isinstance(node, ast.AnnAssign)}
-    assert top == {name for name in dir(kav) if not name.startswith("_")}
+    public = {name for name in dir(kav) if not name.startswith("_")} | {"__version__"}
+    assert top == public == set(kav.__all__)
     analysis_stub = next(node for node in stubs.body if isinstance(node, ast.ClassDef) and node.name == "Analysis")
     members = {node.name for node in analysis_stub.body if isinstance(node, ast.FunctionDef)}
+    members |= {node.target.id for node in analysis_stub.body if isinstance(node, ast.AnnAssign)}
     assert members == {name for name in dir(kav.Analysis) if not name.startswith("_")}
 
 

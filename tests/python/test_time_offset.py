@@ -91,3 +91,27 @@ def test_pandas_date_times_with_a_zone():
         a = kav.analyse(t, y)
         assert a.t_offset == np.datetime64("2024-03-04T10:00:00", "ns")  # UTC
         assert a.series_t[1] == 900.0
+
+
+def test_float32_t_are_taken_as_they_are_with_the_same_bits_and_refusals():
+    # The float32 path skips the precision check, which can never find a loss
+    # there: the same analysis as the same values given as float64, no warning.
+    rng = np.random.default_rng(11)
+    for count in (9, 200, 512):
+        t = np.sort(rng.uniform(1.0, 3.0, count)).astype(np.float32)
+        t[5:9] = t[5]  # ties
+        x = (4.0 * (t.astype(np.float64) - 2.0) ** 2 + rng.normal(0.0, 0.01, count)).astype(np.float32)
+        x[0] = x[-1] = 10.0  # ends above the dip
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            fast = kav.analyse(t, x)
+            assert fast == kav.analyse(t.astype(np.float64), x)
+            assert fast == kav.analyse(t[::-1].copy()[::-1], x)  # a strided view reads the same
+    for bad in (np.nan, np.inf):
+        t = np.arange(9, dtype=np.float32)
+        t[4] = bad
+        with pytest.raises(ValueError) as fast_refusal:
+            kav.analyse(t, np.ones(9))
+        with pytest.raises(ValueError) as refusal:
+            kav.analyse(t.astype(np.float64), np.ones(9))
+        assert str(fast_refusal.value) == str(refusal.value)

@@ -19,20 +19,22 @@
 
 #include "common/memory_streams.h"
 #include "engine/engine.h"
-#include "plot/axis_ticks.h"
+#include "picture/axis_ticks.h"
+#include "picture/plot_layout.h"
+#include "picture/svg_parts.h"
+#include "picture/svg_stream.h"
+#include "picture/title_text.h"
+#include "picture/xml_text.h"
 #include "plot/plot_arguments.h"
-#include "plot/plot_layout.h"
 #include "plot/plot_run.h"
-#include "plot/svg_parts.h"
-#include "plot/svg_stream.h"
-#include "plot/title_text.h"
-#include "plot/xml_text.h"
 #include "support/file_text.h"
 #include "support/scratch_folder.h"
 
 namespace kav::plot {
 namespace {
 
+// kav-plot's runs, and the library's picture that they draw.
+using namespace kav::picture;
 namespace fs = std::filesystem;
 
 using support::ScratchFolder;
@@ -386,6 +388,25 @@ TEST(SvgPlotPicture, FileNameInTheTitleIsEscaped) {
   EXPECT_EQ(document.find("a&b"), std::string::npos);
 }
 
+TEST(SvgPlotPicture, AxisNamesAreTheCallersEscaped) {
+  ScratchFolder scratch;
+  MemoryOutput console_bytes;
+  ConsoleOutput console(console_bytes);
+  engine::Workspace workspace;
+  engine::Analysis analysis;
+  ASSERT_EQ(plot_series(KAV_SOURCE_DIR "/examples/nine_pairs.dat", scratch / "out.svg", console, workspace,
+                        analysis, {"time [s] <UTC>", "depth & \x1b[31m"}),
+            0);
+  std::vector<std::string> names;
+  for (const Element& name : of_class(elements_of(file_text(scratch / "out.svg")), "axis-name")) {
+    names.push_back(name.text);
+  }
+  // The overview's two axes, then the zoom's time axis under the same name and its levels.
+  const std::vector<std::string> expected = {"time [s] &lt;UTC&gt;", "depth &amp; \xEF\xBF\xBD[31m",
+                                             "time [s] &lt;UTC&gt;", "level"};
+  EXPECT_EQ(names, expected);
+}
+
 TEST(SvgPlotPicture, FlatSignalIsDrawnInAPaddedRange) {
   // Every value equal: the vertical range has no width of its own.
   ScratchFolder scratch;
@@ -588,6 +609,31 @@ TEST(SvgPlotArguments, ActionsAndNames) {
       EXPECT_EQ(parsed.series, c.series);
       EXPECT_EQ(parsed.picture, c.picture);
     }
+  }
+}
+
+TEST(SvgPlotArguments, AxisLabelsTakeTheirText) {
+  struct Case {
+    std::vector<std::string_view> arguments;
+    bool plots;
+    std::string t_label, x_label, series;
+  };
+  const Case cases[] = {
+      {{"s.dat"}, true, "t", "x", "s.dat"},
+      {{"--t-label", "t [s]", "--x-label", "-depth", "s.dat"}, true, "t [s]", "-depth", "s.dat"},
+      {{"s.dat", "--x-label=x=1", "--t-label="}, true, "", "x=1", "s.dat"},
+      {{"--x-label", "--", "s.dat"}, true, "t", "--", "s.dat"},
+      {{"--", "--t-label", "s.dat"}, true, "t", "x", "--t-label"},
+      {{"s.dat", "--t-label"}, false, "", "", ""},
+      {{"--t-labels", "s.dat"}, false, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    const PlotArguments parsed = parse_plot_arguments(c.arguments);
+    ASSERT_EQ(parsed.action == PlotArguments::Action::plot, c.plots) << c.arguments.size() << " arguments";
+    if (!c.plots) continue;
+    EXPECT_EQ(parsed.t_label, c.t_label);
+    EXPECT_EQ(parsed.x_label, c.x_label);
+    EXPECT_EQ(parsed.series, c.series);
   }
 }
 

@@ -1,0 +1,68 @@
+"""kav.plot: kav-plot's two panels drawn with matplotlib, for figures of one's own."""
+
+from kav import _kav
+
+# kav-plot's colours.
+_POINT, _SMOOTHED, _LEVEL_SET, _CENTROID, _OPTIMAL, _SYMMETRIC = (
+    "#333333", "#1f5fa8", "#e69f00", "#2ca02c", "#d62728", "#2ca02c")
+
+
+def plot(a, ax=None, *, t_label="t", x_label="x"):
+    """plot(a, ax=None, *, t_label='t', x_label='x') -> (overview, zoom)
+
+    Draws the analysis `a` as kav-plot does, with matplotlib: the overview
+    (the pairs, the smoothed signal, the level sets, their centroids, To and
+    To(.5) with the band To +/- |e(To)|) and the zoom around To (the centroids
+    of the level sets at t = 0.5 and at t(*), against their level), on the
+    same windows as kav-plot's picture. `ax` is None (a new figure with the two
+    panels), a pair of Axes, or one Axes (the overview only; the zoom is
+    None). t_label and x_label name the axes, with their units if wanted
+    ('t [s]'). Returns the Axes drawn on."""
+    import matplotlib.pyplot as plt
+
+    if not isinstance(a, _kav.Analysis):
+        raise TypeError(f"not a kav.Analysis: {a!r}")
+    if ax is None:
+        _, (overview, zoom) = plt.subplots(2, 1, figsize=(7.5, 7.5), height_ratios=(3, 2), layout="constrained")
+    elif isinstance(ax, (tuple, list)):
+        overview, zoom = ax
+    else:
+        overview, zoom = ax, None
+    windows = a._picture_windows()
+    # Many marks are drawn smaller and finer, as kav-plot draws them, so that they do not merge.
+    dense_levels, dense_points = a.level_count > 100, a.point_count > 100
+    to, error, to_sym = a.extremum, a.error, a.symmetric_extremum
+    t_opt = a.optimal_weight
+
+    overview.axvspan(to - error, to + error, color=_OPTIMAL, alpha=0.15, lw=0, label="To \u00b1 |e(To)|")
+    overview.hlines(a.level_s, a.level_y1, a.level_y2, color=_LEVEL_SET, lw=0.6 if dense_levels else 1,
+                    alpha=0.7 if dense_levels else 0.8, label="level sets")
+    overview.plot(a.series_t, a.series_x, "o", color=_POINT, alpha=0.4 if dense_points else 0.6,
+                  ms=1.5 if dense_points else 3, mec="none" if dense_points else "white", mew=0.5, label="pairs")
+    overview.plot(a.grid_y, a.grid_s, "-", color=_SMOOTHED, lw=1.8, label="smoothed")
+    overview.plot(a.level_centroid, a.level_s, "o", color=_CENTROID, ms=2.5, label="centroids (y1 + y2) / 2")
+    overview.axvline(to, color=_OPTIMAL, lw=1.6, label=f"To = {to:.7g}")
+    overview.axvline(to_sym, color=_SYMMETRIC, lw=1.6, ls=(0, (6, 4)), label=f"To(.5) = {to_sym:.7g}")
+    overview.set_xlim(windows["t"])
+    overview.set_ylim(windows["x"])
+    overview.set_xlabel(t_label)
+    overview.set_ylabel(x_label)
+    overview.set_title(f"N = {a.point_count}, t(*) = {t_opt:.4f}, To = {to:.7g} \u00b1 {error:.4g}", fontsize=10)
+    overview.legend(fontsize=8, loc="best")
+    if zoom is None:
+        return overview, None
+
+    zoom.axvspan(to - error, to + error, color=_OPTIMAL, alpha=0.15, lw=0)
+    zoom.plot(a.grid_y, a.grid_s, "-", color=_SMOOTHED, lw=1.8, alpha=0.5)
+    optimal = a.level_y2 + t_opt * (a.level_y1 - a.level_y2)
+    zoom.plot(optimal, a.level_s, "o", mfc="none", mec=_OPTIMAL, ms=4, label="centroids at t(*)")
+    zoom.plot(a.level_centroid, a.level_s, "o", color=_CENTROID, ms=3, label="centroids at t = 0.5")
+    zoom.axvline(to, color=_OPTIMAL, lw=1.6, label="To")
+    zoom.axvline(to_sym, color=_SYMMETRIC, lw=1.6, ls=(0, (6, 4)), label="To(.5)")
+    zoom.set_xlim(windows["zoom_t"])
+    zoom.set_ylim(windows["zoom_level"])
+    zoom.set_xlabel(t_label)
+    zoom.set_ylabel("level")
+    zoom.set_title("Around To: the centroids of the level sets", fontsize=10)
+    zoom.legend(fontsize=8, loc="best")
+    return overview, zoom
