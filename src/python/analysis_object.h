@@ -4,6 +4,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <optional>
 #include <vector>
 
 #include "engine/engine.h"
@@ -26,7 +27,13 @@ struct PyAnalysis {
   // cycle collector, which costs a batch of many results more than its
   // analyses' reading.
   pybind11::object source;
+  // The result's warnings where a batch's thread found them already: kav.table
+  // of many results then reads them instead of looking at every analysis again.
+  std::optional<Warnings> warnings;
 };
+
+// The result's warnings: the ones found with the analysis, else found now.
+Warnings warnings_of(const PyAnalysis& analysis);
 
 // The workspace of the calling thread: analyses of one thread share it, as
 // it holds nothing between them.

@@ -65,6 +65,10 @@ std::vector<float> floats_of(const py::bytes& bytes) {
 
 }  // namespace
 
+Warnings warnings_of(const PyAnalysis& analysis) {
+  return analysis.warnings ? *analysis.warnings : assessment::result_warnings(analysis.analysis);
+}
+
 engine::Workspace& thread_workspace() {
   thread_local engine::Workspace workspace;
   return workspace;

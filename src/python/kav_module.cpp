@@ -295,7 +295,7 @@ PYBIND11_MODULE(_kav, m) {
     const kav::Solution optimal = self.analysis.optimal();
     std::string text = "<kav.Analysis N=" + std::to_string(self.analysis.point_count()) +
                        " To=" + shortest(optimal.extremum) + " bound |e(To)|=" + shortest(optimal.error);
-    const kav::Warnings warnings = kav::assessment::result_warnings(self.analysis);
+    const kav::Warnings warnings = kav::python::warnings_of(self);
     for (std::size_t i = 0; i < warnings.items().size(); ++i) {
       text += (i == 0 ? " warnings=" : ",") + std::string(warnings.items()[i].code);
     }
@@ -316,10 +316,7 @@ PYBIND11_MODULE(_kav, m) {
         "level\n"
         "set and an arithmetic fault raise KavError. The GIL is released while it runs.");
   cls.def_property_readonly(
-      "warnings",
-      [](const PyAnalysis& self) {
-        return warning_list(kav::assessment::result_warnings(self.analysis).items());
-      },
+      "warnings", [](const PyAnalysis& self) { return warning_list(kav::python::warnings_of(self).items()); },
       "What the result is worth: a list of (code, sentence), empty when nothing is amiss. The codes:\n"
       "'zero-error' (|e(To)| is 0: all x equal, all t equal, or centroids that coincide), 'snr-below-1',\n"
       "'few-level-sets' (fewer than three), 'to-at-end' (To within one sampling step of an end),\n"

@@ -118,6 +118,7 @@ void run_job(Job& job, engine::Workspace& workspace) {
     // The pairs and t's offset join the analysis when it is taken, with the GIL.
     auto result = std::make_unique<PyAnalysis>();
     engine::analyse(job.times.t, job.x, workspace, result->analysis);
+    result->warnings = assessment::result_warnings(result->analysis);
     job.result = std::move(result);
   } catch (const RunFailure& failure) {
     job.failure = failure;

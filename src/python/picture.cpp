@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "assessment/assessment.h"
-
 namespace py = pybind11;
 
 namespace kav::python {
@@ -29,7 +27,7 @@ std::string svg_text(const py::object& self, const py::object& title, const std:
   try {
     // The result's warnings get their lines in the legend, as kav-plot draws them.
     const engine::Analysis& analysis = self.cast<const PyAnalysis&>().analysis;
-    const Warnings warnings = assessment::result_warnings(analysis);
+    const Warnings warnings = warnings_of(self.cast<const PyAnalysis&>());
     engine::write_picture(output, analysis, name, warnings.items(), {t_label, x_label});
   } catch (const engine::SvgFormatError&) {
     throw py::value_error("the picture cannot be formatted");
