@@ -4,6 +4,8 @@
 #include <array>
 #include <stdexcept>
 
+#include "common/checks.h"
+
 namespace kav::assessment {
 
 void running_lower_median(std::span<const float> values, std::size_t half_span, std::span<float> out) {
@@ -15,6 +17,7 @@ void running_lower_median(std::span<const float> values, std::size_t half_span, 
   std::array<float, 2 * RUNNING_MEDIAN_HALF_SPAN_MAX + 1> sorted{};
   std::size_t count = 0;
   const auto insert = [&](float value) {
+    KAV_CHECK(count < sorted.size());
     float* const at = std::upper_bound(sorted.data(), sorted.data() + count, value);
     std::move_backward(at, sorted.data() + count, sorted.data() + count + 1);
     *at = value;
@@ -29,8 +32,9 @@ void running_lower_median(std::span<const float> values, std::size_t half_span, 
   };
   for (std::size_t j = 0; j < std::min(n, half_span); ++j) insert(values[j]);
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + half_span < n) insert(values[i + half_span]);
+    // Out before in, so that the window never holds more than its room.
     if (i > half_span) remove(values[i - half_span - 1]);
+    if (i + half_span < n) insert(values[i + half_span]);
     out[i] = sorted[(count - 1) / 2];
   }
 }
