@@ -179,8 +179,9 @@ KAV = None
 
 def import_kav():
     global KAV
-    folders = [None] + [os.path.dirname(found) for found in
-                        sorted(glob.glob(os.path.join(REPOSITORY, "build*", "**", "kav*.so"), recursive=True))]
+    folders = [None] + [os.path.dirname(os.path.dirname(found)) for found in
+                        sorted(glob.glob(os.path.join(REPOSITORY, "build*", "**", "kav", "__init__.py"),
+                                         recursive=True))]
     for folder in folders:
         if folder is not None:
             sys.path.insert(0, folder)
