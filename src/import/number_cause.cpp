@@ -1,26 +1,11 @@
 #include "import/number_cause.h"
 
+#include "import/ascii_text.h"
 #include "import/table_number.h"
 
 namespace kav::import {
 
 namespace {
-
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_ignoring_case(std::string_view text, std::string_view word) {
-  if (text.size() != word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (lower(text[i]) != word[i]) return false;
-  }
-  return true;
-}
 
 // Digits in groups of three after a first group of one to three, with
 // `separator` between the groups, and optionally a decimal part after
@@ -56,7 +41,7 @@ std::string quoted(std::string_view text) {
 bool is_missing_value(std::string_view cell) {
   static constexpr std::string_view WORDS[] = {"", "nan", "na", "n/a", "null", "none", "+nan", "-nan"};
   for (const std::string_view word : WORDS) {
-    if (equals_ignoring_case(cell, word)) return true;
+    if (equal_ignoring_case(cell, word)) return true;
   }
   return false;
 }

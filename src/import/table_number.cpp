@@ -2,33 +2,18 @@
 
 #include <cstddef>
 
+#include "import/ascii_text.h"
 #include "series/decimal_conversion.h"
 
 namespace kav::import {
 
 namespace {
 
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_ignoring_case(std::string_view text, std::string_view word) {
-  if (text.size() != word.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (lower(text[i]) != word[i]) return false;
-  }
-  return true;
-}
-
 // NaN, inf, infinity, each with an optional sign, in any case.
 bool is_not_finite_spelling(std::string_view cell) {
   if (!cell.empty() && (cell.front() == '+' || cell.front() == '-')) cell.remove_prefix(1);
-  return equals_ignoring_case(cell, "nan") || equals_ignoring_case(cell, "inf") ||
-         equals_ignoring_case(cell, "infinity");
+  return equal_ignoring_case(cell, "nan") || equal_ignoring_case(cell, "inf") ||
+         equal_ignoring_case(cell, "infinity");
 }
 
 // The syntax of a table number; where it holds, the position of the decimal

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "import/ascii_text.h"
 #include "import/iso_time.h"
 #include "import/json_line.h"
 #include "import/table_import.h"
@@ -40,15 +41,6 @@ inline bool is_comment_mark(char c) {
 
 inline bool has_digit(std::string_view line) {
   return std::any_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-inline char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-inline bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) { return lower(p) == lower(q); });
 }
 
 inline bool is_index_name(std::string_view name) {
