@@ -31,8 +31,6 @@ Every condition has a seed of its own: the results do not depend on the number o
 
 import argparse
 import csv
-import glob
-import importlib
 import math
 import multiprocessing
 import os
@@ -45,7 +43,9 @@ import warnings
 import numpy as np
 from scipy.optimize import OptimizeWarning, curve_fit
 
-REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import study_files
+
+REPOSITORY = study_files.REPOSITORY
 SEED = 20261225
 
 SHAPES = ["small_disc", "partial", "total", "skewed", "bump"]
@@ -179,21 +179,9 @@ KAV = None
 
 def import_kav():
     global KAV
-    folders = [None] + [os.path.dirname(os.path.dirname(found)) for found in
-                        sorted(glob.glob(os.path.join(REPOSITORY, "build*", "**", "kav", "__init__.py"),
-                                         recursive=True))]
-    for folder in folders:
-        if folder is not None:
-            sys.path.insert(0, folder)
-        try:
-            KAV = importlib.import_module("kav")
-            if hasattr(KAV, "bootstrap") and hasattr(KAV, "trim_to_dip"):
-                return
-        except ImportError:
-            pass
-        if folder is not None:
-            sys.path.pop(0)
-    sys.exit("physical: the Python module kav (with bootstrap and trim_to_dip) cannot be imported: build it")
+    KAV = study_files.import_kav("bootstrap", "trim_to_dip")
+    if KAV is None:
+        sys.exit("physical: the Python module kav (with bootstrap and trim_to_dip) cannot be imported: build it")
 
 
 def start_worker():
@@ -520,19 +508,6 @@ def write_csv(results, path):
                 writer.writerow({k: (f"{v:.6g}" if isinstance(v, float) else v) for k, v in row.items()})
 
 
-def update_document(document, text):
-    begin, end = "<!-- physical dips: begin -->", "<!-- physical dips: end -->"
-    with open(document, encoding="utf-8") as f:
-        content = f.read()
-    if begin not in content or end not in content:
-        return False
-    before, rest = content.split(begin, 1)
-    _, after = rest.split(end, 1)
-    with open(document, "w", encoding="utf-8") as f:
-        f.write(before + begin + "\n" + text + "\n" + end + after)
-    return True
-
-
 def main():
     global CONDITIONS_BY_INDEX
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
@@ -570,7 +545,8 @@ def main():
     plot_floor(results, sizes, max(snrs), os.path.join(out, "physical_floor.png"))
     document = os.path.join(REPOSITORY, "docs", "accuracy.md")
     updated = (not arguments.quick and os.path.abspath(out) == os.path.join(REPOSITORY, "docs", "accuracy")
-               and update_document(document, text))
+               and study_files.update_document(document, "<!-- physical dips: begin -->",
+                                                 "<!-- physical dips: end -->", text))
     print(f"physical: {len(conditions)} conditions x {realisations} realisations in {seconds:.1f} s on "
           f"{arguments.jobs} processes" + (f"; results in {out}" if not scratch else "") +
           (" and docs/accuracy.md" if updated else ""))

@@ -33,7 +33,6 @@ be imported (from the build folder too), otherwise the `kav` program.
 
 import argparse
 import csv
-import glob
 import math
 import multiprocessing
 import os
@@ -47,7 +46,9 @@ import warnings
 import numpy as np
 from scipy.optimize import OptimizeWarning, curve_fit
 
-REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import study_files
+
+REPOSITORY = study_files.REPOSITORY
 SEED = 20261224
 
 SHAPES = ["gaussian", "lorentzian", "asymmetric", "flat", "parabola"]
@@ -133,22 +134,7 @@ class KavFailure(Exception):
 
 def module_backend():
     """The Python module's analyse, or None where it cannot be imported."""
-    import importlib
-
-    kav = None
-    # Where it is installed, else where this checkout's build put it.
-    folders = [None] + [os.path.dirname(os.path.dirname(found)) for found in
-                        sorted(glob.glob(os.path.join(REPOSITORY, "build*", "**", "kav", "__init__.py"),
-                                         recursive=True))]
-    for folder in folders:
-        if folder is not None:
-            sys.path.insert(0, folder)
-        try:
-            kav = importlib.import_module("kav")
-            break
-        except ImportError:
-            if folder is not None:
-                sys.path.pop(0)
+    kav = study_files.import_kav()
     if kav is None:
         return None
 
@@ -703,20 +689,6 @@ def plot_ratio(rows, path):
     plt.close(figure)
 
 
-def update_document(document, summary):
-    """Puts the summary between the study's markers in the document."""
-    begin, end = "<!-- study results: begin -->", "<!-- study results: end -->"
-    with open(document, encoding="utf-8") as f:
-        text = f.read()
-    if begin not in text or end not in text:
-        return False
-    before, rest = text.split(begin, 1)
-    _, after = rest.split(end, 1)
-    with open(document, "w", encoding="utf-8") as f:
-        f.write(before + begin + "\n" + summary + "\n" + end + after)
-    return True
-
-
 def check_quick(rows):
     """What even the quick size must show, or the study itself is broken."""
     table = lookup(rows)
@@ -790,7 +762,9 @@ def main():
     plot_ratio(rows, os.path.join(out, "kav_vs_curve_fit.png"))
     document = os.path.join(REPOSITORY, "docs", "accuracy.md")
     updated = (not arguments.quick and os.path.abspath(out) == os.path.join(REPOSITORY, "docs", "accuracy")
-               and os.path.exists(document) and update_document(document, summary))
+               and os.path.exists(document)
+               and study_files.update_document(document, "<!-- study results: begin -->",
+                                               "<!-- study results: end -->", summary))
 
     print(f"study: {len(all_conditions())} conditions x {realisations} realisations in {seconds:.1f} s "
           f"on {arguments.jobs} processes ({cpu:.0f} s of processor time), KAV through {backend}")

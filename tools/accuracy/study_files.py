@@ -1,0 +1,46 @@
+"""What both accuracy studies need of the checkout: the kav Python module and
+the marked section of docs/accuracy.md that each one rewrites."""
+
+import glob
+import importlib
+import os
+import sys
+
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def import_kav(*required):
+    """The kav module holding every attribute named in required, where it is
+    installed, else where this checkout's build put it (a package folder kav/);
+    None where there is none."""
+    folders = [None] + [os.path.dirname(os.path.dirname(found)) for found in
+                        sorted(glob.glob(os.path.join(REPOSITORY, "build*", "**", "kav", "__init__.py"),
+                                         recursive=True))]
+    for folder in folders:
+        if folder is not None:
+            sys.path.insert(0, folder)
+        try:
+            kav = importlib.import_module("kav")
+            if all(hasattr(kav, name) for name in required):
+                return kav
+        except ImportError:
+            pass
+        if folder is not None:
+            sys.path.pop(0)
+        for name in [name for name in sys.modules if name == "kav" or name.startswith("kav.")]:
+            del sys.modules[name]
+    return None
+
+
+def update_document(document, begin, end, text):
+    """Puts text between the markers begin and end of the document; False
+    where the document lacks them."""
+    with open(document, encoding="utf-8") as f:
+        content = f.read()
+    if begin not in content or end not in content:
+        return False
+    before, rest = content.split(begin, 1)
+    _, after = rest.split(end, 1)
+    with open(document, "w", encoding="utf-8") as f:
+        f.write(before + begin + "\n" + text + "\n" + end + after)
+    return True
