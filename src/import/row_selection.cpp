@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <limits>
-#include <sstream>
 #include <utility>
 
+#include "common/number_text.h"
 #include "import/precision_check.h"
 #include "kav/assessment.h"
 
@@ -48,11 +48,9 @@ void trim_to_dip(const std::vector<SelectableRow>& rows, float margin, std::vect
   for (std::size_t k = 0; k < kept.size(); ++k) {
     if (window.begin <= t[k] && t[k] <= window.end) dip.push_back(kept[k]);
   }
-  std::ostringstream margin_text;
-  margin_text << margin;
-  add(description, "the dip and " + margin_text.str() + " of its width on each side, lines " +
-                       std::to_string(rows[dip.front()].line) + " to " +
-                       std::to_string(rows[dip.back()].line));
+  add(description, "the dip and " + general_text(static_cast<double>(margin), 6) +
+                       " of its width on each side, lines " + std::to_string(rows[dip.front()].line) +
+                       " to " + std::to_string(rows[dip.back()].line));
   kept.swap(dip);
 }
 

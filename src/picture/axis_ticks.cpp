@@ -1,10 +1,10 @@
 #include "picture/axis_ticks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+
+#include "common/checks.h"
 
 namespace kav::picture {
 namespace {
@@ -24,12 +24,22 @@ void drop_trailing_zeros(std::string& number) {
   if (number.back() == '.') number.pop_back();
 }
 
+// Room for any double in fixed form with the decimals of any step: a sign,
+// 309 integer digits, the point and 324 decimals (a step is never below the
+// smallest double).
+constexpr std::size_t PLAIN_LABEL_CAPACITY = 1 + 309 + 1 + 324;
+
+// The labels are written by std::to_chars, which writes what printf's %.*f
+// and %.*e write in the C locale, whatever locale the process has set.
+
 // Decimals down to the step's decade.
 std::string plain_label(double value, const TickStep& step) {
   const int decimals = step.exponent < 0 ? -step.exponent : 0;
-  char text[400];  // room for the largest float written out in full
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string label = text;
+  char text[PLAIN_LABEL_CAPACITY];
+  const std::to_chars_result end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  KAV_CHECK(end.ec == std::errc{});
+  std::string label(text, end.ptr);
   drop_trailing_zeros(label);
   return label;
 }
@@ -40,11 +50,17 @@ std::string exponent_label(double value, const TickStep& step) {
   const int decade = static_cast<int>(std::floor(std::log10(std::fabs(value))));
   const int digits = std::clamp(decade - step.exponent + 1, 1, 17);
   char text[64];
-  std::snprintf(text, sizeof text, "%.*e", digits - 1, value);
-  const char* const e = std::strchr(text, 'e');
+  const std::to_chars_result end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1);
+  KAV_CHECK(end.ec == std::errc{});
+  const char* const e = std::find(static_cast<const char*>(text), static_cast<const char*>(end.ptr), 'e');
   std::string mantissa(static_cast<const char*>(text), e);
   drop_trailing_zeros(mantissa);
-  return mantissa + "e" + std::to_string(std::atoi(e + 1));
+  // The exponent as an integer: "e-07" becomes "e-7", "e+38" "e38".
+  const char* const digits_begin = e + 1 < end.ptr && e[1] == '+' ? e + 2 : e + 1;
+  int exponent = 0;
+  std::from_chars(digits_begin, end.ptr, exponent);
+  return mantissa + "e" + std::to_string(exponent);
 }
 
 std::size_t longest(const std::vector<std::string>& labels) {

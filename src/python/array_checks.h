@@ -13,10 +13,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include "common/number_text.h"
 
 namespace kav::python {
 
@@ -40,11 +41,9 @@ std::string first_inexact_integer(const py::array& array, const char* name, std:
     // One rounding, from the integer itself.
     const float nearest = static_cast<float>(value);
     if (static_cast<long double>(nearest) == static_cast<long double>(value)) continue;
-    std::ostringstream message;
-    message.precision(21);
-    message << name << "[" << i << "] = " << +value << " is an integer that float32 cannot hold exactly: kav "
-            << "analyses the nearest float32, " << static_cast<long double>(nearest);
-    return message.str();
+    return std::string(name) + "[" + std::to_string(i) + "] = " + std::to_string(value) +
+           " is an integer that float32 cannot hold exactly: kav analyses the nearest float32, " +
+           general_text(static_cast<long double>(nearest), 21);
   }
   return "";
 }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
-#include <sstream>
 
+#include "common/number_text.h"
 #include "python/array_checks.h"
 
 namespace py = pybind11;
@@ -27,10 +27,8 @@ std::vector<float> float32_values(py::handle values, const std::string& name) {
   for (std::size_t i = 0; i < converted.size(); ++i) {
     const float value = static_cast<float>(data[i]);
     if (!std::isfinite(data[i]) || !std::isfinite(value)) {
-      std::ostringstream message;
-      message << name << "[" << i << "] = " << data[i]
-              << (std::isfinite(data[i]) ? " does not fit float32" : " is not a finite number");
-      throw py::value_error(message.str());
+      throw py::value_error(name + "[" + std::to_string(i) + "] = " + general_text(data[i], 6) +
+                            (std::isfinite(data[i]) ? " does not fit float32" : " is not a finite number"));
     }
     converted[i] = value;
   }

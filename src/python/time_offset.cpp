@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "array_checks.h"
+#include "common/number_text.h"
 
 namespace py = pybind11;
 
@@ -17,10 +17,7 @@ namespace kav::python {
 namespace {
 
 std::string shown(double value) {
-  std::ostringstream text;
-  text.precision(17);
-  text << value;
-  return text.str();
+  return general_text(value, 17);
 }
 
 // The same rule as kav-import's: distinct t that become one float32, or a

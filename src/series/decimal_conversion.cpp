@@ -1,5 +1,7 @@
 #include "series/decimal_conversion.h"
 
+#include <locale.h>
+
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -138,6 +140,17 @@ std::uint64_t eight_digit_value(const char* text) {
   return ((word & 0x0000ffff0000ffffu) * (10000ull * 4294967296ull + 1)) >> 32;
 }
 
+// strtold as the C locale reads, whatever locale the process has set (a
+// program that embeds the library, or Python, may set a German one, where
+// strtold takes "," for the point). The text here has no point and only ASCII
+// digits, which every locale reads alike; reading it through a C locale
+// object takes even that assumption away. std::from_chars would need no
+// locale, but it refuses the subnormal extended values that strtold gives.
+long double strtold_in_c_locale(const char* text) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+  return c_locale != locale_t{} ? strtold_l(text, nullptr, c_locale) : std::strtold(text, nullptr);
+}
+
 }  // namespace
 
 namespace detail {
@@ -165,7 +178,7 @@ long double nearest_long_double(const DecimalNumber& number) {
   *end = '\0';
   // strtold rounds correctly to nearest; an overflow gives infinity and an
   // underflow a subnormal or zero, which the later steps handle.
-  return std::strtold(text, nullptr);
+  return strtold_in_c_locale(text);
 }
 
 bool parse_decimal_field(std::string_view field, DecimalNumber& number) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -554,19 +555,43 @@ TEST(SvgPlotXmlText, EscapesMarkupAndReplacesWhatXmlCannotHold) {
 // ---------------------------------------------------------------------------
 // Formatting.
 
-// An element that vsnprintf cannot format (a wide character the C locale
-// cannot encode) is an error, not markup silently left out.
+// The stream's conversions write what printf writes in the C locale (the
+// C library, which the tests never move from the C locale, is the reference):
+// ties of the exact binary value to even, -0, huge and tiny values, %g's
+// switch to exponent form.
+TEST(SvgPlotStream, ConversionsWriteWhatPrintfWritesInTheCLocale) {
+  const double values[] = {0.0,  -0.0,     105.09,   0.125, 0.375,    2.5,    -2.5,     0.005,
+                           1e-7, 123456.5, 999999.5, 1e300, -1.7e308, 5e-324, 0.1 + 0.2};
+  char expected[2048];  // room for four huge values in full
+  for (const double value : values) {
+    MemoryOutput output;
+    SvgStream svg(output);
+    svg.format("<a x=\"%.2f\" r=\"%.1f\" w=\"%.0f\" g=\"%g\" z=\"%.*f\" %s%%/>", value, value, value, value,
+               3, value, "b");
+    std::snprintf(expected, sizeof expected, "<a x=\"%.2f\" r=\"%.1f\" w=\"%.0f\" g=\"%g\" z=\"%.*f\" %s%%/>",
+                  value, value, value, value, 3, value, "b");
+    EXPECT_EQ(output.text(), expected) << value;
+  }
+}
+
+// A conversion the stream does not write is an error, not markup silently
+// left out or misread, and nothing of the element is written.
 TEST(SvgPlotStream, ElementThatCannotBeFormattedIsAnError) {
   MemoryOutput output;
   SvgStream svg(output);
   svg.format("<g id=\"%s\">", "a");
-  const wchar_t unencodable[] = {static_cast<wchar_t>(0x20AC), 0};
-  try {
-    svg.format("<text>%ls</text>", unencodable);
-    ADD_FAILURE() << "no error";
-  } catch (const SvgFormatError& error) {
-    EXPECT_EQ(error.error_number, EILSEQ);
-  }
+  const auto refused = [&svg](auto write) {
+    try {
+      write(svg);
+      ADD_FAILURE() << "no error";
+    } catch (const SvgFormatError& error) {
+      EXPECT_EQ(error.error_number, EINVAL);
+    }
+  };
+  refused([](SvgStream& s) { s.format("<text x=\"%.2f\">%d</text>", 1.0, 7); });
+  refused([](SvgStream& s) { s.format("<text x=\"%.2e\"/>", 1.0); });
+  refused([](SvgStream& s) { s.format("<text x=\"%.*f\"/>", SvgStream::MAX_DECIMALS + 1, 1.0); });
+  refused([](SvgStream& s) { s.format("<text x=\"%.41f\"/>", 1.0); });
   EXPECT_EQ(output.text(), "<g id=\"a\">");
 }
 
