@@ -9,6 +9,7 @@
 #include <string>
 
 #include "batch/table_writer.h"
+#include "support/comma_locale.h"
 
 namespace kav::batch {
 namespace {
@@ -128,6 +129,17 @@ TEST(TableFormats, HeaderGoodRowAndFailedRow) {
             "\"variance_opt\":null,\"rms_opt\":null,\"entropy_opt\":null,\"noise_propagation\":null,"
             "\"snr\":null,\"extremum_opt\":null,\"error_opt\":null,\"extremum_sym\":null,"
             "\"variance_sym\":null,\"error_sym\":null,\"warnings\":\"\"}\n");
+}
+
+// A row of each format under a decimal-comma locale, byte for byte as in
+// the C locale.
+TEST(TableFormats, RowsDoNotDependOnTheLocale) {
+  const TableFormat formats[] = {TableFormat::csv, TableFormat::tsv, TableFormat::jsonl};
+  std::string in_c[3];
+  for (int k = 0; k < 3; ++k) in_c[k] = table(formats[k], "a.dat", good_row());
+  support::CommaLocale comma;
+  if (!comma.active()) GTEST_SKIP() << comma.reason();
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(table(formats[k], "a.dat", good_row()), in_c[k]);
 }
 
 // The warnings cell holds the codes, blank-separated; the bootstrap's two
