@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "common/utf8.h"
+
 namespace kav::batch {
 namespace {
 
@@ -13,36 +15,6 @@ constexpr char HEX_DIGITS[] = "0123456789abcdef";
 void append_hex_byte(unsigned char byte, std::string& out) {
   out.push_back(HEX_DIGITS[byte >> 4]);
   out.push_back(HEX_DIGITS[byte & 0xF]);
-}
-
-// The length of the valid UTF-8 sequence of two or more bytes that starts
-// text[i], or 0 when none does (a stray continuation byte, an overlong form,
-// a surrogate, a code point beyond U+10FFFF, a cut sequence).
-std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length;
-  unsigned char second_low = 0x80;
-  unsigned char second_high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) second_low = 0xA0;   // no overlong forms
-    if (lead == 0xED) second_high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) second_low = 0x90;   // no overlong forms
-    if (lead == 0xF4) second_high = 0x8F;  // nothing beyond U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() - i < length) return 0;
-  if (byte(i + 1) < second_low || byte(i + 1) > second_high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
-  }
-  return length;
 }
 
 }  // namespace

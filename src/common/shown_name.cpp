@@ -1,41 +1,9 @@
 #include "common/shown_name.h"
 
+#include "common/utf8.h"
+
 namespace kav {
 namespace {
-
-bool is_continuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-// The length of the valid UTF-8 character starting at `at` (2 to 4 bytes),
-// or 0 when the bytes there form none: no overlong forms, no surrogates,
-// nothing beyond U+10FFFF.
-std::size_t utf8_length(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80;  // the range of the second byte
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() - at < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (!is_continuation(byte(i))) return 0;
-  }
-  return length;
-}
 
 // A valid UTF-8 character that is shown escaped: the C1 controls U+0080 to
 // U+009F (C2 80 to C2 9F) and the bidirectional controls U+202A to U+202E
@@ -101,7 +69,7 @@ std::size_t show_name(std::string_view name, char* out, std::size_t capacity) {
       fitted = shown.append(caret, 2);
     } else if (byte < 0x80) {
       fitted = shown.append(name.data() + at, 1);
-    } else if (const std::size_t length = utf8_length(name, at); length > 0) {
+    } else if (const std::size_t length = utf8_sequence_length(name, at); length > 0) {
       taken = length;
       const std::string_view character = name.substr(at, length);
       fitted = is_escaped_character(character) ? shown.append_hex_escapes(character)

@@ -1,5 +1,9 @@
 #include "import/json_line.h"
 
+#include <cstdint>
+
+#include "common/utf8.h"
+
 namespace kav::import {
 
 namespace {
@@ -54,17 +58,47 @@ class JsonParser {
     return true;
   }
 
-  static void append_utf8(std::string& text, unsigned code) {
-    if (code < 0x80) {
-      text += static_cast<char>(code);
-    } else if (code < 0x800) {
-      text += static_cast<char>(0xC0 | (code >> 6));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | (code >> 12));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
+  // The four hexadecimal digits of a \u escape, after the u.
+  bool hex_code(std::uint32_t& code) {
+    code = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char h = peek();
+      const int digit = h >= '0' && h <= '9'   ? h - '0'
+                        : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                        : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                               : -1;
+      if (digit < 0) return fail("four hexadecimal digits after \\u");
+      code = code * 16 + static_cast<std::uint32_t>(digit);
+      ++at_;
     }
+    return true;
+  }
+
+  // A \u escape after the u: a character of the Basic Multilingual Plane, or
+  // a high surrogate (D800 to DBFF) that a \u escape of a low one (DC00 to
+  // DFFF) must follow, the two together one character beyond it: "\ud83d\ude00"
+  // is U+1F600. A surrogate without its other half is no character.
+  bool unicode_escape(std::string& text) {
+    const std::size_t escape = at_ - 2;
+    std::uint32_t code = 0;
+    if (!hex_code(code)) return false;
+    if (code >= 0xDC00 && code <= 0xDFFF) {
+      at_ = escape;
+      return fail("a high surrogate \\ud800 to \\udbff before this low one");
+    }
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      if (line_.substr(at_, 2) != "\\u") return fail("a low surrogate \\udc00 to \\udfff after the high one");
+      at_ += 2;
+      std::uint32_t low = 0;
+      if (!hex_code(low)) return false;
+      if (low < 0xDC00 || low > 0xDFFF) {
+        at_ -= 6;
+        return fail("a low surrogate \\udc00 to \\udfff after the high one");
+      }
+      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    }
+    append_utf8(text, code);
+    return true;
   }
 
   // A string at a double quote; its decoded text goes to text.
@@ -101,21 +135,9 @@ class JsonParser {
         case 't':
           text += '\t';
           break;
-        case 'u': {
-          unsigned code = 0;
-          for (int i = 0; i < 4; ++i) {
-            const char h = peek();
-            const int digit = h >= '0' && h <= '9'   ? h - '0'
-                              : h >= 'a' && h <= 'f' ? h - 'a' + 10
-                              : h >= 'A' && h <= 'F' ? h - 'A' + 10
-                                                     : -1;
-            if (digit < 0) return fail("four hexadecimal digits after \\u");
-            code = code * 16 + static_cast<unsigned>(digit);
-            ++at_;
-          }
-          append_utf8(text, code);
+        case 'u':
+          if (!unicode_escape(text)) return false;
           break;
-        }
         default:
           --at_;
           return fail("an escape such as \\\" or \\n");

@@ -1,39 +1,27 @@
 #include "picture/xml_text.h"
 
+#include "common/utf8.h"
+
 namespace kav::picture {
 namespace {
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
 
 // The length of the well-formed UTF-8 sequence of a non-ASCII character at
-// the start of `text`, or 0 if there is none (overlong forms, surrogates and
-// values beyond U+10FFFF are not well formed).
-std::size_t utf8_sequence_length(std::string_view text) {
+// the start of `text`, or 0 if there is none; U+FFFE and U+FFFF, which XML
+// does not allow, count as none.
+std::size_t xml_sequence_length(std::string_view text) {
+  const std::size_t length = utf8_sequence_length(text, 0);
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const auto continuation = [&](std::size_t i) { return i < text.size() && (byte(i) & 0xC0) == 0x80; };
-  const unsigned char lead = byte(0);
-  if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    if (!continuation(1) || !continuation(2)) return 0;
-    if (lead == 0xE0 && byte(1) < 0xA0) return 0;                      // overlong
-    if (lead == 0xED && byte(1) >= 0xA0) return 0;                     // surrogate
-    if (lead == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE) return 0;  // U+FFFE, U+FFFF
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    if (!continuation(1) || !continuation(2) || !continuation(3)) return 0;
-    if (lead == 0xF0 && byte(1) < 0x90) return 0;   // overlong
-    if (lead == 0xF4 && byte(1) >= 0x90) return 0;  // beyond U+10FFFF
-    return 4;
-  }
-  return 0;
+  if (length == 3 && byte(0) == 0xEF && byte(1) == 0xBF && byte(2) >= 0xBE) return 0;
+  return length;
 }
 
 }  // namespace
 
 std::size_t character_length(std::string_view text) {
   if (static_cast<unsigned char>(text[0]) < 0x80) return 1;
-  const std::size_t length = utf8_sequence_length(text);
+  const std::size_t length = xml_sequence_length(text);
   return length == 0 ? 1 : length;
 }
 
@@ -44,7 +32,7 @@ std::string xml_escaped(std::string_view text) {
   while (i < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
-      const std::size_t length = utf8_sequence_length(text.substr(i));
+      const std::size_t length = xml_sequence_length(text.substr(i));
       if (length == 0) {
         escaped += REPLACEMENT;
         ++i;

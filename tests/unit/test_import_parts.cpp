@@ -139,6 +139,47 @@ TEST(ImportJsonLine, MembersKindsAndColumns) {
   EXPECT_FALSE(line.parse("{\"t\": " + std::string(100, '[') + std::string(100, ']') + "}"));
 }
 
+// \u escapes: one code point each, a surrogate pair one beyond U+FFFF; a
+// surrogate without its other half is refused where the half is missing.
+TEST(ImportJsonLine, UnicodeEscapesAndSurrogatePairs) {
+  struct Good {
+    const char* text;
+    const char* key;
+  } good[] = {
+      {R"({"\u0041": 1})", "A"},
+      {R"({"\u00e9": 1})", "\xC3\xA9"},
+      {R"({"\u20AC": 1})", "\xE2\x82\xAC"},
+      {R"({"\ud83d\ude00": 1})", "\xF0\x9F\x98\x80"},  // U+1F600
+      {R"({"\uD800\uDC00": 1})", "\xF0\x90\x80\x80"},  // U+10000, the first pair
+      {R"({"\udbff\udfff": 1})", "\xF4\x8F\xBF\xBF"},  // U+10FFFF, the last
+      {R"({"a\ud83d\ude00,x": 1})", "a\xF0\x9F\x98\x80,x"},
+      {R"({"\ufffd": 1})", "\xEF\xBF\xBD"},
+  };
+  JsonLine line;
+  for (const Good& g : good) {
+    ASSERT_TRUE(line.parse(g.text)) << g.text << ": " << line.problem;
+    EXPECT_EQ(line.members.at(0).key, g.key) << g.text;
+  }
+  struct Bad {
+    const char* text;
+    int column;
+    const char* problem;
+  } bad[] = {
+      {R"({"\ud83d": 1})", 9, "a low surrogate \\udc00 to \\udfff after the high one"},
+      {R"({"\ud83dx": 1})", 9, "a low surrogate \\udc00 to \\udfff after the high one"},
+      {R"({"\ud83d\u0041": 1})", 9, "a low surrogate \\udc00 to \\udfff after the high one"},
+      {R"({"\ud83d\ud83d": 1})", 9, "a low surrogate \\udc00 to \\udfff after the high one"},
+      {R"({"\ude00": 1})", 3, "a high surrogate \\ud800 to \\udbff before this low one"},
+      {R"({"x": "ab\udfff"})", 10, "a high surrogate \\ud800 to \\udbff before this low one"},
+      {R"({"\ud83d\u12": 1})", 13, "four hexadecimal digits after \\u"},
+  };
+  for (const Bad& b : bad) {
+    EXPECT_FALSE(line.parse(b.text)) << b.text;
+    EXPECT_EQ(line.problem_column, b.column) << b.text;
+    EXPECT_EQ(line.problem, "not JSON here: " + std::string(b.problem) + " was expected") << b.text;
+  }
+}
+
 TEST(ImportNumberCause, TheLikelyCauseOfACellNotRead) {
   struct Case {
     const char* cell;
