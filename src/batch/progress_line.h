@@ -1,9 +1,10 @@
 // The progress of a batch on a terminal: one line on standard error that is
-// rewritten in place, "[k/n] name, f failed" ("[k] name" when the count of
-// names is not known in advance). Updates come at most ten times a second
-// and the line is erased when the batch ends, so that nothing of it stays on
-// the screen. When the table goes to the same terminal, the line is erased
-// before rows are written and drawn again after them.
+// rewritten in place, "[k/n] name, f failures" (", 1 failure" for one;
+// "[k] name, f failures" when the count of names is not known in advance).
+// Updates come at most ten times a second and the line is erased when the
+// batch ends, so that nothing of it stays on the screen. When the table goes
+// to the same terminal, the line is erased before rows are written and drawn
+// again after them.
 #pragma once
 
 #include <cstddef>

@@ -23,7 +23,10 @@ int days_in_month(int year, int month) {
   return month == 2 && is_leap(year) ? 29 : DAYS[month - 1];
 }
 
-// Days from 1970-01-01 to the date (proleptic Gregorian calendar).
+// Days from 1970-01-01 to the date (proleptic Gregorian calendar): Howard
+// Hinnant's days_from_civil (chrono-compatible low-level date algorithms,
+// 2013, public domain), with years counted from March so that the leap day
+// ends a year, and 400-year eras of 146097 days.
 std::int64_t days_from_civil(int year, int month, int day) {
   const int y = month <= 2 ? year - 1 : year;
   const int era = (y >= 0 ? y : y - 399) / 400;
