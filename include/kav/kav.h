@@ -37,6 +37,11 @@
 // threads. Two threads sharing one Workspace is an error that analyse()
 // detects and refuses (see Workspace).
 //
+// Locale: the report, the summary and every message write their numbers in
+// the C locale's form ("5.001171", never "5,001171") and read decimal text
+// as the C locale does, whatever locale the process has set (setlocale,
+// std::locale::global, Python's locale.setlocale).
+//
 // Arithmetic: every number is computed inside the library, which is compiled
 // with -ffp-contract=off and without fast-math: each expression is evaluated
 // in x87 extended precision (long double, 64-bit significand) in a fixed

@@ -44,7 +44,7 @@ std::optional<ColumnName> column_from(std::string_view text) {
     return column;
   }
   if (text.size() > 6) return std::nullopt;
-  column.number = std::stoi(std::string(text));
+  std::from_chars(text.data(), text.data() + text.size(), column.number);
   if (column.number < 1) return std::nullopt;
   return column;
 }
@@ -52,7 +52,8 @@ std::optional<ColumnName> column_from(std::string_view text) {
 // A whole number from low to high, digits only.
 std::optional<int> count_from(std::string_view text, int low, int high) {
   if (!all_digits(text) || text.size() > 7) return std::nullopt;
-  const int number = std::stoi(std::string(text));
+  int number = 0;
+  std::from_chars(text.data(), text.data() + text.size(), number);
   if (number < low || number > high) return std::nullopt;
   return number;
 }
