@@ -260,6 +260,53 @@ def test_repr_and_docstrings():
         assert item.__doc__, item
 
 
+def comma_locale(tmp_path, monkeypatch):
+    """Sets a decimal-comma locale (an installed one, or de_DE.UTF-8 made by
+    localedef in tmp_path); its name, or None with the reason."""
+    import locale
+    for name in ("de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "nl_NL.UTF-8"):
+        try:
+            locale.setlocale(locale.LC_ALL, name)
+        except locale.Error:
+            continue
+        if locale.localeconv()["decimal_point"] == ",":
+            return name, None
+    made = tmp_path / "locales"
+    made.mkdir()
+    try:
+        subprocess.run(["localedef", "-c", "-i", "de_DE", "-f", "UTF-8", str(made / "de_DE.UTF-8")],
+                       capture_output=True, timeout=60, check=False)
+    except OSError as error:
+        return None, f"no decimal-comma locale is installed, and localedef cannot run: {error}"
+    monkeypatch.setenv("LOCPATH", str(made))
+    try:
+        locale.setlocale(locale.LC_ALL, "de_DE.UTF-8")
+    except locale.Error:
+        return None, "no decimal-comma locale is installed, and localedef could not generate de_DE.UTF-8"
+    return "de_DE.UTF-8", None
+
+
+def test_texts_do_not_depend_on_the_locale(tmp_path, monkeypatch):
+    import locale
+
+    def texts():
+        analysis = kav.analyse(*kav.read_series(SOURCE / "examples" / "noisy_dip_512.dat"))
+        with pytest.raises(ValueError) as refused:
+            kav.analyse([1.0, 2.0, 3.0], [1.5e39, 1.0, 2.0])
+        return [analysis.svg(), analysis.report(), analysis.summary(), repr(analysis), str(refused.value)]
+
+    in_c = texts()
+    before = locale.setlocale(locale.LC_ALL)  # the later tests need its UTF-8 character type back
+    try:
+        name, reason = comma_locale(tmp_path, monkeypatch)
+        if name is None:
+            pytest.skip(reason)
+        assert f"{1.5:n}" == "1,5"  # the locale is in force
+        assert texts() == in_c
+    finally:
+        locale.setlocale(locale.LC_ALL, before)
+
+
 def test_typing_stubs_name_everything_the_module_has():
     import ast
     stubs = ast.parse((pathlib.Path(kav.__file__).parent / "__init__.pyi").read_text())
