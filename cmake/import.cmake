@@ -31,4 +31,9 @@ if(KAV_BUILD_TESTS)
   add_test(NAME programs.information_options
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/cli/check_information_options.sh ${PROJECT_VERSION}
       $<TARGET_FILE:kav> $<TARGET_FILE:kav-plot> $<TARGET_FILE:kav-import>)
+  # Usage errors of the four programs with ESC, BEL and U+202E in their
+  # arguments: refused, every control byte shown escaped.
+  add_test(NAME programs.usage_errors
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/cli/check_usage_errors.sh
+      $<TARGET_FILE:kav> $<TARGET_FILE:kav-plot> $<TARGET_FILE:kav-import> $<TARGET_FILE:kav-batch>)
 endif()

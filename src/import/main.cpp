@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
       say(stdout, "kav-import " + std::string(kav::PROGRAM_VERSION) + "\n");
       return finish(EXIT_DONE);
     case kav::import::ImportArguments::Action::usage_error:
-      say(stderr, "kav-import: " + parsed.error + "\n");
+      say(stderr, "kav-import: " + kav::import::shown(parsed.error) + "\n");
       say(stderr, kav::import::USAGE_TEXT);
       finish(EXIT_USAGE);
       return EXIT_USAGE;

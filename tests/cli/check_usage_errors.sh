@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Usage errors of kav, kav-plot, kav-import and kav-batch with arguments that
+# hold bytes a terminal obeys (ESC, BEL, the right-to-left override U+202E):
+# each refused, and neither output shows any of them raw. A name met by
+# "kav-import *" must not retitle the terminal or reorder the line.
+#
+# Usage: check_usage_errors.sh KAV KAV-PLOT KAV-IMPORT KAV-BATCH
+set -u
+export LC_ALL=C
+kav=$1 plot=$2 import=$3 batch=$4
+failed=0
+fail() { echo "FAIL: $*"; failed=1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+hostile=$(printf 'x\033]0;owned\007\342\200\256y')
+esc=$(printf '\033') bel=$(printf '\007') rlo=$(printf '\342\200\256')
+
+# check LABEL EXPECTED-STATUS PROGRAM ARGUMENTS...: both outputs together,
+# standard input empty.
+check() {
+  local label=$1 expected=$2
+  shift 2
+  "$@" </dev/null >out 2>err
+  local status=$?
+  [ "$status" = "$expected" ] || fail "$label: exit status $status, not $expected"
+  local output
+  output=$(cat out err)
+  case "$output" in
+    *"$esc"* | *"$bel"* | *"$rlo"*) fail "$label: a control byte shown raw: $(od -c err | head -n 3)" ;;
+  esac
+  [ -s err ] || fail "$label: no message on standard error"
+}
+
+check "kav-import unknown option" 2 "$import" "--$hostile" t.csv
+check "kav-import --delimiter" 2 "$import" --delimiter "$hostile" t.csv
+check "kav-import --delimiter=" 2 "$import" "--delimiter=$hostile" t.csv
+check "kav-import option without value" 2 "$import" t.csv "--columns"
+check "kav-plot unknown option" 2 "$plot" "--$hostile" s.dat
+check "kav-batch unknown option" 2 "$batch" "--$hostile" s.dat
+check "kav-batch --format" 2 "$batch" --format "$hostile" s.dat
+check "kav-batch --jobs" 2 "$batch" --jobs "$hostile" s.dat
+check "kav-batch --reports" 2 "$batch" --reports "$hostile" s.dat
+# kav has no options but --help and --version: anything else is a name,
+# refused in its failure block as the file it cannot open.
+printf '\n\n' >replies
+"$kav" "$hostile.dat" <replies >out 2>err
+output=$(cat out err)
+case "$output" in
+  *"$esc"* | *"$bel"* | *"$rlo"*) fail "kav: a control byte shown raw" ;;
+esac
+grep -q 'Error' out || fail "kav: no failure block for a name it cannot open"
+
+[ $failed = 0 ] && echo "usage errors show every control byte escaped: kav, kav-plot, kav-import, kav-batch"
+exit $failed
