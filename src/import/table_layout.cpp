@@ -140,15 +140,16 @@ std::optional<ImportProblem> TableReader::read_header() {
   // A line before the first row with a number where a row has t or x is a
   // row with a fault in it (a typing error, a stray delimiter), not a header
   // line: it must not vanish, so the rows are read from there and its fault
-  // is shown.
+  // is shown. A quote left open (a cell that goes on over the next line, as
+  // some spreadsheets write a note) is such a fault: the cells before it are
+  // whole, and a number among them where a row has t or x makes it a row.
   for (const int line : header) {
-    if (units_cells_->split(text_.line(line), series_.delimiter) != LineCells::Status::split ||
-        units_cells_->count() < first) {
-      continue;
-    }
+    const LineCells::Status status = units_cells_->split(text_.line(line), series_.delimiter);
+    if (status == LineCells::Status::too_many_cells) continue;
+    const int whole_cells = units_cells_->count() - (status == LineCells::Status::open_quote ? 1 : 0);
+    if (whole_cells < first) continue;
     if (is_numeric_cell((*units_cells_)[first - 1].text, series_.delimiter) ||
-        (units_cells_->count() >= second &&
-         is_numeric_cell((*units_cells_)[second - 1].text, series_.delimiter))) {
+        (whole_cells >= second && is_numeric_cell((*units_cells_)[second - 1].text, series_.delimiter))) {
       rows_from_ = line;
       while (!header.empty() && header.back() >= line) header.pop_back();
       series_.header_lines = static_cast<int>(header.size());

@@ -63,6 +63,9 @@ accept cr_cr_lf.txt '1 16.2\r\r\n2 8.9\r\r\n3 4.1\r\r\n4 1.05\r\r\n5 0.1\r\r\n6 
 accept logger.csv '%% logger 7\nstamp,t,x\nA,1,16.2\nB,2,8.9\nC,3,4.1\nD,4,1.05\nE,5,0.1\nF,6,0.95\nG,7,4.0\nH,8,9.1\nI,9,15.9\n'
 accept by_name.csv 'x,n,t\n16.2,0,1\n8.9,0,2\n4.1,0,3\n1.05,0,4\n0.1,0,5\n0.95,0,6\n4.0,0,7\n9.1,0,8\n15.9,0,9\n' --columns t,x
 accept by_number.txt '0 1 16.2\n0 2 8.9\n0 3 4.1\n0 4 1.05\n0 5 0.1\n0 6 0.95\n0 7 4.0\n0 8 9.1\n0 9 15.9\n' --columns 2,3
+# A note over two lines above the names stays metadata: no number stands
+# where a row has t or x.
+accept note_metadata.csv 'Note,"calibrated\nby hand, 3 runs"\nt,x\n1,16.2\n2,8.9\n3,4.1\n4,1.05\n5,0.1\n6,0.95\n7,4.0\n8,9.1\n9,15.9\n'
 accept forced.txt '1;16.2\n2;8.9\n3;4.1\n4;1.05\n5;0.1\n6;0.95\n7;4.0\n8;9.1\n9;15.9\n' --delimiter semicolon
 
 # refuse NAME PRINTF-FORMAT MESSAGE [OPTIONS...]: exit status 1, exactly
@@ -102,6 +105,12 @@ refuse huge.csv '1,2\n3,3.4028236E38\n' 'huge.csv:2:3: too large for a single-pr
 refuse tiny.csv '1,2\n3,1E-50\n' 'tiny.csv:2:3: too small for a single-precision number in column 2: "1E-50" (kav would read 0)'
 refuse typo_first_row.csv 't,x\n1,16.2x\n2,8.9\n' 'typo_first_row.csv:2:3: not a number in column 2: "16.2x" (a unit or sign after the number ("x"): export the numbers alone); if the lines above line 3 are not rows, --header-line N (the line of the names) or --skip N passes over them'
 refuse open_quote.csv '1,2\n"3,4\n' 'open_quote.csv:2:1: a quote that is not closed on its line'
+# A first row whose last cell goes on over the next line is that row, not
+# metadata before the table: refused where the quote opens.
+refuse open_quote_first_row.csv 't,x,label\n1,4,"a\nb"\n2,1,x\n3,0,x\n4,1,x\n5,4,x\n' \
+  'open_quote_first_row.csv:2:5: a quote that is not closed on its line'
+refuse open_quote_second_row.csv 't,x,label\n1,4,x\n2,1,"a\nb"\n3,0,x\n4,1,x\n5,4,x\n' \
+  'open_quote_second_row.csv:3:5: a quote that is not closed on its line'
 refuse comma_blanks.txt '1 2,5\n3 4,5\n' \
   'comma_blanks.txt:1:3: no data rows: no run of lines holds two numbers in the same columns; the first line with digits has "2,5", not a number: a decimal comma, which is read only where semicolons or tabs separate the cells'
 refuse no_numbers.txt 'just\nwords\n' 'no_numbers.txt: no data rows: no run of lines holds two numbers in the same columns'
