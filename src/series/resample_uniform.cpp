@@ -67,6 +67,12 @@ void resample_uniform(const PointArray& t, const PointArray& x, std::int32_t n, 
                              grid_abscissa)) [[unlikely]] {
       grid_abscissa = store_single(static_cast<extended>(I) * grid_step + t(1));
     }
+    // A subnormal grid_step may round up by as much as half of itself, and
+    // I such steps can then carry the abscissa past t(n); every other step is
+    // within 2^-24 of its size, which I <= m - 2 steps cannot make up.
+    // Holding the abscissa at t(n) keeps the grid in order.
+    if (grid_abscissa > t(n)) [[unlikely]]
+      grid_abscissa = t(n);
     grid_y(I + 1) = grid_abscissa;
 
     while (first_bracket < n - 1 && t(first_bracket + 1) < grid_abscissa) ++first_bracket;

@@ -7,6 +7,12 @@
 //   grid_step        = (t(n) - t(1)) / (m - 1)
 //   grid_y(1), grid_s(1) = t(1), x(1);   grid_y(m), grid_s(m) = t(n), x(n)
 //   grid_abscissa    = I * grid_step + t(1)        for grid element I + 1
+//                      (held at t(n) should it pass it)
+//
+// The abscissa passes t(n) only when grid_step is subnormal: rounded to a
+// multiple of 2^-149, it may be up to half as large again as the spacing, and
+// the last steps then reach beyond the series. Held there, the grid never
+// decreases; with any other step the abscissa stays at or below t(n).
 //
 // Every interval J with t(J) <= grid_abscissa <= t(J + 1) writes the ordinate
 // in turn, so the highest such interval decides: an average of the two ends

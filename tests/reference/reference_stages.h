@@ -46,7 +46,8 @@ inline void resample_uniform(const PointArray& t, const PointArray& x, std::int3
   grid_y(m) = t(n);
   grid_s(m) = x(n);
   for (std::int32_t I = 1; I <= m - 2; ++I) {
-    const float grid_abscissa = store_single(static_cast<extended>(I) * grid_step + t(1));
+    float grid_abscissa = store_single(static_cast<extended>(I) * grid_step + t(1));
+    if (grid_abscissa > t(n)) grid_abscissa = t(n);
     grid_y(I + 1) = grid_abscissa;
     for (std::int32_t J = 1; J <= n - 1; ++J) {
       if (t(J) <= grid_abscissa && grid_abscissa <= t(J + 1)) {

@@ -573,21 +573,25 @@ void expect_same_resampling(const PointArray& series_t, const PointArray& series
 
 TEST(FastPaths, ResampleSeededSeries) {
   // Sorted series with shared times (+0 beside -0 among them), grids finer
-  // and coarser than the series, all times equal, and steep brackets whose
-  // slopes overflow.
+  // and coarser than the series, all times equal, steep brackets whose
+  // slopes overflow, and subnormal times from 0 (whose grid is held at t(n)).
   Seeded random(6);
   for (int round = 0; round < 3000; ++round) {
     const int n = 1 + random.below(round < 2500 ? 40 : MAX_POINTS);
     const int m = round % 50 == 0 ? 1 : 2 + random.below(round < 2500 ? 60 : MAX_POINTS - 1);
+    const bool subnormal = round % 7 != 0 && round % 13 == 0;
     std::vector<float> t, x;
     float time = static_cast<float>(random.below(5)) - 2.0f;
+    if (subnormal) time = 0.0f;
     for (int i = 0; i < n; ++i) {
       if (random.below(3) == 0)
-        time += static_cast<float>(random.below(4)) * (round % 7 == 0 ? 1e-7f : 0.25f);
+        time += static_cast<float>(random.below(4)) * (round % 7 == 0 ? 1e-7f
+                                                       : subnormal    ? 0x1p-149f
+                                                                      : 0.25f);
       t.push_back(time == 0.0f && random.below(2) == 0 ? -0.0f : time);
-      x.push_back(round % 9 == 0 && random.below(8) == 0
-                      ? 3e38f
-                      : static_cast<float>(random.below(2001) - 1000) / 7.0f);
+      x.push_back(round % 9 == 0 && random.below(8) == 0 ? 3e38f
+                                                         : static_cast<float>(random.below(2001) - 1000) /
+                                                               7.0f * (subnormal ? 0x1p-140f : 1.0f));
     }
     if (round % 11 == 0) std::fill(t.begin(), t.end(), t[0]);
     PointArray series_t, series_x;

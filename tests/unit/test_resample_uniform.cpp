@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "common/fixed_array.h"
@@ -15,6 +16,15 @@ namespace kav {
 namespace {
 
 using namespace unit;
+
+// The smallest subnormal float, 2^-149.
+constexpr float SUBNORMAL_UNIT = 0x1p-149f;
+
+std::vector<float> subnormal_units(std::initializer_list<int> counts) {
+  std::vector<float> values;
+  for (const int count : counts) values.push_back(static_cast<float>(count) * SUBNORMAL_UNIT);
+  return values;
+}
 
 struct ResampleCase {
   const char* edge;
@@ -37,6 +47,14 @@ TEST(ResampleUniform, GridExamples) {
        3,
        {0, 1, 2},
        {0, 7, 9}},
+      // 24 subnormal units in 15 steps: the step 1.6 units rounds to 2, and
+      // the last abscissae, 26 and 28 units, are held at t(n).
+      {"a subnormal step never carries the grid past t(n)",
+       {0, 24 * SUBNORMAL_UNIT},
+       {0, 24 * SUBNORMAL_UNIT},
+       16,
+       subnormal_units({0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 24, 24, 24}),
+       subnormal_units({0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 24, 24, 24})},
   };
   for (const ResampleCase& test : cases) {
     const int n = static_cast<int>(test.t.size());
