@@ -103,7 +103,8 @@ struct BootstrapResult {
 // analysed like the series. Replicate r draws from a random stream of its own,
 // fixed by (seed, r). The series' own failures are thrown as by analyse();
 // a replicate that fails is left out. Uses only the given workspace: one per
-// thread, any number of threads at once.
+// thread, any number of threads at once; one that another thread is using is
+// refused as analyse() refuses it.
 BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, const BootstrapOptions& options,
                           Workspace& workspace);
 
@@ -128,7 +129,8 @@ inline constexpr int BASELINE_WARNING_POINTS = 16;
 
 // For a failure "No level set" of the series (t, x): the warning "peak" when
 // the series analysed with x negated has a level set (it has a peak, not a
-// dip); an empty code otherwise.
+// dip); an empty code otherwise. The workspace is refused, as by analyse(),
+// while another thread uses it.
 Warning failure_hint(std::span<const float> t, std::span<const float> x, const Error& failure,
                      Workspace& workspace);
 

@@ -169,7 +169,10 @@ class Warnings {
 // the report is [0]) and stay valid until the next analysis into this object.
 // An Analysis allocates when constructed, and never after; before its first
 // complete analysis, and after a failed one, every count and scalar is 0 and
-// every array empty.
+// every array empty. Like a Workspace it is one thread's while an analysis
+// is written into it: analysing into one that another thread is analysing
+// into is refused (see analyse()); reading it while another thread writes it
+// is a data race, as for any object.
 class Analysis {
  public:
   Analysis();
@@ -216,7 +219,10 @@ class Analysis {
 // Analyses the pairs (t[i], x[i]) in any order. t and x must have the same
 // length and hold finite values (std::invalid_argument otherwise); fewer than
 // 3 or more than SERIES_CAPACITY pairs, a series without a level set and an
-// arithmetic fault are an Error.
+// arithmetic fault are an Error. A workspace or an analysis that another
+// thread is analysing in or into is refused with an Error ("workspace in use
+// by another thread", "analysis in use by another thread", a refusal), and
+// the other analysis goes on unharmed.
 void analyse(std::span<const float> t, std::span<const float> x, Workspace& workspace, Analysis& analysis);
 
 // A series as read from a file: up to SERIES_CAPACITY pairs.

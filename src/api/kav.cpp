@@ -31,6 +31,8 @@ struct WorkspaceState {
 
 struct AnalysisState {
   engine::Analysis analysis;
+  // Set while an analysis is written into it.
+  std::atomic<bool> in_use{false};
 };
 
 }  // namespace detail
@@ -50,21 +52,23 @@ class StreamOutput final : public ByteOutput {
 };
 
 constexpr std::string_view WORKSPACE_IN_USE = "workspace in use by another thread";
+constexpr std::string_view ANALYSIS_IN_USE = "analysis in use by another thread";
 
-// One analysis's hold on a workspace. A workspace that another thread is
-// analysing in is refused rather than shared: two analyses would overwrite
-// each other's scratch and give wrong results without any error.
-class WorkspaceTurn {
+// One operation's hold on an object that one thread at a time may use (a
+// workspace, an analysis being written). One that another thread holds is
+// refused rather than shared: two analyses would overwrite each other's
+// scratch or results and give wrong results without any error.
+class Turn {
  public:
-  explicit WorkspaceTurn(detail::WorkspaceState& state) : state_(state) {
-    if (state_.in_use.exchange(true, std::memory_order_acq_rel)) refuse_series(WORKSPACE_IN_USE);
+  Turn(std::atomic<bool>& in_use, std::string_view refusal) : in_use_(in_use) {
+    if (in_use_.exchange(true, std::memory_order_acq_rel)) refuse_series(refusal);
   }
-  ~WorkspaceTurn() { state_.in_use.store(false, std::memory_order_release); }
-  WorkspaceTurn(const WorkspaceTurn&) = delete;
-  WorkspaceTurn& operator=(const WorkspaceTurn&) = delete;
+  ~Turn() { in_use_.store(false, std::memory_order_release); }
+  Turn(const Turn&) = delete;
+  Turn& operator=(const Turn&) = delete;
 
  private:
-  detail::WorkspaceState& state_;
+  std::atomic<bool>& in_use_;
 };
 
 const engine::Analysis& engine_analysis(const Analysis& analysis) {
@@ -192,7 +196,8 @@ Series::Series(std::span<const float> t, std::span<const float> x) {
 
 void analyse(std::span<const float> t, std::span<const float> x, Workspace& workspace, Analysis& analysis) {
   with_errors([&] {
-    const WorkspaceTurn turn(workspace.state());
+    const Turn workspace_turn(workspace.state().in_use, WORKSPACE_IN_USE);
+    const Turn analysis_turn(analysis.state().in_use, ANALYSIS_IN_USE);
     engine::analyse(t, x, workspace.state().workspace, analysis.state().analysis);
   });
 }
@@ -238,13 +243,21 @@ Warning failure_hint(std::span<const float> t, std::span<const float> x, const E
   const RunFailure::Kind kind = failure.kind() == Error::Kind::io           ? RunFailure::Kind::io
                                 : failure.kind() == Error::Kind::arithmetic ? RunFailure::Kind::arithmetic
                                                                             : RunFailure::Kind::refusal;
-  return assessment::failure_hint(t, x, kind, failure.message(), workspace.state().workspace);
+  Warning hint;
+  with_errors([&] {
+    const Turn turn(workspace.state().in_use, WORKSPACE_IN_USE);
+    hint = assessment::failure_hint(t, x, kind, failure.message(), workspace.state().workspace);
+  });
+  return hint;
 }
 
 BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, const BootstrapOptions& options,
                           Workspace& workspace) {
   BootstrapResult result;
-  with_errors([&] { result = assessment::bootstrap(t, x, options, workspace.state().workspace); });
+  with_errors([&] {
+    const Turn turn(workspace.state().in_use, WORKSPACE_IN_USE);
+    result = assessment::bootstrap(t, x, options, workspace.state().workspace);
+  });
   return result;
 }
 

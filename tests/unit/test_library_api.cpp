@@ -462,5 +462,67 @@ TEST(LibraryApi, AWorkspaceSharedByTwoThreadsIsRefusedNotCorrupted) {
   EXPECT_EQ(report_of(after), serial);
 }
 
+TEST(LibraryApi, ThreadsSharingAnAnalysisAreRefusedNotMixed) {
+  // Two threads, each with a workspace of its own, analyse two series into
+  // one analysis until the sharing has been met. Neither reads it meanwhile
+  // (that would be a data race whatever the library did); afterwards it holds
+  // one of the two serial reports whole, and it serves again.
+  std::vector<GeneratedSeries> series;
+  std::vector<std::string> serial;
+  {
+    Workspace workspace;
+    Analysis analysis;
+    for (std::uint32_t seed = 300; series.size() < 2; ++seed) {
+      GeneratedSeries candidate = generated_series(seed);
+      try {
+        analyse(candidate.t, candidate.x, workspace, analysis);
+      } catch (const Error&) {
+        continue;
+      }
+      serial.push_back(report_of(analysis));
+      series.push_back(std::move(candidate));
+    }
+  }
+  ASSERT_NE(serial[0], serial[1]);
+  constexpr int THREADS = 2;
+  constexpr int MOST_ROUNDS = 200000;
+  Analysis shared;
+  std::atomic<int> refusals{0};
+  std::vector<int> completed(THREADS, 0);
+  std::vector<std::string> other_errors(THREADS);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < THREADS; ++i) {
+    threads.emplace_back([&, i] {
+      const auto index = static_cast<std::size_t>(i);
+      Workspace own;
+      for (int round = 0; round < MOST_ROUNDS && (refusals.load() == 0 || completed[index] < 20); ++round) {
+        try {
+          analyse(series[index].t, series[index].x, own, shared);
+          ++completed[index];
+        } catch (const Error& error) {
+          if (error.message() == "analysis in use by another thread" &&
+              error.kind() == Error::Kind::refusal &&
+              error.block() == "? Error: analysis in use by another thread\r\n") {
+            ++refusals;
+          } else {
+            other_errors[index] = error.message();
+          }
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_GT(refusals.load(), 0);
+  for (std::size_t i = 0; i < THREADS; ++i) {
+    EXPECT_GE(completed[i], 20) << "thread " << i;
+    EXPECT_EQ(other_errors[i], "") << "thread " << i;
+  }
+  const std::string last = report_of(shared);
+  EXPECT_TRUE(last == serial[0] || last == serial[1]);
+  Workspace after;
+  analyse(series[0].t, series[0].x, after, shared);
+  EXPECT_EQ(report_of(shared), serial[0]);
+}
+
 }  // namespace
 }  // namespace kav
