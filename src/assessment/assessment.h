@@ -23,8 +23,22 @@ Warning failure_hint(std::span<const float> t, std::span<const float> x, RunFail
 Warning failure_hint(std::span<const float> t, std::span<const float> x, const RunFailure& failure,
                      engine::Workspace& workspace);
 
-// The bootstrap; the series' own failure is thrown as engine::analyse throws it.
+// Asked by the bootstrap before every STOP_CHECK_REPLICATES-th replicate
+// whether to stop early: the Python module looks for a signal (Ctrl-C) there,
+// as its bootstrap runs without the GIL.
+class StopRequest {
+ public:
+  virtual bool requested() = 0;
+
+ protected:
+  ~StopRequest() = default;
+};
+inline constexpr int STOP_CHECK_REPLICATES = 64;
+
+// The bootstrap; the series' own failure is thrown as engine::analyse throws
+// it. Stopped early, it gives what the replicates tried give, and
+// `replicates` says how many were tried.
 BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, const BootstrapOptions& options,
-                          engine::Workspace& workspace);
+                          engine::Workspace& workspace, StopRequest* stop = nullptr);
 
 }  // namespace kav::assessment

@@ -167,7 +167,7 @@ float model_at(std::span<const float> gy, std::span<const float> gs, float at, s
 }  // namespace
 
 BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, const BootstrapOptions& options,
-                          engine::Workspace& workspace) {
+                          engine::Workspace& workspace, StopRequest* stop) {
   if (options.replicates < 1 || options.replicates > BOOTSTRAP_REPLICATES_MAX) {
     throw std::invalid_argument("replicates must lie in 1..100000");
   }
@@ -214,6 +214,10 @@ BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, co
   // 4. and 5.
   extended mean_opt = 0.0L, squares_opt = 0.0L, mean_sym = 0.0L, squares_sym = 0.0L;
   for (int k = 0; k < options.replicates; ++k) {
+    if (stop != nullptr && k % STOP_CHECK_REPLICATES == 0 && stop->requested()) {
+      result.replicates = k;
+      break;
+    }
     RandomStream random(options.seed, static_cast<std::uint64_t>(k));
     bool finite = true;
     for (std::size_t i = 0; i < n; i += block) {

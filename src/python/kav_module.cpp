@@ -25,6 +25,7 @@
 #include "python/many_series.h"
 #include "python/picture.h"
 #include "python/python_inputs.h"
+#include "python/signal_check.h"
 #include "python/table_reading.h"
 #include "python/time_offset.h"
 
@@ -34,6 +35,7 @@ using kav::python::float32_values;
 using kav::python::path_bytes;
 using kav::python::PyAnalysis;
 using kav::python::register_kav_error;
+using kav::python::SignalCheck;
 using kav::python::thread_workspace;
 using kav::python::warning_list;
 using Analysis = kav::engine::Analysis;
@@ -147,8 +149,14 @@ kav::BootstrapResult bootstrap(const py::object& t, const py::object& x, int rep
   if (replicates < 1 || replicates > kav::BOOTSTRAP_REPLICATES_MAX) {
     throw py::value_error("replicates must lie in 1..100000");
   }
-  const py::gil_scoped_release unlocked;
-  return kav::assessment::bootstrap(times, values, {replicates, seed}, thread_workspace());
+  SignalCheck signals;
+  kav::BootstrapResult result;
+  {
+    const py::gil_scoped_release unlocked;
+    result = kav::assessment::bootstrap(times, values, {replicates, seed}, thread_workspace(), &signals);
+  }
+  if (signals.interrupted()) throw py::error_already_set();
+  return result;
 }
 
 template <typename Getter>
@@ -354,7 +362,8 @@ PYBIND11_MODULE(_kav, m) {
         "the residuals' lag-one autocorrelation, so that correlated noise is covered) and added to the\n"
         "smoothed signal, and each replicate is analysed again. The same seed gives the same result,\n"
         "bit for bit. The series' own failures raise KavError as kav.analyse() does. The GIL is\n"
-        "released while it runs. Use it, not |e(To)|, where a one-sigma error is wanted.");
+        "released while it runs; a signal is looked for every 50 ms meanwhile, so Ctrl-C raises\n"
+        "KeyboardInterrupt. Use it, not |e(To)|, where a one-sigma error is wanted.");
   m.def("read_series", &read_series, py::arg("path"),
         "read_series(path) -> (t, x)\n\n"
         "Reads a series file with kav's reader rules (free-format numbers t1 x1 t2 x2 ..., CR LF\n"

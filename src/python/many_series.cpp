@@ -22,6 +22,7 @@
 #include "python/array_checks.h"
 #include "python/kav_error.h"
 #include "python/python_inputs.h"
+#include "python/signal_check.h"
 
 namespace py = pybind11;
 
@@ -44,8 +45,6 @@ struct Job {
 
 // The most threads a batch runs on, as kav-batch's --jobs allows.
 constexpr std::size_t MAX_THREADS = 256;
-// How often the caller of a batch looks for a signal while it waits.
-constexpr std::chrono::milliseconds SIGNAL_CHECK_INTERVAL{50};
 // The finished jobs that wake the caller to make their results: one wake-up
 // (two switches between threads) a job would cost more than a short series's
 // analysis.

@@ -12,6 +12,7 @@ import os
 import pathlib
 import re
 import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -377,6 +378,40 @@ def test_bootstrap_is_seeded_and_fails_as_analyse_does():
     with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
         parallel = [(b.sigma_opt, b.sigma_sym) for b in pool.map(lambda s: kav.bootstrap(*s, 40, 7), series)]
     assert parallel == serial
+
+
+def test_ctrl_c_stops_a_long_bootstrap(tmp_path):
+    # In a process of its own. A SIGINT that came during the call would raise
+    # KeyboardInterrupt as the call returns even if the call never looked, so
+    # the handler lets the first SIGINT pass and raises on a second, sent once
+    # the first was handled: only a bootstrap that runs the handlers while its
+    # replicates run (without the GIL) is left by the KeyboardInterrupt.
+    script = tmp_path / "interrupted.py"
+    script.write_text(f"""
+import os, signal, threading
+import kav
+first_handled = threading.Event()
+def on_sigint(signum, frame):
+    if not first_handled.is_set():
+        first_handled.set()
+        return
+    raise KeyboardInterrupt
+signal.signal(signal.SIGINT, on_sigint)
+def interrupt_twice():
+    os.kill(os.getpid(), signal.SIGINT)
+    first_handled.wait()
+    os.kill(os.getpid(), signal.SIGINT)
+t, x = kav.read_series({str(SOURCE / "examples" / "noisy_dip_512.dat")!r})
+threading.Timer(0.2, interrupt_twice).start()
+try:
+    result = kav.bootstrap(t, x, replicates=100000)
+    print("finished", result.replicates, flush=True)
+except KeyboardInterrupt:
+    print("interrupted", flush=True)
+os._exit(0)
+""")
+    done = subprocess.run([sys.executable, str(script)], capture_output=True, timeout=300, check=False)
+    assert done.stdout.decode().strip() == "interrupted", done.stderr.decode()
 
 
 def test_warnings_are_data_beside_unchanged_numbers():

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "assessment/assessment.h"
 #include "kav/assessment.h"
 #include "kav/kav.h"
 
@@ -221,6 +222,27 @@ TEST(Bootstrap, ThreadsWithWorkspacesOfTheirOwnGiveTheSerialBits) {
     EXPECT_EQ(std::bit_cast<std::uint32_t>(result.sigma_opt), std::bit_cast<std::uint32_t>(serial.sigma_opt));
     EXPECT_EQ(std::bit_cast<std::uint32_t>(result.sigma_sym), std::bit_cast<std::uint32_t>(serial.sigma_sym));
   }
+}
+
+TEST(Bootstrap, StoppedEarlyGivesWhatTheReplicatesItTriedGive) {
+  // The stop request is asked before replicates 0, 64, 128, ... and granted
+  // at its third asking: 128 replicates tried, the bits of a bootstrap of 128.
+  class ThirdAsking final : public assessment::StopRequest {
+   public:
+    bool requested() override { return ++askings == 3; }
+    int askings = 0;
+  };
+  const Series dip = gaussian_dip(64, 31.7, 8.0, 0.02, 11);
+  engine::Workspace workspace;
+  ThirdAsking stop;
+  const BootstrapResult stopped = assessment::bootstrap(dip.t, dip.x, {1000, 5}, workspace, &stop);
+  const BootstrapResult whole =
+      assessment::bootstrap(dip.t, dip.x, {2 * assessment::STOP_CHECK_REPLICATES, 5}, workspace);
+  EXPECT_EQ(stop.askings, 3);
+  EXPECT_EQ(stopped.replicates, 2 * assessment::STOP_CHECK_REPLICATES);
+  EXPECT_EQ(stopped.succeeded, whole.succeeded);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(stopped.sigma_opt), std::bit_cast<std::uint32_t>(whole.sigma_opt));
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(stopped.sigma_sym), std::bit_cast<std::uint32_t>(whole.sigma_sym));
 }
 
 // Against an independent figure: the spread of To over fresh noise on the
