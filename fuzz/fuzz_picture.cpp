@@ -5,7 +5,10 @@
 //
 // An input is a title and a series file separated by the first '|' (no '|':
 // all of it is the series, titled "FUZZ.DAT"); the title is any bytes, as a
-// file name may be. Every input must end in one of two ways:
+// file name may be. A title that starts with '~' has every t scaled by
+// 2^-140 once read, so that times of a few subnormal steps, where a float's
+// spacing is coarse against its size, come as often as any others. Every
+// input must end in one of two ways:
 //   the series is read and analysed: its stages leave what they state (the
 //     fuzz build checks them), the panels' windows are finite and ordered,
 //     every level set runs from y1 to y2 >= y1, and the picture is a document;
@@ -31,6 +34,8 @@ namespace {
 
 constexpr std::string_view DEFAULT_TITLE = "FUZZ.DAT";
 constexpr char TITLE_SEPARATOR = '|';
+constexpr char SUBNORMAL_MARK = '~';
+constexpr float SUBNORMAL_SCALE = 0x1p-140f;
 
 void require(bool condition, const char* what) {
   if (condition) return;
@@ -122,6 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     point_count =
         kav::engine::read_series(series_file, kav::LineEnding::crlf, DEFAULT_TITLE, series_t, series_x);
     const auto count = static_cast<std::size_t>(point_count);
+    if (title.starts_with(SUBNORMAL_MARK)) {
+      for (std::size_t i = 0; i < count; ++i) series_t.data()[i] *= SUBNORMAL_SCALE;
+    }
     kav::engine::analyse({series_t.data(), count}, {series_x.data(), count}, workspace, analysis);
   } catch (const kav::RunFailure& failure) {
     if (point_count < 0) return 0;
