@@ -45,11 +45,25 @@
 // Arithmetic: every number is computed inside the library, which is compiled
 // with -ffp-contract=off and without fast-math: each expression is evaluated
 // in x87 extended precision (long double, 64-bit significand) in a fixed
-// order and rounded to float once when stored. How a consumer compiles its own
-// code changes none of it. What a consumer must not change: the rounding mode
-// or the x87 precision control of a thread while it analyses (both stay at
-// the defaults, to nearest and 64 bits), and, when building the library's
-// sources itself, those two compiler flags.
+// order and rounded to float once when stored.
+//
+// Floating-point modes: every function of this header and of
+// kav/assessment.h that reads, computes or writes numbers sets, on the
+// calling thread and for the span of the call, the modes that arithmetic
+// assumes: rounding to nearest in SSE and in the x87 unit, x87 precision
+// control at 64 bits, subnormal values kept (no flush-to-zero, no
+// denormals-are-zero) and every floating-point exception masked. It gives the
+// caller's modes back when it returns or throws. So the caller's modes change
+// no result: a consumer linked with -ffast-math (which sets flush-to-zero and
+// denormals-are-zero at start-up), one that calls fesetround() or unmasks
+// exceptions gets the bits of every other. Where the modes had to be changed,
+// the caller's whole floating-point environment comes back, its exception
+// flags included; where they were those already, nothing is changed and the
+// flags raised by the arithmetic (inexact, underflow) stay raised. A consumer
+// that builds the library's sources itself must keep -ffp-contract=off and
+// leave out fast-math.
+//
+// Platform: x86-64 only (x87 extended precision, SSE2 and AVX2 paths).
 #pragma once
 
 #include <cstdint>
@@ -59,6 +73,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+
+// The library's version, the project's in CMakeLists.txt (which refuses to
+// configure where these differ from it): 1.0.0, as `kav --version` prints
+// 1.0.
+#define KAV_VERSION_MAJOR 1
+#define KAV_VERSION_MINOR 0
+#define KAV_VERSION_PATCH 0
 
 namespace kav {
 

@@ -13,6 +13,7 @@
 
 #include "assessment/running_median.h"
 #include "assessment/saturated_float.h"
+#include "common/floating_point_mode.h"
 #include "kav/assessment.h"
 
 namespace kav {
@@ -46,6 +47,7 @@ void require_series(std::span<const float> t, std::span<const float> x) {
 }  // namespace
 
 DipWindow find_dip_window(std::span<const float> t, std::span<const float> x, float margin) {
+  const FloatingPointMode mode;
   require_series(t, x);
   if (!std::isfinite(margin) || margin < 0.0f) throw std::invalid_argument("margin must be finite and >= 0");
   const std::size_t n = t.size();
@@ -114,6 +116,7 @@ DipWindow find_dip_window(std::span<const float> t, std::span<const float> x, fl
 
 std::size_t trim_to_dip(std::span<const float> t, std::span<const float> x, std::span<float> kept_t,
                         std::span<float> kept_x, float margin) {
+  const FloatingPointMode mode;
   const DipWindow window = find_dip_window(t, x, margin);
   if (kept_t.size() < window.kept || kept_x.size() < window.kept) {
     throw std::invalid_argument("kept_t and kept_x are too short for the pairs kept");

@@ -41,6 +41,7 @@
 #include "assessment/difference_noise.h"
 #include "assessment/random_stream.h"
 #include "assessment/saturated_float.h"
+#include "common/floating_point_mode.h"
 
 namespace kav::assessment {
 namespace {
@@ -168,6 +169,7 @@ float model_at(std::span<const float> gy, std::span<const float> gs, float at, s
 
 BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, const BootstrapOptions& options,
                           engine::Workspace& workspace, StopRequest* stop) {
+  const FloatingPointMode mode;
   if (options.replicates < 1 || options.replicates > BOOTSTRAP_REPLICATES_MAX) {
     throw std::invalid_argument("replicates must lie in 1..100000");
   }

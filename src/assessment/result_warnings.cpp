@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assessment/assessment.h"
+#include "common/floating_point_mode.h"
 
 namespace kav {
 
@@ -43,6 +44,7 @@ bool all_equal(std::span<const float> values) {
 }  // namespace
 
 Warnings result_warnings(const engine::Analysis& analysis) {
+  const FloatingPointMode mode;
   const int n = analysis.point_count();
   if (n == 0) throw std::invalid_argument("the analysis is not complete");
   const std::span<const float> t = analysis.series_t();
@@ -67,6 +69,7 @@ Warnings result_warnings(const engine::Analysis& analysis) {
 
 Warning failure_hint(std::span<const float> t, std::span<const float> x, RunFailure::Kind kind,
                      std::string_view message, engine::Workspace& workspace) {
+  const FloatingPointMode mode;
   if (kind != RunFailure::Kind::refusal || !message.starts_with("No level set") || t.size() != x.size())
     return {};
   std::vector<float> negated(x.size());

@@ -16,25 +16,20 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "common/capacity.h"
 #include "common/checks.h"
+#include "common/platform.h"
 #include "common/run_failure.h"
 
 namespace kav {
 
 using extended = long double;
 
-// Every figure the program prints depends on this: with a 53-bit long double
-// (as on hosts without x87) every rounding of an expression differs, and so
-// do the last digits of the results.
-static_assert(std::numeric_limits<extended>::digits == 64,
-              "the analysis needs long double with a 64-bit significand (x87 extended precision)");
-// The faster paths bound the error of double evaluations: each operation
-// rounded once to a 53-bit significand.
-static_assert(std::numeric_limits<double>::digits == 53 && std::numeric_limits<double>::is_iec559,
-              "the faster paths need IEEE double precision");
+// Every figure the program prints depends on the 64-bit significand of
+// extended and the 53-bit one of double, which common/platform.h checks: with
+// a 53-bit long double (as on hosts without x87) every rounding of an
+// expression would differ, and so would the last digits of the results.
 
 // Rounds an extended value to the nearest float (ties to even) when it is
 // stored. 3.4028235677973366E+38 and above round to infinity: that is the

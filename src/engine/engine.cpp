@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/analyse_series.h"
+#include "common/floating_point_mode.h"
 #include "output/report_layout.h"
 #include "series/open_series_file.h"
 #include "series/read_series_file.h"
@@ -82,6 +83,7 @@ std::span<const float> Analysis::restored_s() const {
 }
 
 std::int32_t read_series_file(const char* path, PointArray& t, PointArray& x, FileIdentity& identity) {
+  const FloatingPointMode mode;
   return kav::read_series_file(path, t, x, identity);
 }
 
@@ -91,6 +93,7 @@ Descriptor open_series_file(const char* path, std::string_view label, FileIdenti
 
 std::int32_t read_series(ByteInput& input, LineEnding line_ending, std::string_view file_label, PointArray& t,
                          PointArray& x) {
+  const FloatingPointMode mode;
   return kav::read_series(input, line_ending, file_label, t, x);
 }
 
@@ -99,6 +102,7 @@ void refuse_point_count(std::int32_t point_count) {
 }
 
 void analyse(std::span<const float> t, std::span<const float> x, Workspace& workspace, Analysis& analysis) {
+  const FloatingPointMode mode;
   AnalysisData& data = analysis.data();
   clear_analysis(data);
   if (t.size() != x.size()) {
@@ -114,10 +118,12 @@ void analyse(std::span<const float> t, std::span<const float> x, Workspace& work
 }
 
 void write_report(RecordDestination& report, const Analysis& analysis) {
+  const FloatingPointMode mode;
   write_report_records(report, analysis.data());
 }
 
 void write_summary(RecordDestination& console, const Analysis& analysis) {
+  const FloatingPointMode mode;
   write_summary_records(console, analysis.data());
 }
 

@@ -13,6 +13,10 @@
 //   the writers:     write_report() and write_summary(), as kav writes them;
 //   the picture:     write_picture(), kav-plot's SVG document of an
 //                    analysis, and picture_windows(), where its panels look;
+//   the modes:       every operation that reads, computes or writes numbers
+//                    holds the floating-point modes the arithmetic assumes
+//                    for its span, on the thread that calls it, and gives
+//                    the caller's back (common/floating_point_mode.h);
 //   the failures:    every operation that fails throws a RunFailure, a value;
 //                    failure_parts() gives what its block shows, part by
 //                    part (kind, class, code, message, name, cut),

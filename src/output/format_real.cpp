@@ -5,20 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/platform.h"
 #include "output/decimal_exponent.h"
-
-#ifndef __SIZEOF_INT128__
-#error "format_real needs unsigned __int128 for the exact digits of values beyond 2^64 and below 10^-9"
-#endif
 
 namespace kav {
 namespace {
-
-// Unsigned 128-bit integers, for exact products and quotients of a float's
-// significand with powers of five and ten.
-__extension__ typedef unsigned __int128 uint128;
-static_assert(sizeof(uint128) == 16 && static_cast<uint128>(-1) >> 127 == 1,
-              "format_real needs a 128-bit unsigned integer type");
 
 // 5^k for k = 0..52 and 10^j for j = 0..31, exact: the scalings that bring
 // every finite float to eight digits before the point.
@@ -79,8 +70,7 @@ std::uint64_t wide_scaled_floor(std::uint32_t m, int q, int k) {
   return static_cast<std::uint64_t>(shift >= 0 ? product >> shift : product << -shift);
 }
 
-static_assert(std::endian::native == std::endian::little, "digits are stored as little-endian words");
-
+// The digits are formed in little-endian words (common/platform.h).
 std::uint64_t load_word(const char* bytes) {
   std::uint64_t word;
   std::memcpy(&word, bytes, sizeof word);

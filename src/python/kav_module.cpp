@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "assessment/assessment.h"
+#include "common/floating_point_mode.h"
 #include "common/program_version.h"
 #include "engine/engine.h"
 #include "python/analysis_object.h"
@@ -107,7 +108,9 @@ py::tuple read_series(const py::object& path) {
 // The dip is found on t taken from the smallest one, in double precision, so
 // that times that float32 cannot hold (Unix seconds) are still told apart;
 // the pairs come back as the caller gave them, only fewer.
-py::tuple trim_to_dip(const py::object& t, const py::object& x, float margin) {
+// margin comes as a double and is rounded here, in the modes of the analysis.
+py::tuple trim_to_dip(const py::object& t, const py::object& x, double given_margin) {
+  const auto margin = static_cast<float>(given_margin);
   kav::python::refuse_misread_values(t, "t");
   kav::python::refuse_misread_values(x, "x");
   const auto given_t = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(t);
@@ -309,7 +312,13 @@ PYBIND11_MODULE(_kav, m) {
     return text + ">";
   });
 
-  m.def("analyse", &analyse, py::arg("t"), py::arg("x"), py::arg("t_offset") = py::none(),
+  // The entries that convert their arguments to float32 themselves hold the
+  // modes of the analysis for their span (common/floating_point_mode.h), as
+  // every call into the engine does: a process that flushes subnormals to
+  // zero (an extension built with -ffast-math sets FTZ and DAZ) would
+  // otherwise convert them to zeros.
+  const py::call_guard<kav::FloatingPointMode> modes;
+  m.def("analyse", &analyse, py::arg("t"), py::arg("x"), py::arg("t_offset") = py::none(), modes,
         "analyse(t, x, t_offset=None) -> Analysis\n\n"
         "Analyses the pairs (t[i], x[i]) in any order, as kav does. t and x are array-likes of equal\n"
         "length, converted to float32; a value that is not finite or does not fit float32 is a\n"
@@ -346,6 +355,7 @@ PYBIND11_MODULE(_kav, m) {
       });
 
   m.def("trim_to_dip", &trim_to_dip, py::arg("t"), py::arg("x"), py::arg("margin") = kav::TRIM_MARGIN_DEFAULT,
+        modes,
         "trim_to_dip(t, x, margin=0.1) -> (t, x)\n\n"
         "The pairs of the dip and a margin around it, in their order, as numpy arrays of the values\n"
         "given (so Unix times keep their digits, for analyse(t, x, t_offset='auto')): on a copy\n"
@@ -356,6 +366,7 @@ PYBIND11_MODULE(_kav, m) {
         "baseline limits To to about 1 % of the dip's width (docs/accuracy.md); trimming lifts that\n"
         "floor. It prepares a series: kav.analyse() of a given series is never changed by it.");
   m.def("bootstrap", &bootstrap, py::arg("t"), py::arg("x"), py::arg("replicates") = 200, py::arg("seed") = 0,
+        modes,
         "bootstrap(t, x, replicates=200, seed=0) -> Bootstrap\n\n"
         "One-sigma errors of To and To(.5) by a residual moving-block bootstrap: the series is\n"
         "analysed, its residuals from the smoothed signal are resampled in blocks (their length from\n"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "assessment/assessment.h"
+#include "common/floating_point_mode.h"
 #include "python/analysis_object.h"
 #include "python/array_checks.h"
 #include "python/kav_error.h"
@@ -239,8 +240,8 @@ py::list analyse_many(const py::sequence& series, const py::object& threads, con
 }  // namespace
 
 void register_many_series(py::module_& module) {
-  module.def("_analyse_many", &analyse_many, py::arg("series"), py::arg("threads") = py::none(),
-             py::arg("names") = py::none(), py::arg("t_offset") = py::none(),
+  module.def("_analyse_many", &analyse_many, py::call_guard<FloatingPointMode>(), py::arg("series"),
+             py::arg("threads") = py::none(), py::arg("names") = py::none(), py::arg("t_offset") = py::none(),
              "The C++ part of kav.analyse_many: a sequence of paths and pairs (t, x); `names` (one per\n"
              "series) name them in the errors of input that is no series.");
 }

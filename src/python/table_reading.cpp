@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/descriptor.h"
+#include "common/floating_point_mode.h"
 #include "import/import_arguments.h"
 #include "import/import_report.h"
 #include "import/precision_check.h"
@@ -115,8 +116,8 @@ py::dict read_table(const py::object& path, const std::vector<std::string>& opti
 }  // namespace
 
 void register_table_reading(py::module_& module) {
-  module.def("_read_table", &read_table, py::arg("path"), py::arg("options"),
-             "The C++ part of kav.read_table: the table read with kav-import's options.");
+  module.def("_read_table", &read_table, py::call_guard<FloatingPointMode>(), py::arg("path"),
+             py::arg("options"), "The C++ part of kav.read_table: the table read with kav-import's options.");
 }
 
 }  // namespace kav::python

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
+
+#include "common/platform.h"
 
 namespace kav {
 namespace {
@@ -35,10 +36,8 @@ std::int64_t saturated(std::int64_t exponent) {
 constexpr int DECIMAL_TEXT_CAPACITY = MAX_SIGNIFICANT_DIGITS + 24;
 
 // 10^n for n = 0..27, each exact in extended precision: 10^27 = 2^27 * 5^27
-// and 5^27 < 2^64 fits the 64-bit significand.
+// and 5^27 < 2^64 fits the 64-bit significand (common/platform.h).
 constexpr int EXACT_POWER_LIMIT = 27;
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "the single-operation conversion needs 10^27 and 18-digit integers exact in long double");
 struct PowersOfTen {
   long double value[EXACT_POWER_LIMIT + 1];
   constexpr PowersOfTen() : value{} {
@@ -130,7 +129,7 @@ bool eight_digits_at(const char* text) {
 }
 
 // The value of eight decimal digits (the first, the most significant, in the
-// lowest byte): pairs, then quadruples, then all eight combined, each step
+// lowest byte of a little-endian word): pairs, then quadruples, then all eight combined, each step
 // one multiplication that weighs the higher part and one shift.
 std::uint64_t eight_digit_value(const char* text) {
   std::uint64_t word;

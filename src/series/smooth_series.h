@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "common/fixed_array.h"
+#include "common/platform.h"  // first, before the SSE2 and AVX2 intrinsics of its source
 
 namespace kav {
 
