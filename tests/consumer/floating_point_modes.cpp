@@ -8,9 +8,11 @@
 //   fast-math     the same, refusing to run unless start-up set flush-to-zero
 //                 and denormals-are-zero (a program linked with -ffast-math)
 //   flush         flush-to-zero and denormals-are-zero set by hand
-//   by-hand       those, SSE rounding downward, x87 rounding toward zero with
-//                 53-bit precision, and invalid, divide-by-zero and overflow
-//                 unmasked (they trap)
+//   upward        rounding upward (fesetround, SSE and x87)
+//   x87-53        x87 precision control at 53 bits
+//   by-hand       flush-to-zero, denormals-are-zero, SSE rounding downward,
+//                 x87 rounding toward zero at 53 bits, and every exception
+//                 unmasked: one raised traps
 // Prints the report, the summary, the warnings, a bootstrap, the dip's window
 // of SERIES, an arithmetic fault and a failure hint, every number as its bits.
 #include <kav/assessment.h>
@@ -38,7 +40,6 @@ constexpr unsigned MXCSR_ROUNDING = 0x6000;
 constexpr unsigned MXCSR_DOWNWARD = 0x2000;
 constexpr unsigned short X87_PRECISION_53 = 0x200;
 constexpr unsigned short X87_PRECISION = 0x300;
-constexpr unsigned short X87_TOWARD_ZERO = 0xc00;
 
 struct Modes {
   unsigned mxcsr = 0;  // without the status flags
@@ -92,25 +93,37 @@ std::string bits(float value) {
   return hex(std::bit_cast<std::uint32_t>(value));
 }
 
+void set_x87_precision_53() {
+  unsigned short control = 0;
+  __asm__ volatile("fnstcw %0" : "=m"(control));
+  set_x87_control(static_cast<unsigned short>((control & ~X87_PRECISION) | X87_PRECISION_53));
+}
+
+void set_flush_to_zero() {
+  _mm_setcsr(_mm_getcsr() | MXCSR_FTZ | MXCSR_DAZ);
+}
+
 void set_modes(std::string_view mode) {
   if (mode == "as-started") return;
   if (mode == "fast-math") {
     if ((_mm_getcsr() & (MXCSR_FTZ | MXCSR_DAZ)) != (MXCSR_FTZ | MXCSR_DAZ)) {
       fail("start-up did not set flush-to-zero and denormals-are-zero: not linked with -ffast-math?");
     }
-    return;
-  }
-  if (mode != "flush" && mode != "by-hand") fail("unknown mode " + std::string(mode));
-  if (mode == "by-hand") {
+  } else if (mode == "flush") {
+    set_flush_to_zero();
+  } else if (mode == "upward") {
+    std::fesetround(FE_UPWARD);
+  } else if (mode == "x87-53") {
+    set_x87_precision_53();
+  } else if (mode == "by-hand") {
     std::fesetround(FE_TOWARDZERO);
-    feenableexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
-    unsigned short control = 0;
-    __asm__ volatile("fnstcw %0" : "=m"(control));
-    set_x87_control(
-        static_cast<unsigned short>((control & ~X87_PRECISION) | X87_PRECISION_53 | X87_TOWARD_ZERO));
+    feenableexcept(FE_ALL_EXCEPT);
+    set_x87_precision_53();
     _mm_setcsr((_mm_getcsr() & ~MXCSR_ROUNDING) | MXCSR_DOWNWARD);
+    set_flush_to_zero();
+  } else {
+    fail("unknown mode " + std::string(mode));
   }
-  _mm_setcsr(_mm_getcsr() | MXCSR_FTZ | MXCSR_DAZ);
 }
 
 }  // namespace
