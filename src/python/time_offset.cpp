@@ -8,6 +8,7 @@
 #include <string>
 
 #include "array_checks.h"
+#include "common/floating_point_mode.h"
 #include "common/number_text.h"
 
 namespace py = pybind11;
@@ -221,6 +222,7 @@ PreparedTimes prepare_times(const py::object& t, const py::object& t_offset, py:
 }
 
 py::object absolute_time(const PreparedTimes& times, float analysed) {
+  const FloatingPointMode mode;  // the sum rounded to nearest, whatever the process's rounding
   if (!times.datetimes) return py::float_(times.offset + static_cast<double>(analysed));
   const auto ns =
       times.origin_ns + static_cast<std::int64_t>(std::llround(static_cast<double>(analysed) * 1e9));

@@ -60,6 +60,7 @@ def test_the_modes_of_the_process_change_no_result(tmp_path, scale):
     t, x = dip(scale)
     path = tmp_path / "dip.dat"
     path.write_bytes("".join(f"{a:.9g} {b:.9g}\r\n" for a, b in zip(t, x.astype(np.float32).tolist())).encode())
+    far_t = t + 1.7e15  # t_offset + To rounds to nearest, 1.7e15 + 30.25, not upward to + 30.5
     calls = {
         "analyse": lambda: kav.analyse(t, x),
         "report": lambda: kav.analyse(t, x).report(),
@@ -68,6 +69,7 @@ def test_the_modes_of_the_process_change_no_result(tmp_path, scale):
         "read_series": lambda: kav.analyse(*kav.read_series(str(path))),
         "analyse_many": lambda: kav.analyse_many([(t, x), str(path)] * 3, threads=2),
         "bootstrap": lambda: repr(kav.bootstrap(t, x, replicates=20, seed=3)),
+        "extremum_absolute": lambda: kav.analyse(far_t, x, t_offset="auto").extremum_absolute,
         "trim_to_dip": lambda: [part.tolist() for part in kav.trim_to_dip(t, x, margin=0.3)],
     }
     expected = {name: call() for name, call in calls.items()}
