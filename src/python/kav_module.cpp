@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -162,10 +163,25 @@ kav::BootstrapResult bootstrap(const py::object& t, const py::object& x, int rep
   return result;
 }
 
+// A float32 result as a Python float, widened in the modes of the analysis:
+// a process that reads subnormals as zero (DAZ) would make 0.0 of one.
+py::float_ python_float(float value) {
+  const kav::FloatingPointMode mode;
+  return py::float_(static_cast<double>(value));
+}
+
 template <typename Getter>
 void scalar_property(py::class_<PyAnalysis>& cls, const char* name, Getter getter, const char* doc) {
   cls.def_property_readonly(
-      name, [getter](const PyAnalysis& self) { return getter(self.analysis); }, doc);
+      name,
+      [getter](const PyAnalysis& self) {
+        if constexpr (std::is_same_v<decltype(getter(self.analysis)), float>) {
+          return python_float(getter(self.analysis));
+        } else {
+          return getter(self.analysis);
+        }
+      },
+      doc);
 }
 
 template <typename Getter>
@@ -341,9 +357,12 @@ PYBIND11_MODULE(_kav, m) {
       "has warnings too: [('peak', ...)] when a series without a level set has a peak instead.");
 
   py::class_<kav::BootstrapResult>(m, "Bootstrap", "One-sigma errors of To and To(.5) from kav.bootstrap().")
-      .def_readonly("sigma_opt", &kav::BootstrapResult::sigma_opt,
-                    "One sigma of To: the standard deviation of To over the replicates that succeeded.")
-      .def_readonly("sigma_sym", &kav::BootstrapResult::sigma_sym, "One sigma of To(.5).")
+      .def_property_readonly(
+          "sigma_opt", [](const kav::BootstrapResult& self) { return python_float(self.sigma_opt); },
+          "One sigma of To: the standard deviation of To over the replicates that succeeded.")
+      .def_property_readonly(
+          "sigma_sym", [](const kav::BootstrapResult& self) { return python_float(self.sigma_sym); },
+          "One sigma of To(.5).")
       .def_readonly("succeeded", &kav::BootstrapResult::succeeded,
                     "Replicates analysed without failure (the sigmas need 2; else they are 0).")
       .def_readonly("replicates", &kav::BootstrapResult::replicates, "Replicates tried.")

@@ -30,7 +30,8 @@ def environment():
 
 
 def mxcsr():
-    return int.from_bytes(environment().raw[MXCSR_AT], "little")
+    """MXCSR without its status flags."""
+    return int.from_bytes(environment().raw[MXCSR_AT], "little") & ~0x3F
 
 
 @contextlib.contextmanager
@@ -55,11 +56,18 @@ def dip(scale):
     return t, x * scale
 
 
+def scalars(analysis):
+    return tuple(getattr(analysis, name) for name in (
+        "snr", "minimum", "extremum", "error", "variance", "rms", "entropy", "symmetric_variance"))
+
+
 @pytest.mark.parametrize("scale", [1e-41, 3e-39])
 def test_the_modes_of_the_process_change_no_result(tmp_path, scale):
     t, x = dip(scale)
     path = tmp_path / "dip.dat"
     path.write_bytes("".join(f"{a:.9g} {b:.9g}\r\n" for a, b in zip(t, x.astype(np.float32).tolist())).encode())
+    narrow_t = t * 1e-21  # variances near 1e-43: subnormal floats
+    narrower_t, unscaled_x = t * 3e-38, x / scale  # sigmas near 5e-39
     far_t = t + 1.7e15  # t_offset + To rounds to nearest, 1.7e15 + 30.25, not upward to + 30.5
     calls = {
         "analyse": lambda: kav.analyse(t, x),
@@ -70,10 +78,13 @@ def test_the_modes_of_the_process_change_no_result(tmp_path, scale):
         "analyse_many": lambda: kav.analyse_many([(t, x), str(path)] * 3, threads=2),
         "bootstrap": lambda: repr(kav.bootstrap(t, x, replicates=20, seed=3)),
         "extremum_absolute": lambda: kav.analyse(far_t, x, t_offset="auto").extremum_absolute,
+        "scalars": lambda: scalars(kav.analyse(narrow_t, x)),
+        "sigmas": lambda: (lambda b: (b.sigma_opt, b.sigma_sym))(kav.bootstrap(narrower_t, unscaled_x, 20, 3)),
         "trim_to_dip": lambda: [part.tolist() for part in kav.trim_to_dip(t, x, margin=0.3)],
     }
     expected = {name: call() for name, call in calls.items()}
     assert expected["analyse"].symmetric_error > 0.0  # the dip read as a dip, not as zeros
+    assert 0.0 < expected["scalars"][4] < 1.1754944e-38 and 0.0 < expected["sigmas"][0] < 1.1754944e-38
     with flushing_and_rounding_upward() as modes:
         for name, call in calls.items():
             got = call()
