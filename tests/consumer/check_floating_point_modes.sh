@@ -38,9 +38,11 @@ dip() {
 }
 
 # To and |e(To)| of each scale as bits, as the plain program computes them in
-# the modes every thread starts with: To 30.25756 within 3.583585 at 1E-41,
-# 30.26472 within 3.432531 at 3E-39 and within 3.432051 at 1. The library's
-# own modes being wrong would change them in every run alike.
+# the modes every thread starts with: To 30.25756 within |e(To)| 3.315098 at
+# 1E-41, 30.26472 within 3.183420 at 3E-39 and within 3.182890 at 1. The
+# library's own modes being wrong would change them in every run alike. (With
+# flush-to-zero and no guard, 1E-41 gave To 48.49609 within 0, and 3E-39
+# 59.43412 within 1.141456.)
 expected_results=(
   "1E-41 To 0x41f20f79 |e(To)| 0x40542a8f"
   "3E-39 To 0x41f21e28 |e(To)| 0x404bbd27"
