@@ -10,20 +10,21 @@
 # checks that itself). Without the library's guard of its modes, flush-to-
 # zero reads the 1e-41 dip as zeros.
 # Usage: check_floating_point_modes.sh LIBRARY SOURCE (LIBRARY: the path of
-# libkav.a). KAV_CONSUMER_FLAGS: further compiler and linker flags (the
-# sanitizers, for a library built with them).
+# libkav.a). CXX: the compiler (c++ if unset); KAV_CONSUMER_FLAGS: further
+# compiler and linker flags (the sanitizers, for a library built with them).
 set -euo pipefail
 library=$1
 source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+compiler=${CXX:-c++}
 flags=${KAV_CONSUMER_FLAGS:-}
 program=$source/tests/consumer/floating_point_modes.cpp
 
 # shellcheck disable=SC2086
-c++ -std=c++20 -O2 $flags -I"$source/include" "$program" "$library" -o "$work/plain"
+"$compiler" -std=c++20 -O2 $flags -I"$source/include" "$program" "$library" -o "$work/plain"
 # shellcheck disable=SC2086
-c++ -std=c++20 -O2 $flags -ffast-math -I"$source/include" "$program" "$library" -o "$work/fast_math"
+"$compiler" -std=c++20 -O2 $flags -ffast-math -I"$source/include" "$program" "$library" -o "$work/fast_math"
 
 # t = 1..64, x = ((t - 30.4) / 12)^2 plus noise, capped at 4, times the scale.
 dip() {

@@ -172,15 +172,19 @@ int main(int argc, char** argv) {
   const float jump_x[] = {1.0f, 0.0f, 1e38f, 1.0f};
   const float peak_t[] = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
   const float peak_x[] = {0.0f, 2.0f, 3.0f, 2.0f, 0.0f};
-  for (const auto& [t, x] : {std::pair<std::span<const float>, std::span<const float>>{jump_t, jump_x},
-                             std::pair<std::span<const float>, std::span<const float>>{peak_t, peak_x}}) {
+  struct Pairs {
+    std::span<const float> t;
+    std::span<const float> x;
+  };
+  for (const Pairs& failing : {Pairs{jump_t, jump_x}, Pairs{peak_t, peak_x}}) {
     try {
-      checked("analyse a failing series", [&] { kav::analyse(t, x, workspace, analysis); });
+      checked("analyse a failing series", [&] { kav::analyse(failing.t, failing.x, workspace, analysis); });
       fail("a failing series was analysed");
     } catch (const kav::Error& error) {
       std::cout << error.block();
-      checked("failure_hint",
-              [&] { std::cout << "hint '" << kav::failure_hint(t, x, error, workspace).code << "'\n"; });
+      checked("failure_hint", [&] {
+        std::cout << "hint '" << kav::failure_hint(failing.t, failing.x, error, workspace).code << "'\n";
+      });
     }
   }
   if (!(current_modes() == chosen)) fail("the modes changed");
