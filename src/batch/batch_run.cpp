@@ -1,6 +1,7 @@
 #include "batch/batch_run.h"
 
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -20,6 +21,7 @@
 #include "batch/series_analysis.h"
 #include "batch/table_writer.h"
 #include "common/descriptor.h"
+#include "common/file_identity.h"
 
 namespace kav::batch {
 namespace {
@@ -100,6 +102,7 @@ class Batch {
         options_(options),
         names_(names),
         progress_(progress),
+        table_fd_(sink.fd),
         table_(sink, progress),
         writer_(options.format, options.bootstrap > 0),
         jobs_(static_cast<std::size_t>(options.jobs > 0 ? options.jobs : 1)),
@@ -107,11 +110,11 @@ class Batch {
 
   int run() {
     if (options_.write_reports) {
-      // Every series named is known before the first report is written.
-      if (std::string problem; !batch_series_.collect(options_.sources, problem)) {
-        write_message(problem);
-        return 1;
-      }
+      // Every series named, every list and the table are known before the
+      // first report is written (the names were stored, see main.cpp).
+      batch_series_.collect(names_);
+      for (const FileIdentity& list : names_.list_files()) batch_series_.protect(list);
+      if (struct stat table; ::fstat(table_fd_, &table) == 0) batch_series_.protect(FileIdentity::of(table));
     }
     on_interruption_write_rows(&Batch::write_finished_rows, this);
     {
@@ -287,6 +290,7 @@ class Batch {
   const BatchOptions& options_;
   NameReader& names_;
   ProgressLine& progress_;
+  int table_fd_;
   TableOutput table_;
   TableWriter writer_;
   std::size_t jobs_;

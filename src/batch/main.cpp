@@ -58,6 +58,12 @@ int main(int argc, char** argv) {
 
   NameReader names(options.sources);
   if (std::string problem; !names.open_lists(problem)) return usage_error(problem);
+  // A batch with reports knows every series before the first report: the
+  // lists are read now, once, whatever they are (a pipe cannot be read twice).
+  if (std::string problem; options.write_reports && !names.store(problem)) {
+    print(stderr, "kav-batch: " + problem + "\n");
+    return 1;
+  }
 
   // A closed pipe or a file-size limit must give a failure row or message,
   // not kill the process.

@@ -10,7 +10,7 @@
 #        run_reliability_tests.sh --list           the names of the cases
 set -u
 
-readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line"
+readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line batch_piped_lists batch_list_limits batch_own_files"
 readonly SKIP=77
 
 if [ "${1:-}" = --list ]; then
@@ -455,6 +455,118 @@ case_batch_long_line() {
   local file=${long%%$'\t'*}
   [ "$file" = "$(repeated 4096)..." ] || fail "file column of ${#file} characters: ${file: -8}"
   [[ "$long" == *$'\t1027 File name error in file '"$(repeated 64)..."$'\t'* ]] || fail "status: ${long:4099:120}"
+}
+
+# ---------------------------------------------------------------------------
+# A list that can be read only once (a pipe as /dev/stdin, a process
+# substitution, a named FIFO, standard input as "-") gives every row and
+# every report, with reports on as with --no-reports: it once gave only the
+# header row, no report, and exit 0.
+case_batch_piped_lists() {
+  cd "$work" || exit 1
+  cp "$nine" a.dat
+  cp "$nine" b.dat
+  local expected how reports
+  expected=$(printf 'a.dat\nb.dat\n')
+  for reports in --reports=. --no-reports; do
+    for how in /dev/stdin substitution fifo -; do
+      row="$how $reports"
+      rm -f a.rep b.rep fifo
+      case $how in
+        /dev/stdin) out=$(printf 'a.dat\nb.dat\n' | "$build/kav-batch" -q "$reports" --files-from /dev/stdin) ;;
+        substitution) out=$("$build/kav-batch" -q "$reports" --files-from <(printf 'a.dat\nb.dat\n')) ;;
+        fifo)
+          mkfifo fifo
+          printf 'a.dat\nb.dat\n' >fifo &
+          out=$(timeout -k 5 20 "$build/kav-batch" -q "$reports" --files-from fifo)
+          ;;
+        -) out=$(printf 'a.dat\nb.dat\n' | "$build/kav-batch" -q "$reports" -) ;;
+      esac
+      status=$?
+      wait
+      [ "$status" = 0 ] || fail "exit status $status"
+      [ "$(printf '%s\n' "$out" | tail -n +2 | cut -f1,2)" = "$(printf 'a.dat\tok\nb.dat\tok')" ] ||
+        fail "rows: $out"
+      if [ "$reports" = --no-reports ]; then
+        [ ! -e a.rep ] && [ ! -e b.rep ] || fail "a report was written"
+      else
+        [ -f a.rep ] && [ -f b.rep ] || fail "the reports are missing"
+      fi
+    done
+  done
+}
+
+# ---------------------------------------------------------------------------
+# With reports, the names are read ahead into memory, and no further than a
+# limit of names and one of their bytes: an endless list ends the batch at
+# once with a message and exit 1, before any series (it once filled an
+# anonymous file of standard input's copy without end). Without reports the
+# list is read as the batch goes, in any length. (The edges of the limits
+# are the unit tests' NameStore cases.)
+case_batch_list_limits() {
+  cd "$work" || exit 1
+  cp "$nine" a.dat
+  row="yes a.dat | kav-batch -"
+  out=$(yes a.dat | timeout -k 5 60 "$build/kav-batch" -q - 2>&1)
+  status=$?
+  [ "$status" = 1 ] || fail "exit status $status, expected 1"
+  [ "$out" = "kav-batch: the lists name more than 4194304 series, the most a batch with reports reads ahead; use --no-reports or split the lists" ] ||
+    fail "output: ${out:0:300}"
+  [ ! -e a.rep ] || fail "a series was analysed"
+  row="names of 4096 bytes beyond 128 MiB"
+  local long
+  long=$(head -c 4096 /dev/zero | tr '\0' n)
+  out=$(yes "$long" | head -n 32769 | timeout -k 5 60 "$build/kav-batch" -q - 2>&1)
+  status=$?
+  [ "$status" = 1 ] || fail "exit status $status, expected 1"
+  [ "$out" = "kav-batch: the names of the lists take more than 128 MiB, the most a batch with reports reads ahead; use --no-reports or split the lists" ] ||
+    fail "output: ${out:0:300}"
+  row="names of 4096 bytes up to 128 MiB, --no-reports beyond"
+  out=$(yes "$long" | head -n 32768 | timeout -k 5 60 "$build/kav-batch" -q - 2>&1 | wc -l)
+  [ "$out" = 32769 ] || fail "with reports: $out lines"
+  out=$(yes "$long" | head -n 40000 | timeout -k 5 60 "$build/kav-batch" -q --no-reports - 2>&1 | wc -l)
+  [ "$out" = 40001 ] || fail "--no-reports: $out lines"
+}
+
+# ---------------------------------------------------------------------------
+# No report replaces the batch's own list or its table, whatever their names
+# (compared as files, not as names): a list named like a report, a list on
+# standard input, standard output redirected to a report's name. The series
+# fails with 1035; the batch goes on.
+case_batch_own_files() {
+  cd "$work" || exit 1
+  local jobs
+  for jobs in 1 4; do
+    cp "$nine" self
+    cp "$nine" s.dat
+    cp "$nine" b.dat
+    row="-j$jobs a list named like a report"
+    printf 'self\nb.dat\n' >self.rep
+    cp self.rep list.orig
+    out=$("$build/kav-batch" -q -j$jobs --files-from self.rep)
+    status=$?
+    [ "$status" = 1 ] || fail "exit status $status, expected 1"
+    cmp -s self.rep list.orig || fail "the list was replaced"
+    [[ "$out" == *$'self\t1035 Protected file error in file self.rep'* ]] || fail "self's row: $out"
+    [[ "$out" == *$'b.dat\tok'* ]] || fail "b.dat's row: $out"
+    row="-j$jobs the list on standard input, through a link"
+    ln -sf self.rep linked.rep
+    cp "$nine" linked
+    printf 'linked\n' >self.rep
+    cp self.rep list.orig
+    out=$("$build/kav-batch" -q -j$jobs - <self.rep)
+    cmp -s self.rep list.orig || fail "the list was replaced"
+    [[ "$out" == *$'linked\t1035 Protected file error in file linked.rep'* ]] || fail "linked's row: $out"
+    row="-j$jobs standard output on a report's name"
+    rm -f s.rep
+    "$build/kav-batch" -q -j$jobs s.dat b.dat >s.rep
+    status=$?
+    [ "$status" = 1 ] || fail "exit status $status, expected 1"
+    [ "$(head -c 5 s.rep)" = file$'\t' ] || fail "the table was replaced: $(head -c 100 s.rep)"
+    grep -q $'^s.dat\t1035 Protected file error in file s.rep' s.rep || fail "s.dat's row: $(cat s.rep)"
+    grep -q $'^b.dat\tok' s.rep || fail "b.dat's row: $(cat s.rep)"
+    rm -f self.rep linked.rep s.rep b.rep
+  done
 }
 
 if ! [[ " $CASES " == *" $case_name "* ]]; then
