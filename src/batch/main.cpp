@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "batch/batch_options.h"
@@ -32,22 +34,10 @@ int usage_error(std::string_view message) {
   return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The batch itself, once the options are known. A failure to start the
+// interruptions' thread or to get memory is thrown.
+int run(kav::batch::BatchOptions& options) {
   using namespace kav::batch;
-  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-  BatchOptions options = parse_batch_options(arguments);
-  switch (options.action) {
-    case BatchOptions::Action::help:
-      return print(stdout, USAGE_TEXT);
-    case BatchOptions::Action::version:
-      return print(stdout, "kav-batch " KAV_VERSION "\n");
-    case BatchOptions::Action::usage_error:
-      return usage_error(options.usage_message);
-    case BatchOptions::Action::run:
-      break;
-  }
   if (!options.reports_directory.empty()) {
     struct stat info;
     if (::stat(options.reports_directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
@@ -71,8 +61,39 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 
   const bool show_progress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
-  take_interruptions_on_their_own_thread(show_progress);
+  try {
+    take_interruptions_on_their_own_thread(show_progress);
+  } catch (const std::system_error& failure) {
+    print(stderr, "kav-batch: cannot start a thread: " + failure.code().message() + "\n");
+    return 1;
+  }
   ProgressLine progress(show_progress, show_progress ? names.count_names() : std::nullopt);
   const TableSink table{STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1};
   return run_batch(options, names, table, progress);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace kav::batch;
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  BatchOptions options = parse_batch_options(arguments);
+  switch (options.action) {
+    case BatchOptions::Action::help:
+      return print(stdout, USAGE_TEXT);
+    case BatchOptions::Action::version:
+      return print(stdout, "kav-batch " KAV_VERSION "\n");
+    case BatchOptions::Action::usage_error:
+      return usage_error(options.usage_message);
+    case BatchOptions::Action::run:
+      break;
+  }
+  int status = 1;
+  try {
+    status = run(options);
+  } catch (const std::bad_alloc&) {
+    // The threads have been joined, the rows so far are in the table.
+    print(stderr, "kav-batch: out of memory\n");
+  }
+  return end_of_batch(status);
 }

@@ -10,7 +10,7 @@
 #        run_reliability_tests.sh --list           the names of the cases
 set -u
 
-readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line batch_piped_lists batch_list_limits batch_own_files"
+readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line batch_piped_lists batch_list_limits batch_own_files memory_limits batch_thread_limits"
 readonly SKIP=77
 
 if [ "${1:-}" = --list ]; then
@@ -566,6 +566,116 @@ case_batch_own_files() {
     grep -q $'^s.dat\t1035 Protected file error in file s.rep' s.rep || fail "s.dat's row: $(cat s.rep)"
     grep -q $'^b.dat\tok' s.rep || fail "b.dat's row: $(cat s.rep)"
     rm -f self.rep linked.rep s.rep b.rep
+  done
+}
+
+# ---------------------------------------------------------------------------
+# Memory that cannot be had ends every program with its message (kav: its
+# failure block) and exit status 1, never with an abort: each program runs
+# under every address-space limit, 64 KiB apart, from the smallest under
+# which the C library starts it (below, it dies in the library's own start,
+# before the program) until a run succeeds. They once died with an uncaught
+# std::bad_alloc (SIGABRT), kav-batch with std::system_error for a thread.
+# (A stack that cannot grow into the limit is the kernel's SIGSEGV, which no
+# program can answer: such runs are passed over.)
+case_memory_limits() {
+  if ! command -v prlimit >/dev/null; then
+    echo "SKIP: prlimit (util-linux) is needed to limit the address space"
+    exit $SKIP
+  fi
+  cd "$work" || exit 1
+  cp "$nine" a.dat
+  printf 't,x\n1,5\n2,3\n3,1\n4,3\n5,5\n' >table.csv
+  if ! prlimit --as=$((64 << 20)) "$build/kav" --version >/dev/null 2>&1; then
+    echo "SKIP: the programs do not run under an address-space limit of 64 MiB (a sanitizer build)"
+    exit $SKIP
+  fi
+  local program limit floor message runs=0
+  for program in kav kav-plot kav-import kav-batch; do
+    floor=""
+    for ((limit = 512 << 10; limit <= 64 << 20; limit += 64 << 10)); do
+      if (prlimit --as=$limit "$build/$program" --version) >/dev/null 2>&1; then
+        floor=$limit
+        break
+      fi
+    done
+    [ -n "$floor" ] || { row=$program; fail "does not start under 64 MiB"; continue; }
+    case $program in
+      kav) message="? Error: Out of memory: the run's data needs" ;;
+      kav-batch) message="kav-batch: " ;;
+      *) message="$program: out of memory" ;;
+    esac
+    for ((limit = floor; limit <= 64 << 20; limit += 64 << 10)); do
+      row="$program under $limit bytes"
+      rm -f a.rep a.svg a.out
+      runs=$((runs + 1))
+      case $program in
+        kav) out=$(printf 'a.dat\na.rep\n' | prlimit --as=$limit "$build/kav" 2>&1) ;;
+        kav-plot) out=$(prlimit --as=$limit "$build/kav-plot" a.dat a.svg 2>&1) ;;
+        kav-import) out=$(prlimit --as=$limit "$build/kav-import" table.csv a.out 2>&1) ;;
+        kav-batch) out=$(prlimit --as=$limit "$build/kav-batch" -q -j4 a.dat 2>&1) ;;
+      esac
+      status=$?
+      [ "$status" = 0 ] && break
+      # The kernel's SIGSEGV when the stack cannot grow into the limit: no
+      # handler can run then, and nothing has been written.
+      [ "$status" = 139 ] && continue
+      [ "$status" = 1 ] || { fail "exit status $status: ${out: -200}"; break; }
+      [[ "$out" == *"$message"* ]] || fail "no message: ${out: -200}"
+      [ ! -e a.rep ] || [ "$program" = kav-batch ] || fail "a report was written"
+    done
+    [ "$status" = 0 ] || { row=$program; fail "no run succeeded under 64 MiB"; }
+  done
+  # The batch that asks for more threads than the address space holds (8 MiB
+  # of stack each) runs on those that could be started.
+  row="kav-batch -j256 under 1,000,000 KiB"
+  out=$(prlimit --as=1024000000 "$build/kav-batch" -q --no-reports -j256 a.dat 2>&1)
+  status=$?
+  [ "$status" = 0 ] || fail "exit status $status: ${out: -200}"
+  [[ "$out" == *"threads could be started (Resource temporarily unavailable); the batch runs on "* ]] ||
+    fail "message: ${out:0:300}"
+  [[ "$out" == *$'a.dat\tok'* ]] || fail "the row: $out"
+  echo "$runs runs under address-space limits"
+}
+
+# ---------------------------------------------------------------------------
+# A limit on the user's processes and threads (as an ordinary user: root is
+# not held to it): under each limit from 1 to 12, kav-batch -j8 gives the
+# table of one thread, on the threads it could start, with a message, or,
+# where not even the thread that takes the signals starts, a message and exit
+# status 1; never an abort.
+case_batch_thread_limits() {
+  need_two_users
+  if ! command -v prlimit >/dev/null; then
+    echo "SKIP: prlimit (util-linux) is needed to limit the user's processes"
+    exit $SKIP
+  fi
+  cd "$work" || exit 1
+  local i names=()
+  for i in 1 2 3 4 5 6; do
+    cp "$nine" "s$i.dat"
+    names+=("s$i.dat")
+  done
+  chmod 644 s*.dat
+  local expected limit
+  expected=$("$build/kav-batch" -q --no-reports -j1 "${names[@]}")
+  for ((limit = 1; limit <= 12; limit++)); do
+    row="--nproc=$limit"
+    out=$("${as_nobody[@]}" prlimit --nproc=$limit "$build/kav-batch" -q --no-reports -j8 "${names[@]}" 2>"$work/err")
+    status=$?
+    case $status in
+      0)
+        [ "$out" = "$expected" ] || fail "another table than on one thread: $out"
+        [ -z "$(cat "$work/err")" ] || grep -q "threads could be started" "$work/err" ||
+          fail "message: $(cat "$work/err")"
+        ;;
+      1)
+        grep -q "^kav-batch: cannot start a thread: Resource temporarily unavailable" "$work/err" ||
+          fail "message: $(cat "$work/err")"
+        [ -z "$out" ] || fail "a table without its threads: $out"
+        ;;
+      *) fail "exit status $status: $(head -c 300 "$work/err")" ;;
+    esac
   done
 }
 
