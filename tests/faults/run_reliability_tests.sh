@@ -10,7 +10,7 @@
 #        run_reliability_tests.sh --list           the names of the cases
 set -u
 
-readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line batch_piped_lists batch_list_limits batch_own_files memory_limits batch_thread_limits"
+readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line batch_piped_lists batch_list_limits batch_own_files memory_limits batch_thread_limits batch_signal_at_the_end"
 readonly SKIP=77
 
 if [ "${1:-}" = --list ]; then
@@ -677,6 +677,40 @@ case_batch_thread_limits() {
       *) fail "exit status $status: $(head -c 300 "$work/err")" ;;
     esac
   done
+}
+
+# ---------------------------------------------------------------------------
+# A signal taken while the batch finishes ends it by that signal, 128 + n,
+# however late its interruption gets to it: here the thread that takes it is
+# held 1.5 s on its way back from the wait (strace), while the last series
+# (a FIFO, written once the signal is sent) and the batch end. It once ended
+# with exit status 0.
+case_batch_signal_at_the_end() {
+  if ! command -v strace >/dev/null ||
+    ! strace -o /dev/null -e inject=rt_sigtimedwait:delay_exit=1 true 2>/dev/null; then
+    echo "SKIP: strace with fault injection is needed, Debian package strace"
+    exit $SKIP
+  fi
+  cd "$work" || exit 1
+  cp "$nine" s1.dat
+  mkfifo wait.dat
+  local tracer tries
+  row="SIGTERM before the last series"
+  ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=rt_sigtimedwait \
+    -e inject=rt_sigtimedwait:delay_exit=1500000 \
+    sh -c 'echo $$ >pid; exec "$0" -q --no-reports s1.dat wait.dat' "$build/kav-batch" >table.tsv 2>/dev/null &
+  tracer=$!
+  for ((tries = 0; tries < 500; tries++)); do
+    [ -s pid ] && break
+    sleep 0.01
+  done
+  sleep 0.3
+  kill -TERM "$(cat pid)" || fail "the batch is not running"
+  sleep 0.2
+  cat "$nine" >wait.dat
+  wait "$tracer"
+  status=$?
+  [ "$status" = 143 ] || fail "exit status $status, expected 143"
 }
 
 if ! [[ " $CASES " == *" $case_name "* ]]; then
