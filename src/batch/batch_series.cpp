@@ -42,7 +42,7 @@ void BatchSeriesFiles::sort() {
   files_.erase(std::unique(files_.begin(), files_.end(), same), files_.end());
 }
 
-bool BatchSeriesFiles::is_series(const std::string& path) const {
+bool BatchSeriesFiles::keeps(const std::string& path) const {
   struct stat info;
   if (files_.empty() || ::stat(path.c_str(), &info) != 0) return false;
   const FileIdentity file = FileIdentity::of(info);

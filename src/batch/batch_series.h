@@ -25,7 +25,7 @@ class BatchSeriesFiles {
   void protect(const FileIdentity& file);
 
   // Whether `path` (links followed) is one of the files kept.
-  bool is_series(const std::string& path) const;
+  bool keeps(const std::string& path) const;
 
  private:
   void sort();

@@ -120,7 +120,7 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
     if (!report_path.empty()) {
       // No more reports at once than an interruption can clean up after.
       const ReportWriterTurn turn;
-      if (context_.batch_series != nullptr && context_.batch_series->is_series(report_path)) {
+      if (context_.batch_series != nullptr && context_.batch_series->keeps(report_path)) {
         report_io_failure(CLASS_PROTECTED_FILE, CODE_ACCESS_REFUSED, report_path);
       }
       WholeFile file(m.output_buffer);
