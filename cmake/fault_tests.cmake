@@ -71,15 +71,19 @@ if(KAV_BUILD_TESTS)
   execute_process(COMMAND setpriv --reuid=nobody --regid=nogroup --clear-groups true
     RESULT_VARIABLE KAV_NO_SETPRIV OUTPUT_QUIET ERROR_QUIET)
   if(NOT KAV_USER_ID STREQUAL "0" OR KAV_NO_SETPRIV)
-    list(REMOVE_ITEM KAV_RELIABILITY_CASES planted_paths)
+    list(REMOVE_ITEM KAV_RELIABILITY_CASES planted_paths batch_thread_limits)
     kav_skipped_test(reliability.planted_paths
       "needs root and setpriv (util-linux), to plant files as the user nobody")
+    kav_skipped_test(reliability.batch_thread_limits
+      "needs root and setpriv (util-linux), to run as the user nobody, whom the limit on processes holds")
   endif()
   execute_process(COMMAND strace -o /dev/null -e inject=syncfs:error=EIO true
     RESULT_VARIABLE KAV_NO_STRACE_INJECTION OUTPUT_QUIET ERROR_QUIET)
   if(KAV_NO_STRACE_INJECTION)
-    list(REMOVE_ITEM KAV_RELIABILITY_CASES batch_flush_failure)
+    list(REMOVE_ITEM KAV_RELIABILITY_CASES batch_flush_failure batch_signal_at_the_end)
     kav_skipped_test(reliability.batch_flush_failure
+      "strace with fault injection is needed, Debian package strace")
+    kav_skipped_test(reliability.batch_signal_at_the_end
       "strace with fault injection is needed, Debian package strace")
   endif()
   execute_process(COMMAND env --default-signal=INT true RESULT_VARIABLE KAV_NO_DEFAULT_SIGNAL

@@ -1,6 +1,7 @@
 #include "batch/batch_run.h"
 
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,7 +10,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <new>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -20,6 +25,7 @@
 #include "batch/series_analysis.h"
 #include "batch/table_writer.h"
 #include "common/descriptor.h"
+#include "common/file_identity.h"
 
 namespace kav::batch {
 namespace {
@@ -100,6 +106,7 @@ class Batch {
         options_(options),
         names_(names),
         progress_(progress),
+        table_fd_(sink.fd),
         table_(sink, progress),
         writer_(options.format, options.bootstrap > 0),
         jobs_(static_cast<std::size_t>(options.jobs > 0 ? options.jobs : 1)),
@@ -107,23 +114,25 @@ class Batch {
 
   int run() {
     if (options_.write_reports) {
-      // Every series named is known before the first report is written.
-      if (std::string problem; !batch_series_.collect(options_.sources, problem)) {
-        write_message(problem);
-        return 1;
+      // Every series named, every list and the table are known before the
+      // first report is written (the names were stored, see main.cpp).
+      batch_series_.collect(names_);
+      for (const FileIdentity& list : names_.list_files()) batch_series_.protect(list);
+      if (struct stat table; ::fstat(table_fd_, &table) == 0) batch_series_.protect(FileIdentity::of(table));
+    }
+    {
+      // Until the batch is done, or leaves through a failure (memory).
+      const RowsOnInterruption rows_on_interruption(this);
+      {
+        const std::lock_guard table(table_mutex_);
+        writer_.write_header(table_.text());
+      }
+      if (jobs_ == 1) {
+        run_serially();
+      } else {
+        run_in_parallel();
       }
     }
-    on_interruption_write_rows(&Batch::write_finished_rows, this);
-    {
-      const std::lock_guard table(table_mutex_);
-      writer_.write_header(table_.text());
-    }
-    if (jobs_ == 1) {
-      run_serially();
-    } else {
-      run_in_parallel();
-    }
-    on_interruption_write_rows(nullptr, nullptr);
     table_.flush();
     // The new reports were not flushed to disk one by one: each filesystem
     // at once.
@@ -196,11 +205,26 @@ class Batch {
     progress_.update(rows_, slot.name.text, failures_);
   }
 
-  void run_serially() {
-    SeriesAnalyser analyser(options_.bootstrap, report_context_);
+  // What an interruption calls while the batch runs.
+  class RowsOnInterruption {
+   public:
+    explicit RowsOnInterruption(Batch* batch) {
+      on_interruption_write_rows(&Batch::write_finished_rows, batch);
+    }
+    ~RowsOnInterruption() { on_interruption_write_rows(nullptr, nullptr); }
+    RowsOnInterruption(const RowsOnInterruption&) = delete;
+    RowsOnInterruption& operator=(const RowsOnInterruption&) = delete;
+  };
+
+  void run_serially(SeriesAnalyser* prepared = nullptr) {
+    std::unique_ptr<SeriesAnalyser> own;
+    if (prepared == nullptr) {
+      own = std::make_unique<SeriesAnalyser>(options_.bootstrap, report_context_);
+      prepared = own.get();
+    }
     Slot& slot = slots_[0];
     while (take_name(slot)) {
-      analyse(analyser, slot);
+      analyse(*prepared, slot);
       write_row(slot);
     }
   }
@@ -235,8 +259,7 @@ class Batch {
     }
   }
 
-  void work() {
-    SeriesAnalyser analyser(options_.bootstrap, report_context_);
+  void work(SeriesAnalyser& analyser) {
     std::unique_lock lock(mutex_);
     for (;;) {
       work_.wait(lock, [&] { return taken_ < filled_ || finished_; });
@@ -250,10 +273,61 @@ class Batch {
     }
   }
 
-  void run_in_parallel() {
+  // The threads of the batch, ended and joined however the batch ends: the
+  // series handed to them are analysed first.
+  class Workers {
+   public:
+    explicit Workers(Batch& batch) : batch_(batch) {}
+    ~Workers() {
+      {
+        const std::lock_guard lock(batch_.mutex_);
+        batch_.finished_ = true;
+      }
+      batch_.work_.notify_all();
+      for (std::thread& thread : threads) thread.join();
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
     std::vector<std::thread> threads;
-    threads.reserve(jobs_);
-    for (std::size_t i = 0; i < jobs_; ++i) threads.emplace_back([this] { work(); });
+
+   private:
+    Batch& batch_;
+  };
+
+  // Starts the threads, each with its working memory, before the first
+  // series. Those that cannot be had (a limit on threads or on memory) are
+  // told on standard error, and the batch runs on the others, or on this
+  // thread alone: the table and the reports never depend on their number.
+  void start_workers(Workers& workers) {
+    std::string problem;
+    try {
+      analysers_.reserve(jobs_);
+      workers.threads.reserve(jobs_);
+      while (workers.threads.size() < jobs_) {
+        analysers_.push_back(std::make_unique<SeriesAnalyser>(options_.bootstrap, report_context_));
+        SeriesAnalyser& analyser = *analysers_.back();
+        workers.threads.emplace_back([this, &analyser] { work(analyser); });
+      }
+    } catch (const std::bad_alloc&) {
+      problem = "out of memory";
+    } catch (const std::system_error& failure) {
+      problem = failure.code().message();
+    }
+    if (!problem.empty()) {
+      const std::size_t started = workers.threads.size();
+      write_message("only " + std::to_string(started) + " of " + std::to_string(jobs_) +
+                    " threads could be started (" + problem + "); the batch runs on " +
+                    std::to_string(started == 0 ? 1 : started));
+    }
+  }
+
+  void run_in_parallel() {
+    Workers workers(*this);
+    start_workers(workers);
+    if (workers.threads.empty()) {
+      run_serially(analysers_.empty() ? nullptr : analysers_.front().get());
+      return;
+    }
     const std::hash<std::string> hash;
     for (;;) {
       // The slot after the last one in flight is free: its row was written.
@@ -273,12 +347,6 @@ class Batch {
       write_done_rows(false);
     }
     while (written_ < filled_) write_done_rows(true);
-    {
-      const std::lock_guard lock(mutex_);
-      finished_ = true;
-    }
-    work_.notify_all();
-    for (std::thread& thread : threads) thread.join();
   }
 
   BatchSeriesFiles batch_series_;
@@ -287,9 +355,11 @@ class Batch {
   const BatchOptions& options_;
   NameReader& names_;
   ProgressLine& progress_;
+  int table_fd_;
   TableOutput table_;
   TableWriter writer_;
   std::size_t jobs_;
+  std::vector<std::unique_ptr<SeriesAnalyser>> analysers_;  // one a thread
   std::vector<Slot> slots_;
   std::size_t rows_ = 0;
   std::size_t failures_ = 0;

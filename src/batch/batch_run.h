@@ -18,9 +18,10 @@ struct TableSink {
 
 // Runs the batch with options.jobs threads (at least 1). Series are taken
 // from `names` as the work proceeds and at most a window of them is held at
-// once, so a list of any length runs in bounded memory (with reports, 16
-// bytes a series more: the files of all series, so that no report replaces
-// one of them, see batch_series.h). Two series whose
+// once, so a list of any length runs in bounded memory. With reports,
+// `names` must have stored every name (NameReader::store, within its
+// limits): no report may replace a series, a list or the table, so all of
+// them are known first (see batch_series.h). Two series whose
 // report names (or whose report and series names) are the same never run at
 // once: the one given later runs after the earlier one, as with one thread,
 // so the table and the reports never depend on the number of threads.

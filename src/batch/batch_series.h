@@ -1,29 +1,34 @@
-// The files that the series of a batch name, all known before the first
-// report is written, so that no report replaces a series of the batch (each
-// report's own series is kept from it by the report writer itself): a name
-// list may name a.dat and a.rep, a.rep being a.dat's report. The names are
-// read once ahead of the batch; a list on standard input is first copied into
-// an anonymous file, so that it can be read again. 16 bytes are kept a series.
+// The files that a batch must not replace by a report, all known before the
+// first report is written: the files its series name (each report's own
+// series is kept from it by the report writer itself; a name list may name
+// a.dat and a.rep, a.rep being a.dat's report), its lists (a list named
+// like a report: self.rep naming self) and its table (standard output
+// redirected to a report's name). Compared by identity, device and inode, so
+// that no link or second name gets past. 16 bytes are kept a file.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "batch/batch_options.h"
+#include "batch/name_reader.h"
 #include "common/file_identity.h"
 
 namespace kav::batch {
 
 class BatchSeriesFiles {
  public:
-  // Reads every name of `sources`; false with `problem` set when a list
-  // cannot be read.
-  bool collect(const std::vector<NameSource>& sources, std::string& problem);
+  // The files of every name that `names` has stored (links followed); the
+  // names are rewound after.
+  void collect(NameReader& names);
 
-  // Whether `path` (links followed) is the file of a series of the batch.
-  bool is_series(const std::string& path) const;
+  // Keeps one more file (a list, the table) from every report.
+  void protect(const FileIdentity& file);
+
+  // Whether `path` (links followed) is one of the files kept.
+  bool keeps(const std::string& path) const;
 
  private:
+  void sort();
   std::vector<FileIdentity> files_;  // sorted by device and inode
 };
 

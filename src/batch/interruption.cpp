@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 
 #include "batch/series_analysis.h"
@@ -18,6 +19,23 @@ namespace {
 // A report write that does not end in this time (a FIFO nobody reads) does
 // not keep an interruption from ending the process.
 constexpr std::chrono::milliseconds WRITER_PATIENCE{2000};
+
+// The main thread's word that the batch has ended, a signal queued to the
+// interruptions' thread: it waits for it with the interruptions, so that it
+// takes whichever came first, and a terminating signal before it always wins
+// (standard signals are taken before real-time ones; a real-time one queued
+// earlier, before this one). Told from the same signal sent by anyone else by
+// its value and sender.
+const int FINISHED_SIGNAL = SIGRTMAX;
+constexpr int FINISHED_VALUE = 0x6b61762d;  // "kav-"
+std::binary_semaphore finish_noted(0);
+pthread_t interruption_thread;
+bool interruption_thread_started = false;
+
+bool is_finished_word(const siginfo_t& info) {
+  return info.si_signo == FINISHED_SIGNAL && info.si_code == SI_QUEUE && info.si_pid == ::getpid() &&
+         info.si_value.sival_int == FINISHED_VALUE;
+}
 
 std::mutex rows_writer_mutex;
 FinishedRowsWriter rows_writer = nullptr;
@@ -64,13 +82,34 @@ void take_interruptions_on_their_own_thread(bool erase_progress_line) {
       sigaddset(&taken, signal_number);
     }
   }
+  sigset_t awaited = taken;
+  sigaddset(&awaited, FINISHED_SIGNAL);
   ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  std::thread([taken, erase_progress_line] {
-    int signal_number = 0;
-    while (::sigwait(&taken, &signal_number) != 0) {
+  std::thread thread([taken, awaited, erase_progress_line] {
+    for (;;) {
+      siginfo_t info{};
+      const int signal_number = ::sigwaitinfo(&awaited, &info);
+      if (signal_number < 0) continue;
+      if (is_finished_word(info)) {
+        finish_noted.release();
+        return;
+      }
+      if (sigismember(&taken, signal_number) == 1) end_by(signal_number, erase_progress_line);
     }
-    end_by(signal_number, erase_progress_line);
-  }).detach();
+  });
+  interruption_thread = thread.native_handle();
+  interruption_thread_started = true;
+  thread.detach();
+}
+
+int end_of_batch(int status) {
+  if (!interruption_thread_started) return status;
+  sigval value{};
+  value.sival_int = FINISHED_VALUE;
+  if (::pthread_sigqueue(interruption_thread, FINISHED_SIGNAL, value) != 0) return status;
+  // Not acquired when a signal came first: its interruption ends the process.
+  finish_noted.acquire();
+  return status;
 }
 
 }  // namespace kav::batch

@@ -15,8 +15,16 @@ namespace kav::batch {
 // (or cannot be), and must keep the table from taking anything after them.
 using FinishedRowsWriter = void (*)(void* context);
 
-// Call before any other thread starts: the threads inherit the blocked signals.
+// Call before any other thread starts: the threads inherit the blocked
+// signals. Throws std::system_error when the thread cannot be started.
 void take_interruptions_on_their_own_thread(bool erase_progress_line);
+
+// The end of a batch, with the exit status it has earned: returns it once the
+// interruptions' thread has taken note, so that a signal taken before (whose
+// interruption may still be waiting for a report or the table) ends the
+// process by that signal, exit status 128 + n, whenever the batch finished.
+// Without the thread it returns at once.
+int end_of_batch(int status);
 
 // Sets (or, with nullptr, clears) what an interruption calls to write the
 // finished rows.

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "batch/batch_options.h"
@@ -32,6 +34,44 @@ int usage_error(std::string_view message) {
   return 2;
 }
 
+// The batch itself, once the options are known. A failure to start the
+// interruptions' thread or to get memory is thrown.
+int run(kav::batch::BatchOptions& options) {
+  using namespace kav::batch;
+  if (!options.reports_directory.empty()) {
+    struct stat info;
+    if (::stat(options.reports_directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+      return usage_error("--reports " + options.reports_directory + ": not a folder");
+    }
+  }
+  if (options.jobs == 0) options.jobs = std::min(available_cores(), MAX_JOBS);
+
+  NameReader names(options.sources);
+  if (std::string problem; !names.open_lists(problem)) return usage_error(problem);
+  // A batch with reports knows every series before the first report: the
+  // lists are read now, once, whatever they are (a pipe cannot be read twice).
+  if (std::string problem; options.write_reports && !names.store(problem)) {
+    print(stderr, "kav-batch: " + problem + "\n");
+    return 1;
+  }
+
+  // A closed pipe or a file-size limit must give a failure row or message,
+  // not kill the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+
+  const bool show_progress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
+  try {
+    take_interruptions_on_their_own_thread(show_progress);
+  } catch (const std::system_error& failure) {
+    print(stderr, "kav-batch: cannot start a thread: " + failure.code().message() + "\n");
+    return 1;
+  }
+  ProgressLine progress(show_progress, show_progress ? names.count_names() : std::nullopt);
+  const TableSink table{STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1};
+  return run_batch(options, names, table, progress);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,25 +88,12 @@ int main(int argc, char** argv) {
     case BatchOptions::Action::run:
       break;
   }
-  if (!options.reports_directory.empty()) {
-    struct stat info;
-    if (::stat(options.reports_directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-      return usage_error("--reports " + options.reports_directory + ": not a folder");
-    }
+  int status = 1;
+  try {
+    status = run(options);
+  } catch (const std::bad_alloc&) {
+    // The threads have been joined, the rows so far are in the table.
+    print(stderr, "kav-batch: out of memory\n");
   }
-  if (options.jobs == 0) options.jobs = std::min(available_cores(), MAX_JOBS);
-
-  NameReader names(options.sources);
-  if (std::string problem; !names.open_lists(problem)) return usage_error(problem);
-
-  // A closed pipe or a file-size limit must give a failure row or message,
-  // not kill the process.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
-
-  const bool show_progress = !options.quiet && ::isatty(STDERR_FILENO) == 1;
-  take_interruptions_on_their_own_thread(show_progress);
-  ProgressLine progress(show_progress, show_progress ? names.count_names() : std::nullopt);
-  const TableSink table{STDOUT_FILENO, ::isatty(STDOUT_FILENO) == 1};
-  return run_batch(options, names, table, progress);
+  return end_of_batch(status);
 }

@@ -40,6 +40,12 @@ std::optional<std::size_t> count_list_names(int fd) {
   return count + (line_has_text ? 1 : 0);
 }
 
+// "128 MiB", or "100 bytes" for a limit that is no whole number of MiB.
+std::string byte_count(std::size_t bytes) {
+  if (bytes % (std::size_t{1} << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 // Whether a line gave a name; a line too long to be one is marked as cut.
 bool finish_name(SeriesName& name) {
   if (name.too_long) name.text.append(NAME_CUT_MARK);
@@ -53,18 +59,65 @@ NameReader::~NameReader() = default;
 bool NameReader::open_lists(std::string& problem) {
   list_fds_.clear();
   list_fds_.resize(sources_.size());
+  list_files_.clear();
+  bool standard_input_noted = false;
   for (std::size_t i = 0; i < sources_.size(); ++i) {
-    if (sources_[i].kind != NameSource::Kind::list_file) continue;
-    if (const int error = open_retrying(sources_[i].text.c_str(), O_RDONLY | O_CLOEXEC, list_fds_[i]);
-        error != 0) {
-      problem = "cannot read list " + sources_[i].text + ": " + std::strerror(error);
-      return false;
+    int fd = STDIN_FILENO;
+    if (sources_[i].kind == NameSource::Kind::name) continue;
+    if (sources_[i].kind == NameSource::Kind::list_file) {
+      if (const int error = open_retrying(sources_[i].text.c_str(), O_RDONLY | O_CLOEXEC, list_fds_[i]);
+          error != 0) {
+        problem = "cannot read list " + sources_[i].text + ": " + std::strerror(error);
+        return false;
+      }
+      fd = list_fds_[i].get();
+    } else if (std::exchange(standard_input_noted, true)) {
+      continue;
     }
+    struct stat info;
+    if (::fstat(fd, &info) == 0) list_files_.push_back(FileIdentity::of(info));
   }
   return true;
 }
 
+bool NameReader::store(std::string& problem, const StoreLimits& limits) {
+  stored_text_.clear();
+  stored_names_.clear();
+  SeriesName name;
+  while (next_from_sources(name)) {
+    if (stored_names_.size() == limits.names) {
+      problem = "the lists name more than " + std::to_string(limits.names) +
+                " series, the most a batch with reports reads ahead; use --no-reports or split the lists";
+      return false;
+    }
+    if (name.text.size() > limits.bytes - stored_text_.size()) {
+      problem = "the names of the lists take more than " + byte_count(limits.bytes) +
+                ", the most a batch with reports reads ahead; use --no-reports or split the lists";
+      return false;
+    }
+    stored_text_.append(name.text);
+    stored_names_.push_back({static_cast<std::uint32_t>(stored_text_.size()), name.too_long});
+  }
+  if (!read_problem_.empty()) {
+    problem = read_problem_;
+    return false;
+  }
+  stored_ = true;
+  stored_next_ = 0;
+  return true;
+}
+
 bool NameReader::next(SeriesName& name) {
+  if (!stored_) return next_from_sources(name);
+  if (stored_next_ == stored_names_.size()) return false;
+  const std::size_t begin = stored_next_ == 0 ? 0 : stored_names_[stored_next_ - 1].end;
+  const StoredName& stored = stored_names_[stored_next_++];
+  name.text.assign(stored_text_, begin, stored.end - begin);
+  name.too_long = stored.too_long;
+  return true;
+}
+
+bool NameReader::next_from_sources(SeriesName& name) {
   if (list_fds_.size() != sources_.size()) {
     list_fds_.clear();
     list_fds_.resize(sources_.size());
@@ -141,6 +194,7 @@ bool NameReader::next_line(SeriesName& name) {
 }
 
 std::optional<std::size_t> NameReader::count_names() const {
+  if (stored_) return stored_names_.size();
   std::size_t count = 0;
   for (const NameSource& source : sources_) {
     switch (source.kind) {

@@ -73,8 +73,8 @@ void stop_report_writers(std::chrono::milliseconds patience) {
 }
 
 struct SeriesAnalyser::Memory {
-  PointArray t;
-  PointArray x;
+  // Every series is read from the zeros a fresh kav starts from.
+  engine::SeriesArrays series;
   engine::Workspace workspace;
   engine::Analysis analysis;
   char output_buffer[OUTPUT_BUFFER_SIZE];
@@ -113,12 +113,14 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
     // The engine's reader, straight into arrays kept from series to series;
     // it also tells which file was read, which its report must never replace.
     FileIdentity series_file;
-    size = static_cast<std::size_t>(engine::read_series_file(series.c_str(), m.t, m.x, series_file));
-    engine::analyse({m.t.data(), size}, {m.x.data(), size}, m.workspace, m.analysis);
+    size = static_cast<std::size_t>(m.series.read_file(series.c_str(), series_file));
+    const std::span<const float> t{m.series.t().data(), size};
+    const std::span<const float> x{m.series.x().data(), size};
+    engine::analyse(t, x, m.workspace, m.analysis);
     if (!report_path.empty()) {
       // No more reports at once than an interruption can clean up after.
       const ReportWriterTurn turn;
-      if (context_.batch_series != nullptr && context_.batch_series->is_series(report_path)) {
+      if (context_.batch_series != nullptr && context_.batch_series->keeps(report_path)) {
         report_io_failure(CLASS_PROTECTED_FILE, CODE_ACCESS_REFUSED, report_path);
       }
       WholeFile file(m.output_buffer);
@@ -133,12 +135,12 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
       if (context_.flush != nullptr) context_.flush->note(file.folder(), file.folder_info());
     }
     fill_results(m.analysis, row);
-    assess({m.t.data(), size}, {m.x.data(), size}, row);
+    assess(t, x, row);
   } catch (const RunFailure& failure) {
     fill_failure(failure, row);
     // A series without a level set that has a peak instead: the hint.
-    const Warning hint =
-        assessment::failure_hint({m.t.data(), size}, {m.x.data(), size}, failure, m.workspace);
+    const Warning hint = assessment::failure_hint({m.series.t().data(), size}, {m.series.x().data(), size},
+                                                  failure, m.workspace);
     if (!hint.code.empty()) row.add_warning(hint.code);
   } catch (const std::exception& failure) {
     // Nothing else is expected (the reader gives only finite values); if it

@@ -22,9 +22,9 @@ class BatchSeriesFiles;
 class ReportFlush;
 
 // What the reports of a batch must know of the batch: the files of its
-// series, which no report may replace (refused as kav refuses a report in the
-// place of its series, "Protected file" 1035), and the filesystems to flush
-// at the end. Either may be missing.
+// series, its lists and its table, which no report may replace (refused as
+// kav refuses a report in the place of its series, "Protected file" 1035),
+// and the filesystems to flush at the end. Either may be missing.
 struct ReportContext {
   const BatchSeriesFiles* batch_series = nullptr;
   ReportFlush* flush = nullptr;

@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
@@ -85,6 +86,16 @@ std::span<const float> Analysis::restored_s() const {
 std::int32_t read_series_file(const char* path, PointArray& t, PointArray& x, FileIdentity& identity) {
   const FloatingPointMode mode;
   return kav::read_series_file(path, t, x, identity);
+}
+
+std::int32_t SeriesArrays::read_file(const char* path, FileIdentity& identity) {
+  const std::size_t dirty = static_cast<std::size_t>(written_pairs_);
+  std::fill_n(t_.data(), dirty, 0.0f);
+  std::fill_n(x_.data(), dirty, 0.0f);
+  written_pairs_ = MAX_POINTS;  // until the read has ended without a failure
+  const std::int32_t count = kav::read_series_file(path, t_, x_, identity);
+  written_pairs_ = std::min(count + 1, MAX_POINTS);
+  return count;
 }
 
 Descriptor open_series_file(const char* path, std::string_view label, FileIdentity& identity) {

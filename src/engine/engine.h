@@ -123,6 +123,28 @@ class Analysis {
 // series/open_series_file.h).
 std::int32_t read_series_file(const char* path, PointArray& t, PointArray& x, FileIdentity& identity);
 
+// The arrays that one series file after another is read into (kav-batch
+// reads every series of a thread into one). Each read starts from the zeros
+// a fresh run holds, as kav's single read does: an item that receives a null
+// (1,,2 or 3*) keeps the value its destination had, which must not be the
+// previous series'. Only the pairs that the previous read may have written
+// are cleared: a read that ends writes no pair beyond the one after the
+// pairs it counts (a trailing t), a read that fails may have written any.
+class SeriesArrays {
+ public:
+  // Reads the file at `path` (terminated by '\0') as read_series_file()
+  // does; returns point_count.
+  std::int32_t read_file(const char* path, FileIdentity& identity);
+
+  const PointArray& t() const { return t_; }
+  const PointArray& x() const { return x_; }
+
+ private:
+  PointArray t_;
+  PointArray x_;
+  std::int32_t written_pairs_ = 0;  // pairs 1..written_pairs_ may hold values other than 0
+};
+
 // Opens the existing series file `path` (terminated by '\0') for reading,
 // naming it `label` in its failures, and tells which file it is: the opening
 // that read_series_file() does, for a program that reads the file itself.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,7 +123,9 @@ int convert(const kav::import::ImportArguments& arguments) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Memory that cannot be had (a limited address space) ends the run with a
+// message and exit status 1; a series being written is left as it was.
+int main(int argc, char** argv) try {
   // A closed pipe or a file-size limit must give a message and exit status
   // 1, not kill the process (and leave a temporary file behind).
   std::signal(SIGPIPE, SIG_IGN);
@@ -147,4 +150,7 @@ int main(int argc, char** argv) {
       break;
   }
   return finish(convert(parsed));
+} catch (const std::bad_alloc&) {
+  say(stderr, "kav-import: out of memory\n");
+  return finish(EXIT_REFUSED);
 }

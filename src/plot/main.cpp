@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "plot/plot_arguments.h"
 #include "plot/plot_run.h"
 
-int main(int argc, char** argv) {
+// Memory that cannot be had (a limited address space) ends the run with a
+// message and exit status 1; a picture being written is left as it was.
+int main(int argc, char** argv) try {
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const kav::plot::PlotArguments parsed = kav::plot::parse_plot_arguments(arguments);
   switch (parsed.action) {
@@ -44,4 +47,8 @@ int main(int argc, char** argv) {
   kav::ConsoleOutput console(console_output);
   return kav::plot::plot_series(parsed.series, parsed.picture, console, workspace, analysis,
                                 {parsed.t_label, parsed.x_label});
+} catch (const std::bad_alloc&) {
+  static constexpr std::string_view MESSAGE = "kav-plot: out of memory\n";
+  std::fwrite(MESSAGE.data(), 1, MESSAGE.size(), stderr);
+  return 1;
 }

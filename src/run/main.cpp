@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <new>
 
 #include "common/capacity.h"
 #include "common/fd_streams.h"
@@ -35,11 +36,19 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 
-  static kav::RunData data;
   kav::FdInput console_input(STDIN_FILENO, kav::CONSOLE_FILE_LABEL);
   kav::FdOutput console_output(STDOUT_FILENO, kav::CONSOLE_FILE_LABEL, kav::FdOutput::Buffering::unbuffered,
                                false);
   kav::FdOutput error_output(STDERR_FILENO, "ERR", kav::FdOutput::Buffering::buffered, false);
   kav::RunEnvironment environment{console_input, console_output, error_output, {command_line, length}};
-  return kav::run_sequence(environment, data);
+  // The run's data is allocated before the run: when it cannot be, the run
+  // ends with its failure block, not with an exception.
+  kav::RunData* data = nullptr;
+  try {
+    static kav::RunData made;
+    data = &made;
+  } catch (const std::bad_alloc&) {
+    return kav::run_without_memory(environment);
+  }
+  return kav::run_sequence(environment, *data);
 }

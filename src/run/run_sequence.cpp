@@ -1,5 +1,6 @@
 #include "run/run_sequence.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "common/capacity.h"
@@ -118,6 +119,20 @@ int run_sequence(RunEnvironment& environment, RunData& data) {
   } catch (const RunFailure& failure) {
     return end_run_with_block(console, failure, environment.error_output, "kav");
   }
+}
+
+int run_without_memory(RunEnvironment& environment) {
+  ConsoleOutput console(environment.console_output);
+  char message[FAILURE_FIELD_CAPACITY];
+  std::snprintf(message, sizeof message, "Out of memory: the run's data needs %zu KiB",
+                (sizeof(AnalysisScratch) + sizeof(AnalysisData) + 1023) / 1024);
+  try {
+    write_console_banner(console);
+  } catch (const RunFailure& failure) {
+    return end_run_with_block(console, failure, environment.error_output, "kav");
+  }
+  return end_run_with_block(console, RunFailure(RunFailure::Kind::refusal, 0, 0, message),
+                            environment.error_output, "kav");
 }
 
 }  // namespace kav

@@ -22,4 +22,9 @@ struct RunEnvironment {
 // zeros first.
 int run_sequence(RunEnvironment& environment, RunData& data);
 
+// The run whose data could not be allocated (a process whose memory is
+// limited below what the data takes): the banner and the failure block
+// "? Error: Out of memory: the run's data needs N KiB", exit status 1.
+int run_without_memory(RunEnvironment& environment);
+
 }  // namespace kav

@@ -2,7 +2,7 @@
 """End-to-end checks of kav-batch against kav itself.
 
 Usage: check_batch.py KAV KAV-BATCH EXAMPLES-DIR CASE
-CASE is one of: mixed, formats, files_from, reports, usage, progress.
+CASE is one of: mixed, formats, files_from, reports, usage, progress, assessment, orders.
 Each case works in a scratch folder of its own and exits 0 when it passes,
 77 (after a line "SKIP: reason") when this machine cannot run it.
 """
@@ -121,7 +121,8 @@ def check_row_against_kav(row, series):
         fail("%s: status %r, kav shows %r" % (series, row[1], status))
         return
     if values is None:
-        if any(cell != "" for cell in row[2:]):
+        # Only the warnings column may hold something: the hint of a failure.
+        if any(cell != "" for cell in row[2:COLUMNS.index("warnings")]):
             fail("%s: a failed row has values %r" % (series, row[2:]))
         return
     # N, t(*), Var(Cm), s, H(Cm), q(Nr,t), SNR, To, |e(To)|.
@@ -515,9 +516,53 @@ def case_assessment():
             fail("--bootstrap on %s differs from --jobs 1" % " ".join(jobs))
 
 
+def case_orders():
+    """Every series starts from what a fresh kav starts from: a null item
+    (1,,2 or 3*) reads zero, never the previous series' value, so the rows
+    are the same in any order and on any number of threads."""
+    adversarial = os.path.join(os.path.dirname(EXAMPLES), "tests", "adversarial")
+    names = []
+    for folder, files in ((EXAMPLES, ("nine_pairs.dat", "noisy_dip_512.dat", "worst_case_512.dat")),
+                          (adversarial, sorted(os.listdir(adversarial)))):
+        for name in files:
+            shutil.copy(os.path.join(folder, name), name)
+            names.append(name)
+    own = {
+        "null_x.dat": crlf("0 5", "1,,2 1", "3 6", "4 7"),        # x(2) null
+        "null_t.dat": crlf("0 5", "1 2", "3 6", ",7", "5 9"),      # t(4) null
+        "repeated_nulls.dat": crlf("0 5", "3* 7 8", "1 3", "2 9"),  # x(1), t(2), x(2) null
+        "trailing_t.dat": crlf("1 2", "3 4", "5 6", "99"),          # leaves a t beyond its pairs
+        "fails_late.dat": crlf("1 2", "3 4", "5 6", "7 8", "9 10", "x"),
+        "slash.dat": crlf("0 5", "1 1", "2 2 /", "7 7"),
+    }
+    for name, data in own.items():
+        write(name, data)
+        names.append(name)
+    alone = {}
+    for name in names:
+        _, out, _ = run_batch(name)
+        alone[name] = parse_tsv(out)[1]
+        check_row_against_kav(alone[name], name)
+    # Orders that put each null file after every other kind of series.
+    nulls = ["null_x.dat", "null_t.dat", "repeated_nulls.dat"]
+    others = [n for n in names if n not in nulls]
+    orders = [names, names[::-1], [n for pair in zip(others, (nulls * len(others))) for n in pair]]
+    for order in orders:
+        for jobs in ("1", "8"):
+            status, out, _ = run_batch("--no-reports", "-j", jobs, *order)
+            rows = parse_tsv(out)[1:]
+            if [row[0] for row in rows] != order:
+                fail("-j %s: rows out of order" % jobs)
+                continue
+            for row in rows:
+                if row != alone[row[0]]:
+                    fail("-j %s: %s gives %r after other series, %r alone" % (jobs, row[0], row[1:4],
+                                                                            alone[row[0]][1:4]))
+
+
 CASES = {"mixed": case_mixed, "formats": case_formats, "files_from": case_files_from,
          "reports": case_reports, "usage": case_usage, "progress": case_progress,
-         "assessment": case_assessment}
+         "assessment": case_assessment, "orders": case_orders}
 
 with tempfile.TemporaryDirectory() as work:
     os.chdir(work)

@@ -10,7 +10,7 @@
 #        run_reliability_tests.sh --list           the names of the cases
 set -u
 
-readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line"
+readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line batch_piped_lists batch_list_limits batch_own_files memory_limits batch_thread_limits batch_signal_at_the_end"
 readonly SKIP=77
 
 if [ "${1:-}" = --list ]; then
@@ -455,6 +455,262 @@ case_batch_long_line() {
   local file=${long%%$'\t'*}
   [ "$file" = "$(repeated 4096)..." ] || fail "file column of ${#file} characters: ${file: -8}"
   [[ "$long" == *$'\t1027 File name error in file '"$(repeated 64)..."$'\t'* ]] || fail "status: ${long:4099:120}"
+}
+
+# ---------------------------------------------------------------------------
+# A list that can be read only once (a pipe as /dev/stdin, a process
+# substitution, a named FIFO, standard input as "-") gives every row and
+# every report, with reports on as with --no-reports: it once gave only the
+# header row, no report, and exit 0.
+case_batch_piped_lists() {
+  cd "$work" || exit 1
+  cp "$nine" a.dat
+  cp "$nine" b.dat
+  local expected how reports
+  expected=$(printf 'a.dat\nb.dat\n')
+  for reports in --reports=. --no-reports; do
+    for how in /dev/stdin substitution fifo -; do
+      row="$how $reports"
+      rm -f a.rep b.rep fifo
+      case $how in
+        /dev/stdin) out=$(printf 'a.dat\nb.dat\n' | "$build/kav-batch" -q "$reports" --files-from /dev/stdin) ;;
+        substitution) out=$("$build/kav-batch" -q "$reports" --files-from <(printf 'a.dat\nb.dat\n')) ;;
+        fifo)
+          mkfifo fifo
+          printf 'a.dat\nb.dat\n' >fifo &
+          out=$(timeout -k 5 20 "$build/kav-batch" -q "$reports" --files-from fifo)
+          ;;
+        -) out=$(printf 'a.dat\nb.dat\n' | "$build/kav-batch" -q "$reports" -) ;;
+      esac
+      status=$?
+      wait
+      [ "$status" = 0 ] || fail "exit status $status"
+      [ "$(printf '%s\n' "$out" | tail -n +2 | cut -f1,2)" = "$(printf 'a.dat\tok\nb.dat\tok')" ] ||
+        fail "rows: $out"
+      if [ "$reports" = --no-reports ]; then
+        [ ! -e a.rep ] && [ ! -e b.rep ] || fail "a report was written"
+      else
+        [ -f a.rep ] && [ -f b.rep ] || fail "the reports are missing"
+      fi
+    done
+  done
+}
+
+# ---------------------------------------------------------------------------
+# With reports, the names are read ahead into memory, and no further than a
+# limit of names and one of their bytes: an endless list ends the batch at
+# once with a message and exit 1, before any series (it once filled an
+# anonymous file of standard input's copy without end). Without reports the
+# list is read as the batch goes, in any length. (The edges of the limits
+# are the unit tests' NameStore cases.)
+case_batch_list_limits() {
+  cd "$work" || exit 1
+  cp "$nine" a.dat
+  row="yes a.dat | kav-batch -"
+  out=$(yes a.dat | timeout -k 5 60 "$build/kav-batch" -q - 2>&1)
+  status=$?
+  [ "$status" = 1 ] || fail "exit status $status, expected 1"
+  [ "$out" = "kav-batch: the lists name more than 4194304 series, the most a batch with reports reads ahead; use --no-reports or split the lists" ] ||
+    fail "output: ${out:0:300}"
+  [ ! -e a.rep ] || fail "a series was analysed"
+  row="names of 4096 bytes beyond 128 MiB"
+  local long
+  long=$(head -c 4096 /dev/zero | tr '\0' n)
+  out=$(yes "$long" | head -n 32769 | timeout -k 5 60 "$build/kav-batch" -q - 2>&1)
+  status=$?
+  [ "$status" = 1 ] || fail "exit status $status, expected 1"
+  [ "$out" = "kav-batch: the names of the lists take more than 128 MiB, the most a batch with reports reads ahead; use --no-reports or split the lists" ] ||
+    fail "output: ${out:0:300}"
+  row="names of 4096 bytes up to 128 MiB, --no-reports beyond"
+  out=$(yes "$long" | head -n 32768 | timeout -k 5 60 "$build/kav-batch" -q - 2>&1 | wc -l)
+  [ "$out" = 32769 ] || fail "with reports: $out lines"
+  out=$(yes "$long" | head -n 40000 | timeout -k 5 60 "$build/kav-batch" -q --no-reports - 2>&1 | wc -l)
+  [ "$out" = 40001 ] || fail "--no-reports: $out lines"
+}
+
+# ---------------------------------------------------------------------------
+# No report replaces the batch's own list or its table, whatever their names
+# (compared as files, not as names): a list named like a report, a list on
+# standard input, standard output redirected to a report's name. The series
+# fails with 1035; the batch goes on.
+case_batch_own_files() {
+  cd "$work" || exit 1
+  local jobs
+  for jobs in 1 4; do
+    cp "$nine" self
+    cp "$nine" s.dat
+    cp "$nine" b.dat
+    row="-j$jobs a list named like a report"
+    printf 'self\nb.dat\n' >self.rep
+    cp self.rep list.orig
+    out=$("$build/kav-batch" -q -j$jobs --files-from self.rep)
+    status=$?
+    [ "$status" = 1 ] || fail "exit status $status, expected 1"
+    cmp -s self.rep list.orig || fail "the list was replaced"
+    [[ "$out" == *$'self\t1035 Protected file error in file self.rep'* ]] || fail "self's row: $out"
+    [[ "$out" == *$'b.dat\tok'* ]] || fail "b.dat's row: $out"
+    row="-j$jobs the list on standard input, through a link"
+    ln -sf self.rep linked.rep
+    cp "$nine" linked
+    printf 'linked\n' >self.rep
+    cp self.rep list.orig
+    out=$("$build/kav-batch" -q -j$jobs - <self.rep)
+    cmp -s self.rep list.orig || fail "the list was replaced"
+    [[ "$out" == *$'linked\t1035 Protected file error in file linked.rep'* ]] || fail "linked's row: $out"
+    row="-j$jobs standard output on a report's name"
+    rm -f s.rep
+    "$build/kav-batch" -q -j$jobs s.dat b.dat >s.rep
+    status=$?
+    [ "$status" = 1 ] || fail "exit status $status, expected 1"
+    [ "$(head -c 5 s.rep)" = file$'\t' ] || fail "the table was replaced: $(head -c 100 s.rep)"
+    grep -q $'^s.dat\t1035 Protected file error in file s.rep' s.rep || fail "s.dat's row: $(cat s.rep)"
+    grep -q $'^b.dat\tok' s.rep || fail "b.dat's row: $(cat s.rep)"
+    rm -f self.rep linked.rep s.rep b.rep
+  done
+}
+
+# ---------------------------------------------------------------------------
+# Memory that cannot be had ends every program with its message (kav: its
+# failure block) and exit status 1, never with an abort: each program runs
+# under every address-space limit, 64 KiB apart, from the smallest under
+# which the C library starts it (below, it dies in the library's own start,
+# before the program) until a run succeeds. They once died with an uncaught
+# std::bad_alloc (SIGABRT), kav-batch with std::system_error for a thread.
+# (A stack that cannot grow into the limit is the kernel's SIGSEGV, which no
+# program can answer: such runs are passed over.)
+case_memory_limits() {
+  if ! command -v prlimit >/dev/null; then
+    echo "SKIP: prlimit (util-linux) is needed to limit the address space"
+    exit $SKIP
+  fi
+  cd "$work" || exit 1
+  cp "$nine" a.dat
+  printf 't,x\n1,5\n2,3\n3,1\n4,3\n5,5\n' >table.csv
+  if ! prlimit --as=$((64 << 20)) "$build/kav" --version >/dev/null 2>&1; then
+    echo "SKIP: the programs do not run under an address-space limit of 64 MiB (a sanitizer build)"
+    exit $SKIP
+  fi
+  local program limit floor message runs=0
+  for program in kav kav-plot kav-import kav-batch; do
+    floor=""
+    for ((limit = 512 << 10; limit <= 64 << 20; limit += 64 << 10)); do
+      if (prlimit --as=$limit "$build/$program" --version) >/dev/null 2>&1; then
+        floor=$limit
+        break
+      fi
+    done
+    [ -n "$floor" ] || { row=$program; fail "does not start under 64 MiB"; continue; }
+    case $program in
+      kav) message="? Error: Out of memory: the run's data needs" ;;
+      kav-batch) message="kav-batch: " ;;
+      *) message="$program: out of memory" ;;
+    esac
+    for ((limit = floor; limit <= 64 << 20; limit += 64 << 10)); do
+      row="$program under $limit bytes"
+      rm -f a.rep a.svg a.out
+      runs=$((runs + 1))
+      case $program in
+        kav) out=$(printf 'a.dat\na.rep\n' | prlimit --as=$limit "$build/kav" 2>&1) ;;
+        kav-plot) out=$(prlimit --as=$limit "$build/kav-plot" a.dat a.svg 2>&1) ;;
+        kav-import) out=$(prlimit --as=$limit "$build/kav-import" table.csv a.out 2>&1) ;;
+        kav-batch) out=$(prlimit --as=$limit "$build/kav-batch" -q -j4 a.dat 2>&1) ;;
+      esac
+      status=$?
+      [ "$status" = 0 ] && break
+      # The kernel's SIGSEGV when the stack cannot grow into the limit: no
+      # handler can run then, and nothing has been written.
+      [ "$status" = 139 ] && continue
+      [ "$status" = 1 ] || { fail "exit status $status: ${out: -200}"; break; }
+      [[ "$out" == *"$message"* ]] || fail "no message: ${out: -200}"
+      [ ! -e a.rep ] || [ "$program" = kav-batch ] || fail "a report was written"
+    done
+    [ "$status" = 0 ] || { row=$program; fail "no run succeeded under 64 MiB"; }
+  done
+  # The batch that asks for more threads than the address space holds (8 MiB
+  # of stack each) runs on those that could be started.
+  row="kav-batch -j256 under 1,000,000 KiB"
+  out=$(prlimit --as=1024000000 "$build/kav-batch" -q --no-reports -j256 a.dat 2>&1)
+  status=$?
+  [ "$status" = 0 ] || fail "exit status $status: ${out: -200}"
+  [[ "$out" == *"threads could be started (Resource temporarily unavailable); the batch runs on "* ]] ||
+    fail "message: ${out:0:300}"
+  [[ "$out" == *$'a.dat\tok'* ]] || fail "the row: $out"
+  echo "$runs runs under address-space limits"
+}
+
+# ---------------------------------------------------------------------------
+# A limit on the user's processes and threads (as an ordinary user: root is
+# not held to it): under each limit from 1 to 12, kav-batch -j8 gives the
+# table of one thread, on the threads it could start, with a message, or,
+# where not even the thread that takes the signals starts, a message and exit
+# status 1; never an abort.
+case_batch_thread_limits() {
+  need_two_users
+  if ! command -v prlimit >/dev/null; then
+    echo "SKIP: prlimit (util-linux) is needed to limit the user's processes"
+    exit $SKIP
+  fi
+  cd "$work" || exit 1
+  local i names=()
+  for i in 1 2 3 4 5 6; do
+    cp "$nine" "s$i.dat"
+    names+=("s$i.dat")
+  done
+  chmod 644 s*.dat
+  local expected limit
+  expected=$("$build/kav-batch" -q --no-reports -j1 "${names[@]}")
+  for ((limit = 1; limit <= 12; limit++)); do
+    row="--nproc=$limit"
+    out=$("${as_nobody[@]}" prlimit --nproc=$limit "$build/kav-batch" -q --no-reports -j8 "${names[@]}" 2>"$work/err")
+    status=$?
+    case $status in
+      0)
+        [ "$out" = "$expected" ] || fail "another table than on one thread: $out"
+        [ -z "$(cat "$work/err")" ] || grep -q "threads could be started" "$work/err" ||
+          fail "message: $(cat "$work/err")"
+        ;;
+      1)
+        grep -q "^kav-batch: cannot start a thread: Resource temporarily unavailable" "$work/err" ||
+          fail "message: $(cat "$work/err")"
+        [ -z "$out" ] || fail "a table without its threads: $out"
+        ;;
+      *) fail "exit status $status: $(head -c 300 "$work/err")" ;;
+    esac
+  done
+}
+
+# ---------------------------------------------------------------------------
+# A signal taken while the batch finishes ends it by that signal, 128 + n,
+# however late its interruption gets to it: here the thread that takes it is
+# held 1.5 s on its way back from the wait (strace), while the last series
+# (a FIFO, written once the signal is sent) and the batch end. It once ended
+# with exit status 0.
+case_batch_signal_at_the_end() {
+  if ! command -v strace >/dev/null ||
+    ! strace -o /dev/null -e inject=rt_sigtimedwait:delay_exit=1 true 2>/dev/null; then
+    echo "SKIP: strace with fault injection is needed, Debian package strace"
+    exit $SKIP
+  fi
+  cd "$work" || exit 1
+  cp "$nine" s1.dat
+  mkfifo wait.dat
+  local tracer tries
+  row="SIGTERM before the last series"
+  ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=rt_sigtimedwait \
+    -e inject=rt_sigtimedwait:delay_exit=1500000 \
+    sh -c 'echo $$ >pid; exec "$0" -q --no-reports s1.dat wait.dat' "$build/kav-batch" >table.tsv 2>/dev/null &
+  tracer=$!
+  for ((tries = 0; tries < 500; tries++)); do
+    [ -s pid ] && break
+    sleep 0.01
+  done
+  sleep 0.3
+  kill -TERM "$(cat pid)" || fail "the batch is not running"
+  sleep 0.2
+  cat "$nine" >wait.dat
+  wait "$tracer"
+  status=$?
+  [ "$status" = 143 ] || fail "exit status $status, expected 143"
 }
 
 if ! [[ " $CASES " == *" $case_name "* ]]; then

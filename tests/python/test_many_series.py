@@ -70,6 +70,29 @@ def test_files_give_kav_batchs_table_to_the_bit(tmp_path, monkeypatch):
     assert failed == len(FAILING) + 1
 
 
+def test_null_items_read_zero_after_any_series_in_any_order(tmp_path):
+    """A null item (1,,2 or 3*) keeps the zero of a fresh run, never a value of
+    the series read before it on the same thread."""
+    names = []
+    for folder in (SOURCE / "examples", SOURCE / "tests" / "adversarial"):
+        for path in sorted(folder.glob("*.dat")):
+            names.append(str(path))
+    for name, text in {"null_x.dat": "0 5\r\n1,,2 1\r\n3 6\r\n4 7\r\n",
+                       "repeated_nulls.dat": "0 5\r\n3* 7 8\r\n1 3\r\n2 9\r\n",
+                       "trailing_t.dat": "1 2\r\n3 4\r\n5 6\r\n99\r\n"}.items():
+        (tmp_path / name).write_bytes(text.encode())
+        names.append(str(tmp_path / name))
+
+    def outcome(result):
+        return result.block if isinstance(result, kav.KavError) else result.report()
+
+    alone = {name: outcome(kav.analyse_many([name])[0]) for name in names}
+    for order in (names, names[::-1]):
+        for threads in (1, 8):
+            for name, result in zip(order, kav.analyse_many(order, threads=threads)):
+                assert outcome(result) == alone[name], (name, threads)
+
+
 @pytest.mark.parametrize("threads", [1, 3, 8, None])
 def test_any_threads_give_the_serial_analyses_in_order(threads):
     series = [generated_series(seed) for seed in range(20, 44)]
