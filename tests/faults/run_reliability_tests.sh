@@ -87,9 +87,10 @@ expect_protected() {
 
 # ---------------------------------------------------------------------------
 # Planted on the way: a link to a folder, a FIFO, a device and a regular file
-# that nobody put into a world-writable sticky folder are refused as
-# "Protected file" by every program; the same things of root's own, or of
-# the folder's owner, or outside a sticky folder, are used.
+# that nobody put into a world-writable sticky folder, or a link and a file
+# that nobody put as a member of its group into a group-writable one (mode
+# 1770), are refused as "Protected file" by every program; the same things of
+# root's own, or of the folder's owner, or outside a sticky folder, are used.
 case_planted_paths() {
   need_two_users
   cd "$work" || exit 1
@@ -100,6 +101,8 @@ case_planted_paths() {
   mkdir -m 1777 sticky_of_nobody
   chown nobody:nogroup sticky_of_nobody
   mkdir -m 777 open
+  mkdir -m 1770 group_sticky
+  chgrp nogroup group_sticky
   "${as_nobody[@]}" ln -s ../private sticky/d            # a planted link to root's folder
   ln -s ../private sticky/own_d                          # root's own link
   "${as_nobody[@]}" mkfifo sticky/fifo                   # a FIFO that no one reads
@@ -107,6 +110,9 @@ case_planted_paths() {
   "${as_nobody[@]}" sh -c 'printf planted >sticky/file && chmod 666 sticky/file'
   "${as_nobody[@]}" sh -c 'printf nobodys >sticky_of_nobody/file && chmod 666 sticky_of_nobody/file'
   "${as_nobody[@]}" sh -c 'printf open >open/file && chmod 666 open/file'
+  "${as_nobody[@]}" ln -s ../private group_sticky/d      # planted by a member of the group
+  ln -s ../private group_sticky/own_d
+  "${as_nobody[@]}" sh -c 'printf planted >group_sticky/file && chmod 666 group_sticky/file'
   "${as_nobody[@]}" mkfifo open/fifo
   local program output before rows line outcome
   rows=(
@@ -118,6 +124,9 @@ case_planted_paths() {
     "sticky/own_d/nine.rep                                written"
     "sticky_of_nobody/file                                written"
     "open/file                                            written"
+    "group_sticky/d/nine.rep                              refused"
+    "group_sticky/file                                    refused"
+    "group_sticky/own_d/nine.rep                          written"
   )
   for program in kav kav-plot kav-import kav-batch; do
     for line in "${rows[@]}"; do
@@ -143,7 +152,8 @@ case_planted_paths() {
         [ "$status" = 0 ] || fail "exit status $status: $out"
         [ "$(fingerprint "$output")" != "$before" ] || fail "not written"
       fi
-      [ -z "$(ls -A sticky sticky_of_nobody open private | grep '\.tmp-')" ] || fail "a temporary file is left"
+      [ -z "$(ls -A sticky sticky_of_nobody open group_sticky private | grep '\.tmp-')" ] ||
+        fail "a temporary file is left"
     done
   done
   # Everywhere else a FIFO is written in place: a reader takes the report.
@@ -231,7 +241,7 @@ case_widened_signals() {
     [ "$(ls -A "$dir" | tr '\n' ' ')" = "nine.dat nine.rep " ] || fail "left: $(ls -A "$dir" | tr '\n' ' ')"
   done
   # SIGKILL cannot be caught: its temporary stays, and the next run into the
-  # folder removes it.
+  # folder removes it once it is an hour old.
   row=KILL
   dir="$work/KILL"
   mkdir "$dir"
@@ -247,14 +257,20 @@ case_widened_signals() {
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null
   ls -A "$dir" | grep -q '^\.nine\.rep\.tmp-' || fail "no temporary after SIGKILL: $(ls -A "$dir" | tr '\n' ' ')"
+  # The sweep takes temporaries unwritten for an hour: this one is made as old.
+  touch -d '2 hours ago' "$dir"/.nine.rep.tmp-*
   (cd "$dir" && printf 'nine.dat\nother.rep\n' | "$build/kav" >/dev/null 2>&1) || fail "the next run failed"
   [ "$(ls -A "$dir" | tr '\n' ' ')" = "nine.dat other.rep " ] || fail "left: $(ls -A "$dir" | tr '\n' ' ')"
 }
 
 # ---------------------------------------------------------------------------
 # Temporaries that a killed process left: the next program that writes into
-# the folder removes those of processes that no longer run, and keeps those
-# of a running process and those of another user.
+# the folder removes those of processes that no longer run once they have
+# not been written for an hour (65 minutes here), and keeps the rest: a
+# younger one (55 minutes: a writer of another PID namespace, whose process
+# id names no process here, or a file of the user's own named like one),
+# those of a running process or of another user, and every name that is not
+# exactly a temporary's.
 case_stale_temporaries() {
   cd "$work" || exit 1
   cp "$nine" nine.dat
@@ -262,21 +278,37 @@ case_stale_temporaries() {
   local gone=$!
   wait "$gone"
   local alive=$$
-  local program
+  local long_name
+  long_name=$(printf 'n%.0s' $(seq 1 201))
+  local program line name age outcome
+  local rows=(
+    # name                                age (minutes)  outcome
+    ".nine.rep.tmp-$gone-abcDEF           65             removed"
+    ".other.svg.tmp-$gone-123456          65             removed"
+    ".nine.rep.tmp-$gone-abcDEG           55             kept"
+    ".thesis.tmp-$gone-backup             0              kept"
+    ".nine.rep.tmp-$alive-abcDEF          65             kept"
+    ".nine.rep.tmpx-$gone-abcDEF          65             kept"
+    ".nine.rep.tmp-$gone-abcDE            65             kept"
+    ".nine.rep.tmp-0$gone-abcDEF          65             kept"
+    ".nine.rep.tmp-99999999-abcDEF        65             kept"
+    ".$long_name.tmp-$gone-abcDEF         65             kept"
+  )
+  local another_user=no
+  [ "$(id -u)" = 0 ] && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null && another_user=yes
   for program in kav kav-plot kav-import kav-batch; do
-    row=$program
-    rm -f .*.tmp-* ./*.rep ./*.svg ./*.out
-    printf x >".nine.rep.tmp-$gone-abcDEF"          # killed: removed
-    printf x >".other.svg.tmp-$gone-123456"         # another name, same folder: removed
-    printf x >".nine.rep.tmp-$alive-abcDEF"         # running: kept
-    printf x >".nine.rep.tmpx-$gone-abcDEF"         # not a temporary name: kept
-    printf x >".nine.rep.tmp-$gone-abcDE"           # not a temporary name: kept
-    local kept=".nine.rep.tmp-$alive-abcDEF .nine.rep.tmp-$gone-abcDE .nine.rep.tmpx-$gone-abcDEF"
-    if [ "$(id -u)" = 0 ] && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
+    rm -f .*.tmp* ./*.rep ./*.svg ./*.out
+    for line in "${rows[@]}"; do
+      read -r name age outcome <<<"$line"
+      printf x >"$name"
+      touch -d "$age minutes ago" "$name"
+    done
+    if [ $another_user = yes ]; then
       printf x >".mine.tmp-$gone-zzzzzz"
+      touch -d "65 minutes ago" ".mine.tmp-$gone-zzzzzz"
       chown nobody ".mine.tmp-$gone-zzzzzz"         # another user's: kept
-      kept=".mine.tmp-$gone-zzzzzz $kept"
     fi
+    row=$program
     case $program in
       kav) printf 'nine.dat\nnine.rep\n' | "$build/kav" >/dev/null ;;
       kav-plot) "$build/kav-plot" nine.dat nine.svg >/dev/null ;;
@@ -285,9 +317,17 @@ case_stale_temporaries() {
     esac
     status=$?
     [ "$status" = 0 ] || fail "exit status $status"
-    local left
-    left=$(ls -A | grep -e '\.tmp' | sort | tr '\n' ' ')
-    [ "$left" = "$(echo $kept | tr ' ' '\n' | sort | tr '\n' ' ')" ] || fail "temporaries left: '$left'"
+    for line in "${rows[@]}"; do
+      read -r name age outcome <<<"$line"
+      row="$program ${name:0:40} $age min"
+      if [ "$outcome" = removed ]; then
+        [ -e "$name" ] && fail "not removed"
+      else
+        [ -e "$name" ] || fail "removed"
+      fi
+    done
+    row="$program another user's"
+    [ $another_user = no ] || [ -e ".mine.tmp-$gone-zzzzzz" ] || fail "removed"
   done
 }
 
