@@ -10,7 +10,7 @@
 #        run_reliability_tests.sh --list           the names of the cases
 set -u
 
-readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line"
+readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries every_call_fails import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line"
 readonly SKIP=77
 
 if [ "${1:-}" = --list ]; then
@@ -329,6 +329,88 @@ case_stale_temporaries() {
     row="$program another user's"
     [ $another_user = no ] || [ -e ".mine.tmp-$gone-zzzzzz" ] || fail "removed"
   done
+}
+
+# ---------------------------------------------------------------------------
+# Every system call of a run fails once (strace injects the error at each
+# call in turn): kav, kav-plot and kav-import leave their output either as it
+# was or whole and new, never torn, never another file in its place (such as
+# the picture of a failure), and no temporary. A run that ends with status 0,
+# or says it wrote the file, wrote it. EINTR from fsync, fchmod, renameat,
+# fstatat and faccessat is resumed: that run succeeds.
+case_every_call_fails() {
+  if ! command -v strace >/dev/null || ! strace -o /dev/null -e inject=fsync:error=EINTR:when=1 true 2>/dev/null; then
+    echo "SKIP: strace with fault injection is needed, Debian package strace"
+    exit $SKIP
+  fi
+  cd "$work" || exit 1
+  cp "$nine" n.dat
+  printf 't,x\n1,5\n2,3\n3,1\n' >t.csv
+  local watched=openat,read,write,fsync,fchmod,close,newfstatat,faccessat2,renameat,readlinkat,getdents64,unlinkat,fstatfs
+  # run PROGRAM STRACE-ARGUMENTS...: one run writing out under strace (its
+  # trace into calls.txt), its console in run.out.
+  run() {
+    local program=$1
+    shift
+    local traced=(env ASAN_OPTIONS=detect_leaks=0 strace -o calls.txt -qq "$@")
+    case $program in
+      kav) printf 'n.dat\nout\n' | "${traced[@]}" "$build/kav" ;;
+      kav-plot) "${traced[@]}" "$build/kav-plot" n.dat out ;;
+      kav-import) "${traced[@]}" "$build/kav-import" t.csv out ;;
+    esac >run.out 2>&1
+  }
+  local program call ordinal error line runs=0 lost=0 content written
+  for program in kav kav-plot kav-import; do
+    rm -f out
+    run "$program" -e trace=none
+    mv out "reference.$program"
+    printf 'OLD\n' >out
+    run "$program" -e trace=none
+    cmp -s out "reference.$program" || { fail "$program: the clean run did not replace the file"; continue; }
+    # The calls of a clean run over an old file, in order.
+    printf 'OLD\n' >out
+    run "$program" -e trace=$watched
+    cp calls.txt "calls.$program"
+    for call in ${watched//,/ }; do
+      ordinal=0
+      while IFS= read -r line; do
+        ordinal=$((ordinal + 1))
+        for error in EIO EINTR ENOSPC; do
+          [ $error = ENOSPC ] && [ "$call" != write ] && continue
+          row="$program $call #$ordinal $error: ${line:0:60}"
+          printf 'OLD\n' >out
+          run "$program" -e trace=$call -e inject=$call:error=$error:when=$ordinal
+          status=$?
+          runs=$((runs + 1))
+          if cmp -s out "reference.$program"; then
+            content=new
+          elif [ "$(cat out 2>/dev/null)" = OLD ]; then
+            content=old
+          else
+            content=lost
+            lost=$((lost + 1))
+            fail "the file is neither the old nor the new one: $(head -c 80 out 2>&1 | tr '\n' ' ')"
+          fi
+          written=no
+          case $program in
+            kav-plot) grep -q '^Picture written to out' run.out && written=yes ;;
+            kav-import) grep -q '→ out$' run.out && written=yes ;;
+          esac
+          [ "$status" -ge 128 ] && fail "ended by a signal ($status)"
+          [ "$status" = 0 ] && [ $content != new ] && fail "status 0 without the new file"
+          [ $written = yes ] && [ $content != new ] && fail "says it wrote the file, which is $content"
+          if [ $error = EINTR ] && [[ " fsync fchmod renameat faccessat2 " == *" $call "* ||
+            ($call = newfstatat && "$line" != *AT_EMPTY_PATH*) ]]; then
+            [ "$status" = 0 ] && [ $content = new ] || fail "not resumed: status $status, the file $content: $(head -c 300 run.out)"
+          fi
+          [ -z "$(ls -A | grep '\.tmp-')" ] || fail "a temporary is left"
+          rm -f .*.tmp-*
+        done
+      done < <(grep "^$call(" "calls.$program")
+    done
+  done
+  echo "$runs runs, one fault injected in each, $lost files lost"
+  [ $runs -gt 100 ] || fail "only $runs runs: the calls were not traced"
 }
 
 # ---------------------------------------------------------------------------
