@@ -10,7 +10,7 @@
 #        run_reliability_tests.sh --list           the names of the cases
 set -u
 
-readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries every_call_fails import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line"
+readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries every_call_fails output_is_standard_output import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line"
 readonly SKIP=77
 
 if [ "${1:-}" = --list ]; then
@@ -188,6 +188,53 @@ case_descriptor_links() {
   out=$("$build/kav-import" t.csv /dev/stdout 2>/dev/null | cat)
   [[ "$out" == $'1 5\r\n2 3\r\n3 1\r\n'* ]] || fail "no series in the pipe: $(printf '%s' "$out" | cat -A)"
   [ -z "$(ls -A | grep '\.tmp-')" ] || fail "a temporary file is left"
+}
+
+# ---------------------------------------------------------------------------
+# An output that is standard output (a pipe named /dev/stdout, /dev/fd/1 or
+# /proc/self/fd/1, or a file named as the one standard output goes to)
+# holds the picture or series alone: kav-plot and kav-import say what they
+# did on standard error.
+case_output_is_standard_output() {
+  cd "$work" || exit 1
+  cp "$nine" nine.dat
+  printf 't,x\n1,5\n2,3\n3,1\n' >t.csv
+  local name
+  for name in /dev/stdout /dev/fd/1 /proc/self/fd/1 same; do
+    row="kav-plot $name"
+    if [ $name = same ]; then
+      "$build/kav-plot" nine.dat same.svg >same.svg 2>plot.err
+      status=$?
+      cp same.svg plot.out
+    else
+      "$build/kav-plot" nine.dat "$name" 2>plot.err | cat >plot.out
+      status=${PIPESTATUS[0]}
+    fi
+    [ "$status" = 0 ] || fail "exit status $status: $(cat plot.err)"
+    if command -v xmllint >/dev/null; then
+      xmllint --noout plot.out 2>/dev/null || fail "not an SVG document alone: $(tail -c 80 plot.out)"
+    fi
+    [ "$(tail -n 1 plot.out)" = "</svg>" ] || fail "ends with: $(tail -n 1 plot.out | cat -A)"
+    grep -q '^Picture written to ' plot.err || fail "no message on standard error: $(cat plot.err)"
+    row="kav-import $name"
+    if [ $name = same ]; then
+      "$build/kav-import" t.csv same.dat >same.dat 2>import.err
+      status=$?
+      cp same.dat import.out
+    else
+      "$build/kav-import" t.csv "$name" 2>import.err | cat >import.out
+      status=${PIPESTATUS[0]}
+    fi
+    [ "$status" = 0 ] || fail "exit status $status: $(cat import.err)"
+    [ "$(cat import.out)" = "$(printf '1 5\r\n2 3\r\n3 1\r')" ] || fail "not the series alone: $(cat -A import.out)"
+    grep -q '^t.csv: 3 rows' import.err || fail "no message on standard error: $(cat import.err)"
+  done
+  # Any other output leaves standard output to the messages.
+  row="a file of its own"
+  out=$("$build/kav-plot" nine.dat own.svg 2>/dev/null)
+  [ "$out" = "$(printf 'Picture written to own.svg\r')" ] || fail "kav-plot: $out"
+  out=$("$build/kav-import" t.csv own.dat 2>/dev/null)
+  [[ "$out" == "t.csv: 3 rows"* ]] || fail "kav-import: $out"
 }
 
 # ---------------------------------------------------------------------------
