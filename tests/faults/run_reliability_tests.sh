@@ -186,7 +186,7 @@ case_descriptor_links() {
   row="kav-import into a pipe"
   printf 't,x\n1,5\n2,3\n3,1\n' >t.csv
   out=$("$build/kav-import" t.csv /dev/stdout 2>/dev/null | cat)
-  [[ "$out" == $'1 5\r\n2 3\r\n3 1\r\n'* ]] || fail "no series in the pipe: $(printf '%s' "$out" | cat -A)"
+  [ "$out" = $'1 5\r\n2 3\r\n3 1\r' ] || fail "not the series alone in the pipe: $(printf '%s' "$out" | cat -A)"
   [ -z "$(ls -A | grep '\.tmp-')" ] || fail "a temporary file is left"
 }
 
