@@ -78,8 +78,10 @@ if(KAV_BUILD_TESTS)
   execute_process(COMMAND strace -o /dev/null -e inject=syncfs:error=EIO true
     RESULT_VARIABLE KAV_NO_STRACE_INJECTION OUTPUT_QUIET ERROR_QUIET)
   if(KAV_NO_STRACE_INJECTION)
-    list(REMOVE_ITEM KAV_RELIABILITY_CASES batch_flush_failure)
+    list(REMOVE_ITEM KAV_RELIABILITY_CASES batch_flush_failure every_call_fails)
     kav_skipped_test(reliability.batch_flush_failure
+      "strace with fault injection is needed, Debian package strace")
+    kav_skipped_test(reliability.every_call_fails
       "strace with fault injection is needed, Debian package strace")
   endif()
   execute_process(COMMAND env --default-signal=INT true RESULT_VARIABLE KAV_NO_DEFAULT_SIGNAL

@@ -67,15 +67,18 @@ fingerprint() {
 }
 
 # write_with PROGRAM SERIES OUTPUT: writes OUTPUT from SERIES with PROGRAM
-# (kav-batch writes OUTPUT's folder's nine.rep); sets status and out (the
-# console and the messages).
+# (kav-batch writes OUTPUT's folder's nine.rep), run by the command prefix
+# in the array runner (empty: the user running the tests); sets status and
+# out (the console and the messages).
+runner=()
 write_with() {
   local program=$1 series=$2 output=$3
+  local run=("${runner[@]}" timeout -k 5 20)
   case $program in
-    kav) out=$(printf '%s\n%s\n' "$series" "$output" | timeout -k 5 20 "$build/kav" 2>&1) ;;
-    kav-plot) out=$(timeout -k 5 20 "$build/kav-plot" "$series" "$output" 2>&1) ;;
-    kav-import) out=$(timeout -k 5 20 "$build/kav-import" "$series" "$output" 2>&1) ;;
-    kav-batch) out=$(timeout -k 5 20 "$build/kav-batch" --reports "$(dirname "$output")" "$series" 2>&1) ;;
+    kav) out=$(printf '%s\n%s\n' "$series" "$output" | "${run[@]}" "$build/kav" 2>&1) ;;
+    kav-plot) out=$("${run[@]}" "$build/kav-plot" "$series" "$output" 2>&1) ;;
+    kav-import) out=$("${run[@]}" "$build/kav-import" "$series" "$output" 2>&1) ;;
+    kav-batch) out=$("${run[@]}" "$build/kav-batch" --reports "$(dirname "$output")" "$series" 2>&1) ;;
   esac
   status=$?
 }
@@ -156,6 +159,32 @@ case_planted_paths() {
         fail "a temporary file is left"
     done
   done
+  # The victim an ordinary user too (daemon, a member of the group as nobody
+  # is): the link nobody planted to daemon's private folder is refused.
+  local as_daemon=(setpriv --reuid=daemon --regid=daemon --groups=nogroup)
+  if "${as_daemon[@]}" true 2>/dev/null; then
+    mkdir -m 700 daemon_private
+    printf 'secret\n' >daemon_private/nine.rep
+    chmod 600 daemon_private/nine.rep
+    chown -R daemon:daemon daemon_private
+    "${as_nobody[@]}" ln -s ../daemon_private group_sticky/daemon_d
+    runner=("${as_daemon[@]}")
+    for program in kav kav-plot kav-import kav-batch; do
+      row="$program run by daemon, group_sticky/daemon_d/nine.rep"
+      local series=nine.dat
+      [ "$program" = kav-import ] && series=table.csv
+      write_with "$program" "$series" group_sticky/daemon_d/nine.rep
+      if [ "$program" = kav-batch ]; then
+        [[ "$out" == *"1035 Protected file error in file"* ]] || fail "row not refused: $out"
+      else
+        expect_protected
+      fi
+      [ "$(cat daemon_private/nine.rep)" = secret ] || fail "daemon's private file changed"
+    done
+    runner=()
+  else
+    echo "(setpriv cannot run as daemon: the rows with an ordinary victim are not run)"
+  fi
   # Everywhere else a FIFO is written in place: a reader takes the report.
   row="FIFO outside a sticky folder"
   timeout 20 cat open/fifo >fifo.out &
