@@ -258,6 +258,17 @@ case_output_is_standard_output() {
     [ "$(cat import.out)" = "$(printf '1 5\r\n2 3\r\n3 1\r')" ] || fail "not the series alone: $(cat -A import.out)"
     grep -q '^t.csv: 3 rows' import.err || fail "no message on standard error: $(cat import.err)"
   done
+  # A failed analysis too: its picture alone in the pipe, its block and the
+  # line after it on standard error.
+  row="kav-plot /dev/stdout, too few pairs"
+  printf '1 2\r\n2 1\r\n' >two.dat
+  "$build/kav-plot" two.dat /dev/stdout 2>plot.err | cat >plot.out
+  status=${PIPESTATUS[0]}
+  [ "$status" = 1 ] || fail "exit status $status, expected 1"
+  [ "$(tail -n 1 plot.out)" = "</svg>" ] || fail "ends with: $(tail -n 1 plot.out | cat -A)"
+  grep -q '^? Error' plot.out && fail "the block is in the picture's pipe"
+  grep -q '^? Error: Too few data points' plot.err || fail "no block on standard error: $(cat plot.err)"
+  grep -q '^Picture written to /dev/stdout' plot.err || fail "no message on standard error: $(cat plot.err)"
   # Any other output leaves standard output to the messages.
   row="a file of its own"
   out=$("$build/kav-plot" nine.dat own.svg 2>/dev/null)
