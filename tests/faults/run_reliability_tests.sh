@@ -365,8 +365,10 @@ case_stale_temporaries() {
   local gone=$!
   wait "$gone"
   local alive=$$
-  local long_name
-  long_name=$(printf 'n%.0s' $(seq 1 201))
+  # The longest name a temporary keeps of its file's (200 bytes), and one more.
+  local longest_name long_name
+  longest_name=$(printf 'n%.0s' $(seq 1 200))
+  long_name=${longest_name}n
   local program line name age outcome
   local rows=(
     # name                                age (minutes)  outcome
@@ -379,6 +381,7 @@ case_stale_temporaries() {
     ".nine.rep.tmp-$gone-abcDE            65             kept"
     ".nine.rep.tmp-0$gone-abcDEF          65             kept"
     ".nine.rep.tmp-99999999-abcDEF        65             kept"
+    ".$longest_name.tmp-$gone-abcDEF      65             removed"
     ".$long_name.tmp-$gone-abcDEF         65             kept"
   )
   local another_user=no
