@@ -80,11 +80,19 @@ if(KAV_BUILD_TESTS)
   execute_process(COMMAND strace -o /dev/null -e inject=syncfs:error=EIO true
     RESULT_VARIABLE KAV_NO_STRACE_INJECTION OUTPUT_QUIET ERROR_QUIET)
   if(KAV_NO_STRACE_INJECTION)
-    list(REMOVE_ITEM KAV_RELIABILITY_CASES batch_flush_failure batch_signal_at_the_end)
+    list(REMOVE_ITEM KAV_RELIABILITY_CASES batch_flush_failure batch_signal_at_the_end every_call_fails)
     kav_skipped_test(reliability.batch_flush_failure
       "strace with fault injection is needed, Debian package strace")
     kav_skipped_test(reliability.batch_signal_at_the_end
       "strace with fault injection is needed, Debian package strace")
+    kav_skipped_test(reliability.every_call_fails
+      "strace with fault injection is needed, Debian package strace")
+  elseif(KAV_SANITIZE OR KAV_FUZZ)
+    # The sanitizers' runtime makes system calls of its own (writes into a
+    # pipe to probe memory) and ends the process when one of them fails.
+    list(REMOVE_ITEM KAV_RELIABILITY_CASES every_call_fails)
+    kav_skipped_test(reliability.every_call_fails
+      "a sanitizer build's runtime takes the injected failures of its own system calls")
   endif()
   execute_process(COMMAND env --default-signal=INT true RESULT_VARIABLE KAV_NO_DEFAULT_SIGNAL
     OUTPUT_QUIET ERROR_QUIET)

@@ -83,7 +83,7 @@ need 2 libbenchmark-dev "Google Benchmark, for the benchmark build/bench/kav_ben
 need 3 clang "the compiler of the fuzz targets" has_command clang++
 need 3 libclang-rt-dev "clang's libFuzzer runtime" has_fuzzer_runtime
 need 3 valgrind "runs whole runs of the program under valgrind" has_command valgrind
-need 3 strace "checks which reports kav-batch flushes to disk" has_command strace
+need 3 strace "checks which reports kav-batch flushes to disk and injects system-call failures" has_command strace
 need 3 python3-numpy "numpy for the accuracy study (tools/accuracy/study.py)" has_package python3-numpy
 need 3 python3-scipy "scipy's curve_fit, a peer in the accuracy study" has_package python3-scipy
 need 3 python3-matplotlib "the accuracy study's plots" has_package python3-matplotlib

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <string_view>
 
@@ -54,6 +55,18 @@ int read_retrying(int fd, void* buffer, std::size_t size, std::size_t& got);
 int pread_retrying(int fd, void* buffer, std::size_t size, off_t offset, std::size_t& got);
 // One ::write, which may take fewer bytes than `count`.
 int write_retrying(int fd, const void* bytes, std::size_t count, std::size_t& put);
+
+// Calls `call` (a system call that answers 0 or -1 with errno) again for as
+// long as a signal interrupts it: 0, or the errno of its failure. For the
+// calls that need no helper of their own (fsync, fchmod, renameat, fstatat,
+// faccessat): retrying([&] { return ::fsync(fd); }).
+template <typename Call>
+int retrying(Call call) {
+  while (call() != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
 
 // Writes all `count` bytes, resuming after partial writes; a write that takes
 // nothing counts as a full device (ENOSPC).

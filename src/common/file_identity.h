@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace kav {
 
@@ -15,5 +16,16 @@ struct FileIdentity {
   static FileIdentity of(const struct stat& info) { return {true, info.st_dev, info.st_ino}; }
   bool is(const struct stat& info) const { return known && info.st_dev == device && info.st_ino == inode; }
 };
+
+// Whether `path` leads to the file that standard output is: by identity, so
+// that /dev/stdout, /dev/fd/1, /proc/self/fd/1 and any other name of that
+// file count. A program that writes its output there says what it did on
+// standard error instead, to keep the output whole.
+inline bool leads_to_standard_output(const char* path) {
+  struct stat output {};
+  struct stat named {};
+  return ::fstat(STDOUT_FILENO, &output) == 0 && ::stat(path, &named) == 0 &&
+         FileIdentity::of(output).is(named);
+}
 
 }  // namespace kav

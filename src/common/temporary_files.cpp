@@ -165,12 +165,18 @@ bool process_is_gone(long pid) {
   return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
-void remove_if_stale(int folder_fd, const char* entry) {
+// Not written for the stated age: a file last written in the future (a clock
+// set back, another machine's clock) is not.
+bool is_old(const struct stat& info, const timespec& now) {
+  return now.tv_sec - info.st_mtim.tv_sec >= STALE_TEMPORARY_AGE_SECONDS;
+}
+
+void remove_if_stale(int folder_fd, const char* entry, const timespec& now) {
   long pid = 0;
   if (!is_temporary_name(entry, pid) || pid == ::getpid() || !process_is_gone(pid)) return;
   struct stat info;
-  if (::fstatat(folder_fd, entry, &info, AT_SYMLINK_NOFOLLOW) != 0) return;
-  if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return;
+  if (retrying([&] { return ::fstatat(folder_fd, entry, &info, AT_SYMLINK_NOFOLLOW); }) != 0) return;
+  if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || !is_old(info, now)) return;
   ::unlinkat(folder_fd, entry, 0);
 }
 
@@ -229,7 +235,10 @@ void make_temporary_name(std::string_view name, char* out) {
 }
 
 bool is_temporary_name(std::string_view entry, long& pid) {
-  // ".", a name of at least one byte, ".tmp-", digits, "-", six letters or digits.
+  // ".", a name of 1 to 200 bytes, ".tmp-", a process id (1 to the kernel's
+  // largest, without leading zeros), "-", six letters or digits.
+  constexpr std::size_t LONGEST_PID = 7;  // PID_MAX_LIMIT, 4194304
+  constexpr long PID_LIMIT = 4194304;
   if (entry.size() < 1 + 1 + TEMPORARY_MARK.size() + 1 + 1 + SUFFIX_RANDOM_LENGTH || entry.front() != '.') {
     return false;
   }
@@ -240,14 +249,15 @@ bool is_temporary_name(std::string_view entry, long& pid) {
   }
   std::size_t digits = dash;
   while (digits > 0 && entry[digits - 1] >= '0' && entry[digits - 1] <= '9') --digits;
-  if (digits == dash || dash - digits > 10) return false;
-  if (digits < 1 + 1 + TEMPORARY_MARK.size() ||
-      entry.substr(digits - TEMPORARY_MARK.size(), TEMPORARY_MARK.size()) != TEMPORARY_MARK) {
+  if (digits == dash || dash - digits > LONGEST_PID || entry[digits] == '0') return false;
+  const std::size_t mark = digits - TEMPORARY_MARK.size();
+  if (digits < 1 + 1 + TEMPORARY_MARK.size() || mark - 1 > KEPT_NAME_LENGTH ||
+      entry.substr(mark, TEMPORARY_MARK.size()) != TEMPORARY_MARK) {
     return false;
   }
   pid = 0;
   for (std::size_t i = digits; i < dash; ++i) pid = pid * 10 + (entry[i] - '0');
-  return true;
+  return pid <= PID_LIMIT;
 }
 
 void remove_stale_temporaries(int folder_fd, const struct stat& folder_info) {
@@ -257,12 +267,14 @@ void remove_stale_temporaries(int folder_fd, const struct stat& folder_info) {
   // The entries are read straight from the kernel into a buffer of fixed
   // size: opendir() would allocate.
   alignas(8) char buffer[16384];
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
   for (;;) {
     const long got = ::syscall(SYS_getdents64, folder.get(), buffer, sizeof buffer);
     if (got <= 0) return;
     for (long at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-      remove_if_stale(folder.get(), entry->d_name);
+      remove_if_stale(folder.get(), entry->d_name, now);
       at += entry->d_reclen;
     }
   }

@@ -11,7 +11,11 @@
 // SIGKILL cannot be caught, and a machine can lose its power: the temporary
 // names carry the writer's process id (".NAME.tmp-PID-XXXXXX"), and the first
 // file written into a folder removes the temporaries there that processes no
-// longer running left behind.
+// longer running left behind, once they have not been written for an hour.
+// (A process id names no process of another PID namespace, such as a
+// container sharing the folder, or of another machine on a network
+// filesystem: a writer there is "gone" by its id while it still writes, and
+// keeps its file by its age.)
 #pragma once
 
 #include <sys/stat.h>
@@ -66,13 +70,19 @@ void remove_remembered_temporary_files();
 // digits.
 void make_temporary_name(std::string_view name, char* out);
 
-// Whether `entry` is the name of a temporary file as made above, and if so
-// the process id it carries.
+// How long a temporary file must have gone unwritten before a sweep removes
+// it: far longer than any writer holds one, short enough that a killed run's
+// leftover goes the same day.
+inline constexpr long STALE_TEMPORARY_AGE_SECONDS = 3600;
+
+// Whether `entry` is the name of a temporary file exactly as made above, and
+// if so the process id it carries.
 bool is_temporary_name(std::string_view entry, long& pid);
 
 // Removes, once per folder and process, the temporary files of the folder
 // open as `folder_fd` that belong to the user running the program and carry
-// the id of a process that no longer exists. After the first 64 folders,
+// the id of a process that no longer exists, and have not been written for
+// STALE_TEMPORARY_AGE_SECONDS (by their modification time). After the first 64 folders,
 // further folders are not scanned (so that a program writing into many
 // folders reads each at most once).
 void remove_stale_temporaries(int folder_fd, const struct stat& folder_info);

@@ -34,18 +34,24 @@ bool belongs_to_a_stranger(const struct stat& folder, const struct stat& entry) 
   return entry.st_uid != ::geteuid() && entry.st_uid != folder.st_uid;
 }
 
-// A link that another user planted in a world-writable sticky folder is not
-// followed: the kernel's protected_symlinks rule.
-bool is_planted_link(const struct stat& folder, const struct stat& link) {
-  return is_sticky(folder) && (folder.st_mode & S_IWOTH) != 0 && belongs_to_a_stranger(folder, link);
+// A sticky folder that others may write (world- or group-writable): there,
+// an entry of a stranger may have been put to catch what is written.
+bool is_shared_sticky(const struct stat& folder) {
+  return is_sticky(folder) && (folder.st_mode & (S_IWOTH | S_IWGRP)) != 0;
 }
 
-// A file, FIFO or device that another user planted in a sticky folder that
-// others may write: the rules protected_regular=2 and protected_fifos=2,
-// extended to devices.
+// A link that another user planted in such a folder is not followed: the
+// kernel's protected_symlinks rule, which covers world-writable folders only,
+// extended to group-writable ones (a member of the group plants a link as
+// easily as a file).
+bool is_planted_link(const struct stat& folder, const struct stat& link) {
+  return is_shared_sticky(folder) && belongs_to_a_stranger(folder, link);
+}
+
+// A file, FIFO or device that another user planted there: the rules
+// protected_regular=2 and protected_fifos=2, extended to devices.
 bool is_planted_file(const struct stat& folder, const struct stat& file) {
-  return is_sticky(folder) && (folder.st_mode & (S_IWOTH | S_IWGRP)) != 0 &&
-         belongs_to_a_stranger(folder, file);
+  return is_shared_sticky(folder) && belongs_to_a_stranger(folder, file);
 }
 
 // The rest of a path still to be resolved, taken one component at a time
@@ -119,7 +125,9 @@ void WholeFile::remove_temporary() {
   temporary_record_ = -1;
 }
 
-void WholeFile::open(std::string_view path, std::string_view label, const FileIdentity& protected_file) {
+bool WholeFile::open(std::string_view path, std::string_view label, const FileIdentity& protected_file,
+                     ExistingFile existing_files) {
+  existing_files_ = existing_files;
   label_.assign(label);
   protected_ = protected_file;
   if (path.empty()) report_host_error(ENOENT, label_.view());
@@ -131,17 +139,17 @@ void WholeFile::open(std::string_view path, std::string_view label, const FileId
   switch (resolve()) {
     case Destination::new_file:
       create_temporary(nullptr);
-      return;
+      return true;
     case Destination::regular_file:
+      if (existing_files_ == ExistingFile::keep) return false;
       create_temporary(&existing_);
-      return;
+      return true;
     case Destination::in_place:
-      open_in_place();
-      return;
+      return open_in_place();
     case Destination::descriptor_link:
-      open_in_place(true);
-      return;
+      return open_in_place(true);
   }
+  return false;
 }
 
 WholeFile::Destination WholeFile::resolve() {
@@ -171,8 +179,9 @@ WholeFile::Destination WholeFile::resolve() {
     }
 
     struct stat info;
-    if (::fstatat(folder_.get(), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      const int error = errno;
+    if (const int error =
+            retrying([&] { return ::fstatat(folder_.get(), name, &info, AT_SYMLINK_NOFOLLOW); });
+        error != 0) {
       if (through_final_link && (error == ENOENT || error == ENOTDIR)) refuse_protected(label_.view());
       if (error == ENOENT && last && !trailing_slash) {
         std::memcpy(name_, name, component.size() + 1);
@@ -216,7 +225,10 @@ WholeFile::Destination WholeFile::resolve() {
     if (S_ISDIR(info.st_mode)) report_host_error(EISDIR, label_.view());
     if (is_planted_file(folder_info_, info)) refuse_protected(label_.view());
     if (S_ISREG(info.st_mode)) {
-      if (::faccessat(folder_.get(), name_, W_OK, AT_EACCESS) != 0) report_host_error(errno, label_.view());
+      if (const int error = retrying([&] { return ::faccessat(folder_.get(), name_, W_OK, AT_EACCESS); });
+          error != 0) {
+        report_host_error(error, label_.view());
+      }
       existing_ = info;
       return Destination::regular_file;
     }
@@ -254,7 +266,7 @@ void WholeFile::create_temporary(const struct stat* existing) {
   }
 }
 
-void WholeFile::open_in_place(bool through_link) {
+bool WholeFile::open_in_place(bool through_link) {
   // Never through a link (the name was no link when it was looked at), but
   // for a descriptor's link of /proc.
   const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (through_link ? 0 : O_NOFOLLOW);
@@ -268,9 +280,11 @@ void WholeFile::open_in_place(bool through_link) {
     // A regular file took the name's place since it was looked at: it is
     // replaced whole like any other.
     file_.reset();
+    if (existing_files_ == ExistingFile::keep) return false;
     existing_ = info;
     create_temporary(&existing_);
   }
+  return true;
 }
 
 void WholeFile::write_out() {
@@ -291,27 +305,55 @@ void WholeFile::write_beyond_room(const char* bytes, std::size_t count) {
   }
 }
 
-void WholeFile::commit(DiskFlush disk_flush) {
+bool WholeFile::commit(DiskFlush disk_flush) {
   write_out();
   const int fd = file_.get();
   if (temporary_exists_) {
     const bool replaces_a_file = has_mode_;
-    if ((disk_flush == DiskFlush::before_rename || replaces_a_file) && ::fsync(fd) != 0)
-      report_host_error(errno, label_.view());
-    if (has_mode_ && ::fchmod(fd, existing_.st_mode & 0777) != 0) report_host_error(errno, label_.view());
+    if (disk_flush == DiskFlush::before_rename || replaces_a_file) {
+      if (const int error = retrying([&] { return ::fsync(fd); }); error != 0)
+        report_host_error(error, label_.view());
+    }
+    if (has_mode_) {
+      if (const int error = retrying([&] { return ::fchmod(fd, existing_.st_mode & 0777); }); error != 0)
+        report_host_error(error, label_.view());
+    }
   }
   if (const int error = file_.close(); error != 0) report_host_error(error, label_.view());
-  if (!temporary_exists_) return;
+  if (!temporary_exists_) return true;
 
   // The name may have been pointed at the input since it was opened.
   struct stat info;
-  if (::fstatat(folder_.get(), name_, &info, 0) == 0 && protected_.is(info)) refuse_protected(label_.view());
+  if (retrying([&] { return ::fstatat(folder_.get(), name_, &info, 0); }) == 0 && protected_.is(info))
+    refuse_protected(label_.view());
   const InterruptionsHeld held;
-  if (::renameat(folder_.get(), temporary_, folder_.get(), name_) != 0)
-    report_host_error(errno, label_.view());
+  if (existing_files_ == ExistingFile::keep) {
+    if (!place_without_replacing()) {
+      remove_temporary();
+      return false;
+    }
+  } else if (const int error =
+                 retrying([&] { return ::renameat(folder_.get(), temporary_, folder_.get(), name_); });
+             error != 0) {
+    report_host_error(error, label_.view());
+  }
   forget_temporary_file(temporary_record_);
   temporary_exists_ = false;
   temporary_record_ = -1;
+  return true;
+}
+
+bool WholeFile::place_without_replacing() {
+  int error = retrying(
+      [&] { return ::renameat2(folder_.get(), temporary_, folder_.get(), name_, RENAME_NOREPLACE); });
+  if (error == EINVAL || error == ENOSYS) {
+    // A filesystem that cannot rename so: a hard link is made as exclusively.
+    error = retrying([&] { return ::linkat(folder_.get(), temporary_, folder_.get(), name_, 0); });
+    if (error == 0) ::unlinkat(folder_.get(), temporary_, 0);
+  }
+  if (error == EEXIST) return false;
+  if (error != 0) report_host_error(error, label_.view());
+  return true;
 }
 
 }  // namespace kav

@@ -4,9 +4,10 @@
 // The name is resolved one component at a time, every folder opened as it is
 // reached, so that nothing on the way can be swapped for a link between the
 // looks and the writes. Every symbolic link on the way (to a folder or to the
-// file) is followed, unless it lies in a world-writable sticky folder (such
-// as /tmp) and belongs neither to that folder's owner nor to the user running
-// the program; a link that leads nowhere is refused too. Both are "Protected
+// file) is followed, unless it lies in a sticky folder that others may write
+// (world-writable such as /tmp, or group-writable) and belongs neither to that
+// folder's owner nor to the user running the program; a link that leads
+// nowhere is refused too. Both are "Protected
 // file" (1035).
 //
 // Where the name leads:
@@ -65,10 +66,17 @@ class WholeFile {
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
 
+  // What becomes of a regular file that stands at the name: replaced, or
+  // kept (for a file that must never take the place of one, such as the
+  // picture of a failed run).
+  enum class ExistingFile { replace, keep };
+
   // Prepares writing `path`, which must not lead to `protected_file` (the
   // file an input was read from) by any name. `label` names the file in
-  // failure blocks.
-  void open(std::string_view path, std::string_view label, const FileIdentity& protected_file);
+  // failure blocks. False, with nothing opened, when a regular file stands at
+  // the name and `existing_files` is keep.
+  bool open(std::string_view path, std::string_view label, const FileIdentity& protected_file,
+            ExistingFile existing_files = ExistingFile::replace);
 
   void write(const char* bytes, std::size_t count) {
     // Most writes are a line that fits in the buffer's room.
@@ -89,8 +97,10 @@ class WholeFile {
   // power failure must not trade the old file for an empty one.
   enum class DiskFlush { before_rename, by_caller };
 
-  // Writes out the rest and puts the file in place.
-  void commit(DiskFlush disk_flush = DiskFlush::before_rename);
+  // Writes out the rest and puts the file in place: true, or false (the new
+  // content removed) when existing files are kept and one took the name
+  // since open().
+  bool commit(DiskFlush disk_flush = DiskFlush::before_rename);
 
   // The folder the file is in, once opened (for a caller that flushes it).
   int folder() const { return folder_.get(); }
@@ -105,7 +115,8 @@ class WholeFile {
   enum class Destination { new_file, regular_file, in_place, descriptor_link };
   Destination resolve();
   void create_temporary(const struct stat* existing);
-  void open_in_place(bool through_link = false);
+  bool open_in_place(bool through_link = false);
+  bool place_without_replacing();
   void write_out();
   void write_beyond_room(const char* bytes, std::size_t count);
   void remove_temporary();
@@ -123,6 +134,7 @@ class WholeFile {
   int temporary_record_ = -1;
   bool temporary_exists_ = false;
   bool has_mode_ = false;  // the old file's permission bits are kept
+  ExistingFile existing_files_ = ExistingFile::replace;
   struct stat existing_ {};
 };
 

@@ -102,6 +102,10 @@ int convert(const kav::import::ImportArguments& arguments) {
     return EXIT_REFUSED;
   }
 
+  // A series written to standard output keeps it to itself: the line that
+  // says so goes to standard error (looked at before the series replaces a
+  // file that standard output may be).
+  std::FILE* const messages = kav::leads_to_standard_output(arguments.series.c_str()) ? stderr : stdout;
   static char buffer[kav::OUTPUT_BUFFER_SIZE];
   try {
     kav::WholeFile series_file(buffer);
@@ -115,8 +119,8 @@ int convert(const kav::import::ImportArguments& arguments) {
                     std::to_string(failure.code()) + "); nothing written\n");
     return EXIT_REFUSED;
   }
-  say(stdout, kav::import::conversion_line(arguments.table, arguments.series, imported));
-  std::fflush(stdout);
+  say(messages, kav::import::conversion_line(arguments.table, arguments.series, imported));
+  std::fflush(messages);
   say(stderr, kav::import::conversion_warnings(arguments.series, imported));
   return EXIT_DONE;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/fd_streams.h"
+#include "common/file_identity.h"
 #include "common/program_version.h"
 #include "common/run_failure.h"
 #include "engine/engine.h"
@@ -42,7 +43,11 @@ int main(int argc, char** argv) try {
 
   kav::engine::Workspace workspace;
   kav::engine::Analysis analysis;
-  kav::FdOutput console_output(STDOUT_FILENO, kav::CONSOLE_FILE_LABEL, kav::FdOutput::Buffering::unbuffered,
+  // A picture written to standard output keeps it to itself: the messages go
+  // to standard error.
+  const int console_fd =
+      kav::leads_to_standard_output(parsed.picture.c_str()) ? STDERR_FILENO : STDOUT_FILENO;
+  kav::FdOutput console_output(console_fd, kav::CONSOLE_FILE_LABEL, kav::FdOutput::Buffering::unbuffered,
                                false);
   kav::ConsoleOutput console(console_output);
   return kav::plot::plot_series(parsed.series, parsed.picture, console, workspace, analysis,

@@ -12,7 +12,10 @@ namespace kav::plot {
 // `picture`. Returns 0 when the picture is written. Any failure (the series
 // cannot be opened or read, it is refused, an arithmetic fault, the picture
 // cannot be written or would replace the series) prints kav's failure block
-// on `console`, leaves no picture or temporary file behind, and returns 1.
+// on `console`, leaves no temporary file behind, keeps a picture that stood
+// at `picture` as it was, and returns 1. A series that was read but failed its
+// analysis is drawn all the same (its pairs, the failure in the title) where
+// no file stands at `picture`.
 int plot_series(const std::string& series, const std::string& picture, ConsoleOutput& console,
                 engine::Workspace& workspace, engine::Analysis& analysis,
                 const engine::AxisNames& names = {});

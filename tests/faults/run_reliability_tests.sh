@@ -10,7 +10,7 @@
 #        run_reliability_tests.sh --list           the names of the cases
 set -u
 
-readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line batch_piped_lists batch_list_limits batch_own_files memory_limits batch_thread_limits batch_signal_at_the_end"
+readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries every_call_fails output_is_standard_output import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line batch_piped_lists batch_list_limits batch_own_files memory_limits batch_thread_limits batch_signal_at_the_end"
 readonly SKIP=77
 
 if [ "${1:-}" = --list ]; then
@@ -67,15 +67,18 @@ fingerprint() {
 }
 
 # write_with PROGRAM SERIES OUTPUT: writes OUTPUT from SERIES with PROGRAM
-# (kav-batch writes OUTPUT's folder's nine.rep); sets status and out (the
-# console and the messages).
+# (kav-batch writes OUTPUT's folder's nine.rep), run by the command prefix
+# in the array runner (empty: the user running the tests); sets status and
+# out (the console and the messages).
+runner=()
 write_with() {
   local program=$1 series=$2 output=$3
+  local run=("${runner[@]}" timeout -k 5 20)
   case $program in
-    kav) out=$(printf '%s\n%s\n' "$series" "$output" | timeout -k 5 20 "$build/kav" 2>&1) ;;
-    kav-plot) out=$(timeout -k 5 20 "$build/kav-plot" "$series" "$output" 2>&1) ;;
-    kav-import) out=$(timeout -k 5 20 "$build/kav-import" "$series" "$output" 2>&1) ;;
-    kav-batch) out=$(timeout -k 5 20 "$build/kav-batch" --reports "$(dirname "$output")" "$series" 2>&1) ;;
+    kav) out=$(printf '%s\n%s\n' "$series" "$output" | "${run[@]}" "$build/kav" 2>&1) ;;
+    kav-plot) out=$("${run[@]}" "$build/kav-plot" "$series" "$output" 2>&1) ;;
+    kav-import) out=$("${run[@]}" "$build/kav-import" "$series" "$output" 2>&1) ;;
+    kav-batch) out=$("${run[@]}" "$build/kav-batch" --reports "$(dirname "$output")" "$series" 2>&1) ;;
   esac
   status=$?
 }
@@ -87,9 +90,10 @@ expect_protected() {
 
 # ---------------------------------------------------------------------------
 # Planted on the way: a link to a folder, a FIFO, a device and a regular file
-# that nobody put into a world-writable sticky folder are refused as
-# "Protected file" by every program; the same things of root's own, or of
-# the folder's owner, or outside a sticky folder, are used.
+# that nobody put into a world-writable sticky folder, or a link and a file
+# that nobody put as a member of its group into a group-writable one (mode
+# 1770), are refused as "Protected file" by every program; the same things of
+# root's own, or of the folder's owner, or outside a sticky folder, are used.
 case_planted_paths() {
   need_two_users
   cd "$work" || exit 1
@@ -100,6 +104,8 @@ case_planted_paths() {
   mkdir -m 1777 sticky_of_nobody
   chown nobody:nogroup sticky_of_nobody
   mkdir -m 777 open
+  mkdir -m 1770 group_sticky
+  chgrp nogroup group_sticky
   "${as_nobody[@]}" ln -s ../private sticky/d            # a planted link to root's folder
   ln -s ../private sticky/own_d                          # root's own link
   "${as_nobody[@]}" mkfifo sticky/fifo                   # a FIFO that no one reads
@@ -107,6 +113,9 @@ case_planted_paths() {
   "${as_nobody[@]}" sh -c 'printf planted >sticky/file && chmod 666 sticky/file'
   "${as_nobody[@]}" sh -c 'printf nobodys >sticky_of_nobody/file && chmod 666 sticky_of_nobody/file'
   "${as_nobody[@]}" sh -c 'printf open >open/file && chmod 666 open/file'
+  "${as_nobody[@]}" ln -s ../private group_sticky/d      # planted by a member of the group
+  ln -s ../private group_sticky/own_d
+  "${as_nobody[@]}" sh -c 'printf planted >group_sticky/file && chmod 666 group_sticky/file'
   "${as_nobody[@]}" mkfifo open/fifo
   local program output before rows line outcome
   rows=(
@@ -118,6 +127,9 @@ case_planted_paths() {
     "sticky/own_d/nine.rep                                written"
     "sticky_of_nobody/file                                written"
     "open/file                                            written"
+    "group_sticky/d/nine.rep                              refused"
+    "group_sticky/file                                    refused"
+    "group_sticky/own_d/nine.rep                          written"
   )
   for program in kav kav-plot kav-import kav-batch; do
     for line in "${rows[@]}"; do
@@ -143,9 +155,36 @@ case_planted_paths() {
         [ "$status" = 0 ] || fail "exit status $status: $out"
         [ "$(fingerprint "$output")" != "$before" ] || fail "not written"
       fi
-      [ -z "$(ls -A sticky sticky_of_nobody open private | grep '\.tmp-')" ] || fail "a temporary file is left"
+      [ -z "$(ls -A sticky sticky_of_nobody open group_sticky private | grep '\.tmp-')" ] ||
+        fail "a temporary file is left"
     done
   done
+  # The victim an ordinary user too (daemon, a member of the group as nobody
+  # is): the link nobody planted to daemon's private folder is refused.
+  local as_daemon=(setpriv --reuid=daemon --regid=daemon --groups=nogroup)
+  if "${as_daemon[@]}" true 2>/dev/null; then
+    mkdir -m 700 daemon_private
+    printf 'secret\n' >daemon_private/nine.rep
+    chmod 600 daemon_private/nine.rep
+    chown -R daemon:daemon daemon_private
+    "${as_nobody[@]}" ln -s ../daemon_private group_sticky/daemon_d
+    runner=("${as_daemon[@]}")
+    for program in kav kav-plot kav-import kav-batch; do
+      row="$program run by daemon, group_sticky/daemon_d/nine.rep"
+      local series=nine.dat
+      [ "$program" = kav-import ] && series=table.csv
+      write_with "$program" "$series" group_sticky/daemon_d/nine.rep
+      if [ "$program" = kav-batch ]; then
+        [[ "$out" == *"1035 Protected file error in file"* ]] || fail "row not refused: $out"
+      else
+        expect_protected
+      fi
+      [ "$(cat daemon_private/nine.rep)" = secret ] || fail "daemon's private file changed"
+    done
+    runner=()
+  else
+    echo "(setpriv cannot run as daemon: the rows with an ordinary victim are not run)"
+  fi
   # Everywhere else a FIFO is written in place: a reader takes the report.
   row="FIFO outside a sticky folder"
   timeout 20 cat open/fifo >fifo.out &
@@ -176,8 +215,66 @@ case_descriptor_links() {
   row="kav-import into a pipe"
   printf 't,x\n1,5\n2,3\n3,1\n' >t.csv
   out=$("$build/kav-import" t.csv /dev/stdout 2>/dev/null | cat)
-  [[ "$out" == $'1 5\r\n2 3\r\n3 1\r\n'* ]] || fail "no series in the pipe: $(printf '%s' "$out" | cat -A)"
+  [ "$out" = $'1 5\r\n2 3\r\n3 1\r' ] || fail "not the series alone in the pipe: $(printf '%s' "$out" | cat -A)"
   [ -z "$(ls -A | grep '\.tmp-')" ] || fail "a temporary file is left"
+}
+
+# ---------------------------------------------------------------------------
+# An output that is standard output (a pipe named /dev/stdout, /dev/fd/1 or
+# /proc/self/fd/1, or a file named as the one standard output goes to)
+# holds the picture or series alone: kav-plot and kav-import say what they
+# did on standard error.
+case_output_is_standard_output() {
+  cd "$work" || exit 1
+  cp "$nine" nine.dat
+  printf 't,x\n1,5\n2,3\n3,1\n' >t.csv
+  local name
+  for name in /dev/stdout /dev/fd/1 /proc/self/fd/1 same; do
+    row="kav-plot $name"
+    if [ $name = same ]; then
+      "$build/kav-plot" nine.dat same.svg >same.svg 2>plot.err
+      status=$?
+      cp same.svg plot.out
+    else
+      "$build/kav-plot" nine.dat "$name" 2>plot.err | cat >plot.out
+      status=${PIPESTATUS[0]}
+    fi
+    [ "$status" = 0 ] || fail "exit status $status: $(cat plot.err)"
+    if command -v xmllint >/dev/null; then
+      xmllint --noout plot.out 2>/dev/null || fail "not an SVG document alone: $(tail -c 80 plot.out)"
+    fi
+    [ "$(tail -n 1 plot.out)" = "</svg>" ] || fail "ends with: $(tail -n 1 plot.out | cat -A)"
+    grep -q '^Picture written to ' plot.err || fail "no message on standard error: $(cat plot.err)"
+    row="kav-import $name"
+    if [ $name = same ]; then
+      "$build/kav-import" t.csv same.dat >same.dat 2>import.err
+      status=$?
+      cp same.dat import.out
+    else
+      "$build/kav-import" t.csv "$name" 2>import.err | cat >import.out
+      status=${PIPESTATUS[0]}
+    fi
+    [ "$status" = 0 ] || fail "exit status $status: $(cat import.err)"
+    [ "$(cat import.out)" = "$(printf '1 5\r\n2 3\r\n3 1\r')" ] || fail "not the series alone: $(cat -A import.out)"
+    grep -q '^t.csv: 3 rows' import.err || fail "no message on standard error: $(cat import.err)"
+  done
+  # A failed analysis too: its picture alone in the pipe, its block and the
+  # line after it on standard error.
+  row="kav-plot /dev/stdout, too few pairs"
+  printf '1 2\r\n2 1\r\n' >two.dat
+  "$build/kav-plot" two.dat /dev/stdout 2>plot.err | cat >plot.out
+  status=${PIPESTATUS[0]}
+  [ "$status" = 1 ] || fail "exit status $status, expected 1"
+  [ "$(tail -n 1 plot.out)" = "</svg>" ] || fail "ends with: $(tail -n 1 plot.out | cat -A)"
+  grep -q '^? Error' plot.out && fail "the block is in the picture's pipe"
+  grep -q '^? Error: Too few data points' plot.err || fail "no block on standard error: $(cat plot.err)"
+  grep -q '^Picture written to /dev/stdout' plot.err || fail "no message on standard error: $(cat plot.err)"
+  # Any other output leaves standard output to the messages.
+  row="a file of its own"
+  out=$("$build/kav-plot" nine.dat own.svg 2>/dev/null)
+  [ "$out" = "$(printf 'Picture written to own.svg\r')" ] || fail "kav-plot: $out"
+  out=$("$build/kav-import" t.csv own.dat 2>/dev/null)
+  [[ "$out" == "t.csv: 3 rows"* ]] || fail "kav-import: $out"
 }
 
 # ---------------------------------------------------------------------------
@@ -231,7 +328,7 @@ case_widened_signals() {
     [ "$(ls -A "$dir" | tr '\n' ' ')" = "nine.dat nine.rep " ] || fail "left: $(ls -A "$dir" | tr '\n' ' ')"
   done
   # SIGKILL cannot be caught: its temporary stays, and the next run into the
-  # folder removes it.
+  # folder removes it once it is an hour old.
   row=KILL
   dir="$work/KILL"
   mkdir "$dir"
@@ -247,14 +344,20 @@ case_widened_signals() {
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null
   ls -A "$dir" | grep -q '^\.nine\.rep\.tmp-' || fail "no temporary after SIGKILL: $(ls -A "$dir" | tr '\n' ' ')"
+  # The sweep takes temporaries unwritten for an hour: this one is made as old.
+  touch -d '2 hours ago' "$dir"/.nine.rep.tmp-*
   (cd "$dir" && printf 'nine.dat\nother.rep\n' | "$build/kav" >/dev/null 2>&1) || fail "the next run failed"
   [ "$(ls -A "$dir" | tr '\n' ' ')" = "nine.dat other.rep " ] || fail "left: $(ls -A "$dir" | tr '\n' ' ')"
 }
 
 # ---------------------------------------------------------------------------
 # Temporaries that a killed process left: the next program that writes into
-# the folder removes those of processes that no longer run, and keeps those
-# of a running process and those of another user.
+# the folder removes those of processes that no longer run once they have
+# not been written for an hour (65 minutes here), and keeps the rest: a
+# younger one (55 minutes: a writer of another PID namespace, whose process
+# id names no process here, or a file of the user's own named like one),
+# those of a running process or of another user, and every name that is not
+# exactly a temporary's.
 case_stale_temporaries() {
   cd "$work" || exit 1
   cp "$nine" nine.dat
@@ -262,21 +365,40 @@ case_stale_temporaries() {
   local gone=$!
   wait "$gone"
   local alive=$$
-  local program
+  # The longest name a temporary keeps of its file's (200 bytes), and one more.
+  local longest_name long_name
+  longest_name=$(printf 'n%.0s' $(seq 1 200))
+  long_name=${longest_name}n
+  local program line name age outcome
+  local rows=(
+    # name                                age (minutes)  outcome
+    ".nine.rep.tmp-$gone-abcDEF           65             removed"
+    ".other.svg.tmp-$gone-123456          65             removed"
+    ".nine.rep.tmp-$gone-abcDEG           55             kept"
+    ".thesis.tmp-$gone-backup             0              kept"
+    ".nine.rep.tmp-$alive-abcDEF          65             kept"
+    ".nine.rep.tmpx-$gone-abcDEF          65             kept"
+    ".nine.rep.tmp-$gone-abcDE            65             kept"
+    ".nine.rep.tmp-0$gone-abcDEF          65             kept"
+    ".nine.rep.tmp-99999999-abcDEF        65             kept"
+    ".$longest_name.tmp-$gone-abcDEF      65             removed"
+    ".$long_name.tmp-$gone-abcDEF         65             kept"
+  )
+  local another_user=no
+  [ "$(id -u)" = 0 ] && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null && another_user=yes
   for program in kav kav-plot kav-import kav-batch; do
-    row=$program
-    rm -f .*.tmp-* ./*.rep ./*.svg ./*.out
-    printf x >".nine.rep.tmp-$gone-abcDEF"          # killed: removed
-    printf x >".other.svg.tmp-$gone-123456"         # another name, same folder: removed
-    printf x >".nine.rep.tmp-$alive-abcDEF"         # running: kept
-    printf x >".nine.rep.tmpx-$gone-abcDEF"         # not a temporary name: kept
-    printf x >".nine.rep.tmp-$gone-abcDE"           # not a temporary name: kept
-    local kept=".nine.rep.tmp-$alive-abcDEF .nine.rep.tmp-$gone-abcDE .nine.rep.tmpx-$gone-abcDEF"
-    if [ "$(id -u)" = 0 ] && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null; then
+    rm -f .*.tmp* ./*.rep ./*.svg ./*.out
+    for line in "${rows[@]}"; do
+      read -r name age outcome <<<"$line"
+      printf x >"$name"
+      touch -d "$age minutes ago" "$name"
+    done
+    if [ $another_user = yes ]; then
       printf x >".mine.tmp-$gone-zzzzzz"
+      touch -d "65 minutes ago" ".mine.tmp-$gone-zzzzzz"
       chown nobody ".mine.tmp-$gone-zzzzzz"         # another user's: kept
-      kept=".mine.tmp-$gone-zzzzzz $kept"
     fi
+    row=$program
     case $program in
       kav) printf 'nine.dat\nnine.rep\n' | "$build/kav" >/dev/null ;;
       kav-plot) "$build/kav-plot" nine.dat nine.svg >/dev/null ;;
@@ -285,10 +407,100 @@ case_stale_temporaries() {
     esac
     status=$?
     [ "$status" = 0 ] || fail "exit status $status"
-    local left
-    left=$(ls -A | grep -e '\.tmp' | sort | tr '\n' ' ')
-    [ "$left" = "$(echo $kept | tr ' ' '\n' | sort | tr '\n' ' ')" ] || fail "temporaries left: '$left'"
+    for line in "${rows[@]}"; do
+      read -r name age outcome <<<"$line"
+      row="$program ${name:0:40} $age min"
+      if [ "$outcome" = removed ]; then
+        [ -e "$name" ] && fail "not removed"
+      else
+        [ -e "$name" ] || fail "removed"
+      fi
+    done
+    row="$program another user's"
+    [ $another_user = no ] || [ -e ".mine.tmp-$gone-zzzzzz" ] || fail "removed"
   done
+}
+
+# ---------------------------------------------------------------------------
+# Every system call of a run fails once (strace injects the error at each
+# call in turn): kav, kav-plot and kav-import leave their output either as it
+# was or whole and new, never torn, never another file in its place (such as
+# the picture of a failure), and no temporary. A run that ends with status 0,
+# or says it wrote the file, wrote it. EINTR from fsync, fchmod, renameat,
+# fstatat and faccessat is resumed: that run succeeds.
+case_every_call_fails() {
+  if ! command -v strace >/dev/null || ! strace -o /dev/null -e inject=fsync:error=EINTR:when=1 true 2>/dev/null; then
+    echo "SKIP: strace with fault injection is needed, Debian package strace"
+    exit $SKIP
+  fi
+  cd "$work" || exit 1
+  cp "$nine" n.dat
+  printf 't,x\n1,5\n2,3\n3,1\n' >t.csv
+  local watched=openat,read,write,fsync,fchmod,close,newfstatat,faccessat2,renameat,readlinkat,getdents64,unlinkat,fstatfs
+  # run PROGRAM STRACE-ARGUMENTS...: one run writing out under strace (its
+  # trace into calls.txt), its console in run.out.
+  run() {
+    local program=$1
+    shift
+    local traced=(env ASAN_OPTIONS=detect_leaks=0 strace -o calls.txt -qq "$@")
+    case $program in
+      kav) printf 'n.dat\nout\n' | "${traced[@]}" "$build/kav" ;;
+      kav-plot) "${traced[@]}" "$build/kav-plot" n.dat out ;;
+      kav-import) "${traced[@]}" "$build/kav-import" t.csv out ;;
+    esac >run.out 2>&1
+  }
+  local program call ordinal error line runs=0 lost=0 content written
+  for program in kav kav-plot kav-import; do
+    rm -f out
+    run "$program" -e trace=none
+    mv out "reference.$program"
+    printf 'OLD\n' >out
+    run "$program" -e trace=none
+    cmp -s out "reference.$program" || { fail "$program: the clean run did not replace the file"; continue; }
+    # The calls of a clean run over an old file, in order.
+    printf 'OLD\n' >out
+    run "$program" -e trace=$watched
+    cp calls.txt "calls.$program"
+    for call in ${watched//,/ }; do
+      ordinal=0
+      while IFS= read -r line; do
+        ordinal=$((ordinal + 1))
+        for error in EIO EINTR ENOSPC; do
+          [ $error = ENOSPC ] && [ "$call" != write ] && continue
+          row="$program $call #$ordinal $error: ${line:0:60}"
+          printf 'OLD\n' >out
+          run "$program" -e trace=$call -e inject=$call:error=$error:when=$ordinal
+          status=$?
+          runs=$((runs + 1))
+          if cmp -s out "reference.$program"; then
+            content=new
+          elif [ "$(cat out 2>/dev/null)" = OLD ]; then
+            content=old
+          else
+            content=lost
+            lost=$((lost + 1))
+            fail "the file is neither the old nor the new one: $(head -c 80 out 2>&1 | tr '\n' ' ')"
+          fi
+          written=no
+          case $program in
+            kav-plot) grep -q '^Picture written to out' run.out && written=yes ;;
+            kav-import) grep -q '→ out$' run.out && written=yes ;;
+          esac
+          [ "$status" -ge 128 ] && fail "ended by a signal ($status)"
+          [ "$status" = 0 ] && [ $content != new ] && fail "status 0 without the new file"
+          [ $written = yes ] && [ $content != new ] && fail "says it wrote the file, which is $content"
+          if [ $error = EINTR ] && [[ " fsync fchmod renameat faccessat2 " == *" $call "* ||
+            ($call = newfstatat && "$line" != *AT_EMPTY_PATH*) ]]; then
+            [ "$status" = 0 ] && [ $content = new ] || fail "not resumed: status $status, the file $content: $(head -c 300 run.out)"
+          fi
+          [ -z "$(ls -A | grep '\.tmp-')" ] || fail "a temporary is left"
+          rm -f .*.tmp-*
+        done
+      done < <(grep "^$call(" "calls.$program")
+    done
+  done
+  echo "$runs runs, one fault injected in each, $lost files lost"
+  [ $runs -gt 100 ] || fail "only $runs runs: the calls were not traced"
 }
 
 # ---------------------------------------------------------------------------

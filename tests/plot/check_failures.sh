@@ -94,11 +94,14 @@ expect_block picture_is_series "Protected file error in file ./good.dat" "  Erro
   - -- good.dat ./good.dat
 cmp -s good.dat before.dat || fail "picture_is_series: the series file changed"
 
-# A refused series draws its picture over an old one, but never over the
-# series itself: then its block is the only output.
+# A refused series draws its picture only where no file stands: never over
+# an old picture, nor over the series itself. Then its block is the only
+# output.
 echo old > kept.svg
-expect_drawn refused_replaces_picture "Too few data points: N=2, at least 3 are needed" "" kept.svg 2 "" -- \
-  two_pairs.dat kept.svg
+expect_block refused_keeps_picture "Too few data points: N=2, at least 3 are needed" "" - -- two_pairs.dat kept.svg
+[ "$(cat kept.svg)" = old ] || fail "refused_keeps_picture: the old picture was replaced"
+[ "$(wc -l < refused_keeps_picture.out)" = 2 ] ||
+  fail "refused_keeps_picture: more than its block: $(cat -A refused_keeps_picture.out)"
 cp two_pairs.dat two_pairs.before
 expect_block refused_onto_series "Too few data points: N=2, at least 3 are needed" "" - -- two_pairs.dat ./two_pairs.dat
 cmp -s two_pairs.dat two_pairs.before || fail "refused_onto_series: the series file changed"
@@ -112,6 +115,27 @@ status=$?
 [ $status = 1 ] || fail "size_limit: exit status $status, expected 1"
 grep -q "? Error: .* error in file big.svg" size_limit.out || fail "size_limit: no block: $(cat size_limit.out)"
 [ "$(cat big.svg)" = old ] || fail "size_limit: the existing picture changed"
+
+# A limit the picture of the series passes (64 KiB) but not the picture of
+# the analysis: the failure is the picture's, and nothing is drawn in its
+# place; the old picture stays and no line says a picture was written.
+(ulimit -f 64 && exec "$kav_plot" big.dat big.svg) > size_limit_64.out 2>&1
+status=$?
+[ $status = 1 ] || fail "size_limit_64: exit status $status, expected 1"
+grep -q "? Error: File system error in file big.svg" size_limit_64.out || fail "size_limit_64: $(cat size_limit_64.out)"
+grep -q "Picture written" size_limit_64.out && fail "size_limit_64: a picture is announced: $(cat size_limit_64.out)"
+[ "$(cat big.svg)" = old ] || fail "size_limit_64: the existing picture changed"
+
+# The console fails once the picture is in place: the run fails, and the
+# picture of the analysis stays (nothing drawn over it). A private full
+# device plays the console where one can be made.
+if mknod console_full c 1 7 2> /dev/null; then
+  "$kav_plot" good.dat console.svg > console_full 2> console_full.err
+  status=$?
+  [ $status = 1 ] || fail "console_full: exit status $status, expected 1"
+  grep -q 'id="legend-to"' console.svg || fail "console_full: not the picture of the analysis"
+  grep -q "<title>KAV: .*: " console.svg && fail "console_full: a failure drawn over the picture"
+fi
 
 # Usage: help on standard output with status 0; a wrong command line gets the
 # usage on standard error with status 2 and draws nothing.

@@ -153,6 +153,50 @@ TEST(WholeFile, RefusedDestinationsAreLeftAsTheyWere) {
   EXPECT_EQ(file_text(scratch / "series.dat"), "series");
 }
 
+TEST(WholeFile, FortyLinksAreFollowedAndTheFortyFirstIsALoop) {
+  // As many links as the kernel follows in one path: a chain of 40 leads to
+  // the file, one more fails as a loop does and leaves the file as it was.
+  Scratch scratch;
+  for (const int count : {40, 41}) {
+    const std::string target = "target" + std::to_string(count) + ".rep";
+    write_text(scratch / target, "old");
+    const auto link = [&](int i) { return "chain" + std::to_string(count) + "." + std::to_string(i); };
+    fs::create_symlink(target, scratch / link(count));
+    for (int i = count - 1; i >= 1; --i) fs::create_symlink(link(i + 1), scratch / link(i));
+    EXPECT_EQ(write_file(scratch / link(1)), count == 40 ? 0 : 1030) << count << " links";
+    EXPECT_EQ(file_text(scratch / target), count == 40 ? std::string(CONTENT) : "old") << count << " links";
+  }
+}
+
+// Writes CONTENT where no file stands (a file kept); `meanwhile` runs between
+// the opening and the commit. Whether the file was written.
+bool write_new_file(
+    const std::string& path, void (*meanwhile)() = [] {}) {
+  char buffer[16];
+  WholeFile file(buffer);
+  if (!file.open(path, "label", {}, WholeFile::ExistingFile::keep)) return false;
+  WholeFileOutput output(file);
+  output.write(CONTENT.data(), CONTENT.size());
+  meanwhile();
+  return file.commit();
+}
+
+TEST(WholeFile, AFileThatMustNotReplaceOneKeepsWhateverStandsAtTheName) {
+  Scratch scratch;
+  EXPECT_TRUE(write_new_file(scratch / "new.svg"));
+  EXPECT_EQ(file_text(scratch / "new.svg"), CONTENT);
+  write_text(scratch / "old.svg", "old");
+  EXPECT_FALSE(write_new_file(scratch / "old.svg"));
+  EXPECT_EQ(file_text(scratch / "old.svg"), "old");
+  // A file that takes the name while the new one is written stays too.
+  static std::string racing;
+  racing = scratch / "raced.svg";
+  EXPECT_FALSE(write_new_file(racing, [] { write_text(racing, "raced"); }));
+  EXPECT_EQ(file_text(racing), "raced");
+  EXPECT_EQ(scratch.names(), (std::vector<std::string>{"new.svg", "old.svg", "raced.svg"}));
+  EXPECT_TRUE(write_new_file("/dev/null")) << "a device is no file to keep";
+}
+
 TEST(WholeFile, DevicesAreWrittenInPlace) {
   EXPECT_EQ(write_file("/dev/null"), 0);
   EXPECT_EQ(write_file("/dev/full"), CODE_DEVICE_FULL);
