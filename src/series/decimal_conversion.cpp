@@ -317,7 +317,7 @@ std::size_t convert_plain_number(std::string_view text, float& value) {
   // The exponent, if a letter introduces it, or a minus sign standing for
   // "E-" (after the mantissa it is never the first character: a leading
   // sign has been read as the sign).
-  int exponent = 0;
+  int exponent = 0;  // held at EXPONENT_SATURATION, as parse_decimal_field holds it
   const bool letter = position < length && is_exponent_letter(text[position]);
   if (letter || (position < length && text[position] == '-')) {
     bool exponent_negative = !letter;
@@ -328,8 +328,8 @@ std::size_t convert_plain_number(std::string_view text, float& value) {
     }
     const std::size_t first_digit = position;
     for (; position < length && is_digit(text[position]); ++position) {
-      if (position - first_digit == PLAIN_EXPONENT_DIGITS) return 0;
       exponent = exponent * 10 + (text[position] - '0');
+      if (exponent > EXPONENT_SATURATION) exponent = EXPONENT_SATURATION;
     }
     if (position == first_digit) return 0;
     if (exponent_negative) exponent = -exponent;
@@ -341,6 +341,13 @@ std::size_t convert_plain_number(std::string_view text, float& value) {
     return position;
   }
   const int decimal_exponent = shift + exponent;
+  // Beyond the bounded exponents the value is known without its digits:
+  // zero below, out of range above (left to convert_to_single to refuse).
+  if (decimal_exponent < -BOUNDED_LOW) {
+    value = 0.0f;
+    return position;
+  }
+  if (decimal_exponent > BOUNDED_HIGH) return 0;
   SingleConversion conversion;
   if (decimal_exponent >= -EXACT_POWER_LIMIT && decimal_exponent <= EXACT_POWER_LIMIT) {
     conversion = single_from_magnitude(exact_decimal(digits, decimal_exponent), negative);

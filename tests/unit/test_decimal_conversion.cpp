@@ -280,10 +280,18 @@ TEST(PlainNumber, PrefixAndValue) {
       // floats: the bounds straddle it.
       {"6.31088912255905646e-30 ", 0, 0.0f},
       {"999999999999999999e-65 ", 22, 0.0f},  // the lowest exponent the bounds take
-      {"1e-66 ", 0, 0.0f},                    // beyond them
+      {"1e-66 ", 5, 0.0f},                    // beyond them: zero, whatever the digits
+      {"-999999999999999999e-84 ", 23, 0.0f},  // the same, 10^-66 at most: +0
       {"1e ", 0, 0.0f},
       {"e5 ", 2, 0.0f},
-      {"1E12345 ", 0, 0.0f},  // more exponent digits than it reads
+      // Exponents of any length, held at the saturation while they are read.
+      {"1.5E-00003 ", 10, 0.0015f},
+      {"1.234567E+00012 ", 15, 1.234567E+12f},
+      {"1E12345 ", 0, 0.0f},  // out of range: the conversion reports it
+      {"1E-12345 ", 8, 0.0f},
+      {"1e-99999999999999999999 ", 23, 0.0f},
+      {"1e+0000000000000000000038 ", 25, 1e38f},
+      {"1e+00039 ", 0, 0.0f},
       {"1e39 ", 0, 0.0f},     // beyond the float range: the conversion reports it
       {"1e-40 ", 5, 1e-40f},  // a subnormal float
       {", ", 0, 0.0f},
