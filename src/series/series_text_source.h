@@ -59,9 +59,8 @@ class SeriesTextSource {
   // Takes the first count of those bytes; line_ended tells that they end
   // with a CR LF. Taking none changes nothing.
   void take_plain_bytes(std::size_t count, bool line_ended) {
-    if (count == 0) return;
     input_.take_buffered(count);
-    line_ended_ = line_ended;
+    line_ended_ = count == 0 ? line_ended_ : line_ended;
   }
 
  private:

@@ -200,6 +200,13 @@ bool ValueFieldScanner::scan_plain_number(float& value) {
       if (c == '\r') {
         if (!line_end_at(at)) break;
         ++at;
+        // A run of empty lines, four at a time.
+        std::uint64_t four_line_ends;
+        std::memcpy(&four_line_ends, "\r\n\r\n\r\n\r\n", sizeof four_line_ends);
+        for (std::uint64_t word; size - at >= 16; at += 8) {
+          std::memcpy(&word, bytes.data() + at + 1, sizeof word);
+          if (word != four_line_ends) break;
+        }
         line_ended = true;
         continue;
       }
@@ -227,21 +234,28 @@ bool ValueFieldScanner::scan_plain_number(float& value) {
     return false;
   }
 
-  // The common field in one pass: a number, perhaps behind a decimal repeat
-  // count, standing whole in these bytes, then a blank, a comma or a line
-  // end. Everything else goes piece by piece.
+  // The common field in one pass: a number, perhaps behind a repeat count
+  // or in parentheses, standing whole in these bytes, then a blank, a comma
+  // or a line end (or ")"). Everything else goes piece by piece.
   const std::size_t size = bytes.size();
   const std::size_t field_start = at;
   std::int32_t count = 1;
   float number = 0.0f;
   std::size_t length = 0;
-  if (at + 2 < size && bytes[at + 1] == '*' && bytes[at] >= '1' && bytes[at] <= '9') {
+  const bool parenthesised = bytes[at] == '(';
+  if (parenthesised) {
+    // Blanks after "(" are passed over; an asterisk inside is a fault that
+    // the character path raises.
+    for (++at; at < size && (bytes[at] == ' ' || bytes[at] == '\t');) ++at;
+    length = convert_plain_number(bytes.substr(at), number);
+  } else if (at + 2 < size && bytes[at + 1] == '*' && bytes[at] >= '1' && bytes[at] <= '9') {
     // A count of one digit, the common case.
     count = bytes[at] - '0';
     at += 2;
     length = convert_plain_number(bytes.substr(at), number);
   } else if ((length = convert_plain_number(bytes.substr(at), number)) != 0 && at + length < size &&
              bytes[at + length] == '*') {
+    // A decimal count.
     constexpr std::size_t COUNT_DIGITS = 5;  // MAX_REPEAT_COUNT has five
     count = 0;
     for (std::size_t k = at; k < at + length; ++k) {
@@ -253,13 +267,28 @@ bool ValueFieldScanner::scan_plain_number(float& value) {
     }
     at += length + 1;
     length = count == 0 || count > MAX_REPEAT_COUNT ? 0 : convert_plain_number(bytes.substr(at), number);
+  } else if (length != 0 && at + length < size && bytes[at + length] == '#') {
+    // A count in another base, "b#digits*": its characters up to the
+    // asterisk, as scan_value_field gathers them.
+    constexpr std::size_t COUNT_CHARACTERS = 24;  // a sign, "36#" and 16 binary digits, with room
+    std::size_t star = at + length;
+    while (star < size && star - at < COUNT_CHARACTERS &&
+           FIELD_CHARACTERS.outside[static_cast<unsigned char>(bytes[star])])
+      ++star;
+    length = 0;
+    if (star < size && bytes[star] == '*' && repeat_count_of(bytes.substr(at, star - at), count)) {
+      at = star + 1;
+      length = convert_plain_number(bytes.substr(at), number);
+    }
   }
   const std::size_t number_start = at;
   at += length;
   Separator separator = Separator::blank;
   bool separated = length != 0 && length <= VALUE_FIELD_CAPACITY && at < size;
   bool field_line_ended = false;
-  if (separated) {
+  if (parenthesised) {
+    separated = separated && bytes[at] == ')';
+  } else if (separated) {
     if (bytes[at] == ',') {
       separator = Separator::comma;
     } else if (line_end_at(at)) {

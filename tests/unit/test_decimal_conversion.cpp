@@ -279,8 +279,8 @@ TEST(PlainNumber, PrefixAndValue) {
       // 2^-63.8 above the midpoint of two doubles that round to different
       // floats: the bounds straddle it.
       {"6.31088912255905646e-30 ", 0, 0.0f},
-      {"999999999999999999e-65 ", 22, 0.0f},  // the lowest exponent the bounds take
-      {"1e-66 ", 5, 0.0f},                    // beyond them: zero, whatever the digits
+      {"999999999999999999e-65 ", 22, 0.0f},   // the lowest exponent the bounds take
+      {"1e-66 ", 5, 0.0f},                     // beyond them: zero, whatever the digits
       {"-999999999999999999e-84 ", 23, 0.0f},  // the same, 10^-66 at most: +0
       {"1e ", 0, 0.0f},
       {"e5 ", 2, 0.0f},
