@@ -290,6 +290,8 @@ TEST(PlainNumber, PrefixAndValue) {
       {"1E12345 ", 0, 0.0f},  // out of range: the conversion reports it
       {"1E-12345 ", 8, 0.0f},
       {"1e-99999999999999999999 ", 23, 0.0f},
+      {"1e-4294967296 ", 13, 0.0f},  // 2^32: an exponent held in 32 bits without the hold is 0
+      {"1e+4294967297 ", 0, 0.0f},
       {"1e+0000000000000000000038 ", 25, 1e38f},
       {"1e+00039 ", 0, 0.0f},
       {"1e39 ", 0, 0.0f},     // beyond the float range: the conversion reports it
