@@ -253,6 +253,19 @@ bool ValueFieldScanner::scan_plain_number(float& value) {
     count = bytes[at] - '0';
     at += 2;
     length = convert_plain_number(bytes.substr(at), number);
+  } else if (at + 3 < size && (bytes[at + 1] == '#' || bytes[at + 2] == '#')) {
+    // A count in another base, "b#digits*": its characters up to the
+    // asterisk, as scan_value_field gathers them.
+    constexpr std::size_t COUNT_CHARACTERS = 24;  // a sign, "36#" and 16 binary digits, with room
+    std::size_t star = at;
+    while (star < size && star - at < COUNT_CHARACTERS &&
+           FIELD_CHARACTERS.outside[static_cast<unsigned char>(bytes[star])])
+      ++star;
+    length = 0;
+    if (star < size && bytes[star] == '*' && repeat_count_of(bytes.substr(at, star - at), count)) {
+      at = star + 1;
+      length = convert_plain_number(bytes.substr(at), number);
+    }
   } else if ((length = convert_plain_number(bytes.substr(at), number)) != 0 && at + length < size &&
              bytes[at + length] == '*') {
     // A decimal count.
@@ -267,19 +280,6 @@ bool ValueFieldScanner::scan_plain_number(float& value) {
     }
     at += length + 1;
     length = count == 0 || count > MAX_REPEAT_COUNT ? 0 : convert_plain_number(bytes.substr(at), number);
-  } else if (length != 0 && at + length < size && bytes[at + length] == '#') {
-    // A count in another base, "b#digits*": its characters up to the
-    // asterisk, as scan_value_field gathers them.
-    constexpr std::size_t COUNT_CHARACTERS = 24;  // a sign, "36#" and 16 binary digits, with room
-    std::size_t star = at + length;
-    while (star < size && star - at < COUNT_CHARACTERS &&
-           FIELD_CHARACTERS.outside[static_cast<unsigned char>(bytes[star])])
-      ++star;
-    length = 0;
-    if (star < size && bytes[star] == '*' && repeat_count_of(bytes.substr(at, star - at), count)) {
-      at = star + 1;
-      length = convert_plain_number(bytes.substr(at), number);
-    }
   }
   const std::size_t number_start = at;
   at += length;
