@@ -66,8 +66,8 @@ struct DecimalNumber {
 // Reads the field into number. Returns false when the field is not a number.
 bool parse_decimal_field(std::string_view field, DecimalNumber& number);
 
-// The extended-precision value nearest to the decimal digits * 10^exponent,
-// as strtold gives it: an infinity beyond the range, a subnormal or zero
+// The extended-precision value nearest to the decimal digits * 10^exponent
+// (see nearest_extended): an infinity beyond the range, a subnormal or zero
 // below it.
 long double nearest_long_double(const DecimalNumber& number);
 

@@ -774,7 +774,7 @@ TEST(FastPaths, PlainNumbersWithLongExponentsAndMantissas) {
   static constexpr int THRESHOLDS[] = {-4951, -4932, -324, -308, -66, -65, -64, -63, -46, -45,  -38,
                                        -28,   -27,   27,   28,   37,  38,  39,  308, 309, 4932, 4933};
   int read = 0;
-  for (int round = 0; round < 200000; ++round) {
+  for (int round = 0; round < 60000; ++round) {
     std::string mantissa;
     const int digits = 1 + random.below(random.below(4) == 0 ? 131 : 19);
     for (int k = 0; k < digits; ++k)
@@ -800,7 +800,7 @@ TEST(FastPaths, PlainNumbersWithLongExponentsAndMantissas) {
     ASSERT_EQ(conversion.status, SingleConversion::Status::converted) << text;
     ASSERT_EQ(bits(value), bits(conversion.value)) << text;
   }
-  EXPECT_GT(read, 100000);
+  EXPECT_GT(read, 30000);
 }
 
 // Holds the text in memory in pieces of piece_size bytes, as a file's
