@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "series/nearest_extended.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -17,8 +18,6 @@ static_assert(std::numeric_limits<long double>::digits == 64 &&
 constexpr int SIGNIFICAND_BITS = 64;
 // The weight of the lowest bit of the smallest subnormal: 2^-16445.
 constexpr int LOWEST_BIT = -16445;
-// The weight of the top bit of the smallest normal value: 2^-16382.
-constexpr int LOWEST_NORMAL_BIT = -16382;
 
 // Exponents beyond which the value is known without the digits: from
 // 10^4933 on even one digit exceeds the largest extended value, about
@@ -189,7 +188,9 @@ long double nearest_extended(std::uint64_t digits, std::int64_t exponent) {
   }
   // The quotient's top bit weighs 2^-shift.
   const int top_weight = -shift;
-  const int bits = top_weight >= LOWEST_NORMAL_BIT ? SIGNIFICAND_BITS : top_weight - LOWEST_BIT + 1;
+  // The bits the format holds from that weight down: 64 from the smallest
+  // normal value's binade (2^-16382) up, fewer below it.
+  const int bits = std::min(SIGNIFICAND_BITS, top_weight - LOWEST_BIT + 1);
   if (bits < 0) return 0.0L;  // below half the smallest subnormal
   std::uint64_t significand = 0;
   for (int k = 0; k < bits; ++k) {

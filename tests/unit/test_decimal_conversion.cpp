@@ -270,10 +270,12 @@ TEST(DecimalConversion, NearestExtendedMatchesStrtold) {
     ASSERT_TRUE(value == expected && std::signbit(value) == std::signbit(expected)) << text;
   }
   // The largest finite value, the last decimal below the overflow and the
-  // first above it; the smallest subnormal, and decimals just beyond half of it.
-  for (const char* text : {"118973149535723176502e4912", "1189731495357231765085759326628007e4898",
-                           "11897314953572317651e4913", "36451995318824746025e-4970",
-                           "18225997659412373012e-4970", "18225997659412373013e-4970", "1e-4951"}) {
+  // first above it; the smallest subnormal, and decimals just beyond half of
+  // it; the one decimal of exponent 4932 that is finite.
+  for (const char* text :
+       {"118973149535723176502e4912", "1189731495357231765085759326628007e4898", "11897314953572317651e4913",
+        "36451995318824746025e-4970", "18225997659412373012e-4970", "18225997659412373013e-4970", "1e-4951",
+        "1e4932", "2e4932"}) {
     const std::string field(text);
     const std::size_t e = field.find('e');
     std::string digits = field.substr(0, e);
