@@ -25,6 +25,7 @@ says how they were made and writes the same bytes on every run.
   tiny_exponent_5     the tiny dip written so, its exponents beyond 10^27
   digits_132          every value a 132-character field of digits
   parentheses         every value in parentheses: (t) (x)
+  parentheses_blanks  the same with 300 blanks after each value inside
   comma_blanks        values separated by a comma between blanks: t , x ,
   base_36_repeat      every value behind the repeat count 36#1*
   fail_lf_line_ends   a dip whose lines end with LF alone (a bad number)
@@ -113,6 +114,7 @@ def main(arguments):
         (five_digit_exponent("%.17E" % float(t)), five_digit_exponent("%.17E" % float(x))) for t, x in tiny)
     files["digits_132"] = crlf((padded(t), padded(x)) for t, x in plain)
     files["parentheses"] = crlf(plain, "(%s) (%s)")
+    files["parentheses_blanks"] = crlf(plain, "(%s" + " " * 300 + ") (%s" + " " * 300 + ")")
     files["comma_blanks"] = crlf(plain, "%s , %s ,")
     files["base_36_repeat"] = crlf(plain, "36#1*%s 36#1*%s")
 

@@ -82,6 +82,37 @@ struct FieldCharacters {
 };
 constexpr FieldCharacters FIELD_CHARACTERS;
 
+// The end of the run of blanks, tabs and line ends (CR LF) in bytes from
+// at on, a run of one blank or of empty lines eight bytes at a time;
+// line_ended tells whether the run ends with a line end (it is left alone
+// when the run is empty).
+std::size_t blank_run_end(std::string_view bytes, std::size_t at, bool& line_ended) {
+  const std::size_t size = bytes.size();
+  // 16 bytes ahead leave the loop at least eight to look at.
+  auto skip_words = [&](std::uint64_t pattern) {
+    for (std::uint64_t word; size - at >= 16; at += 8) {
+      std::memcpy(&word, bytes.data() + at + 1, sizeof word);
+      if (word != pattern) break;
+    }
+  };
+  for (; at < size; ++at) {
+    const char c = bytes[at];
+    if (c == ' ' || c == '\t') {
+      line_ended = false;
+      if (at + 1 < size && bytes[at + 1] == c)
+        skip_words(0x0101010101010101u * static_cast<unsigned char>(c));
+      continue;
+    }
+    if (c != '\r' || at + 1 == size || bytes[at + 1] != '\n') break;
+    ++at;
+    std::uint64_t four_line_ends;
+    std::memcpy(&four_line_ends, "\r\n\r\n\r\n\r\n", sizeof four_line_ends);
+    skip_words(four_line_ends);
+    line_ended = true;
+  }
+  return at;
+}
+
 }  // namespace
 
 void ValueFieldScanner::fault(int failure_class, int code) const {
@@ -171,7 +202,7 @@ bool ValueFieldScanner::scan_plain_number(float& value) {
   resuming_ = true;
 
   // Blanks, line ends and a comma after blanks before the field, across the
-  // buffers; a run of one blank eight at a time.
+  // buffers.
   std::string_view bytes;
   std::size_t at = 0;
   bool line_ended = false;
@@ -183,34 +214,8 @@ bool ValueFieldScanner::scan_plain_number(float& value) {
     const std::size_t size = bytes.size();
     if (size == 0) return false;
     line_ended = false;
-    for (at = 0; at < size; ++at) {
-      const char c = bytes[at];
-      if (c == ' ' || c == '\t') {
-        line_ended = false;
-        if (at + 1 < size && bytes[at + 1] == c) {
-          // 16 bytes ahead leave the loop at least eight to look at.
-          const std::uint64_t eight = 0x0101010101010101u * static_cast<unsigned char>(c);
-          for (std::uint64_t word; size - at >= 16; at += 8) {
-            std::memcpy(&word, bytes.data() + at + 1, sizeof word);
-            if (word != eight) break;
-          }
-        }
-        continue;
-      }
-      if (c == '\r') {
-        if (!line_end_at(at)) break;
-        ++at;
-        // A run of empty lines, four at a time.
-        std::uint64_t four_line_ends;
-        std::memcpy(&four_line_ends, "\r\n\r\n\r\n\r\n", sizeof four_line_ends);
-        for (std::uint64_t word; size - at >= 16; at += 8) {
-          std::memcpy(&word, bytes.data() + at + 1, sizeof word);
-          if (word != four_line_ends) break;
-        }
-        line_ended = true;
-        continue;
-      }
-      if (c != ',') break;
+    for (at = blank_run_end(bytes, 0, line_ended); at < size && bytes[at] == ',';
+         at = blank_run_end(bytes, at + 1, line_ended)) {
       line_ended = false;
       if (last_separator_ == Separator::blank) {
         // The comma belongs to the blanks that ended the previous field.
@@ -331,10 +336,9 @@ bool ValueFieldScanner::scan_field_in_pieces(float& value) {
         source_.take_plain_bytes(1, false);
         continue;
       }
-      if (in_parentheses_ && (bytes[0] == ' ' || bytes[0] == '\t')) {
-        std::size_t blanks = 1;
-        while (blanks < size && (bytes[blanks] == ' ' || bytes[blanks] == '\t')) ++blanks;
-        source_.take_plain_bytes(blanks, false);
+      bool line_ended = false;
+      if (const std::size_t blanks = in_parentheses_ ? blank_run_end(bytes, 0, line_ended) : 0; blanks != 0) {
+        source_.take_plain_bytes(blanks, line_ended);
         continue;
       }
       if (bytes[0] == '\'') return false;
@@ -406,6 +410,16 @@ bool ValueFieldScanner::scan_field_in_pieces(float& value) {
   }
 }
 
+void ValueFieldScanner::pass_blanks() {
+  for (;;) {
+    const std::string_view bytes = source_.plain_bytes();
+    bool line_ended = false;
+    const std::size_t end = blank_run_end(bytes, 0, line_ended);
+    source_.take_plain_bytes(end, line_ended);
+    if (end == 0 || end < bytes.size()) return;
+  }
+}
+
 ValueFieldScanner::Field ValueFieldScanner::scan_value_field() {
   if (resuming_) {
     // scan_plain_number has begun the field.
@@ -431,7 +445,10 @@ ValueFieldScanner::Field ValueFieldScanner::scan_value_field() {
     if (is_blank(c)) {
       // Blanks before a field (and empty lines) are passed over, but a blank
       // after "r*" ends the field as r nulls.
-      if (in_parentheses_ || (length_ == 0 && repeat_counter_ == 0)) continue;
+      if (in_parentheses_ || (length_ == 0 && repeat_counter_ == 0)) {
+        pass_blanks();
+        continue;
+      }
       return complete_field(Separator::blank);
     }
     switch (c) {

@@ -75,6 +75,10 @@ class ValueFieldScanner {
   // The field read so far as a repeat count: sets the repeat counter.
   void start_repeat();
   Field scan_quoted_text();
+  // Takes the blanks and line ends that follow at once, where the input
+  // holds them in memory: the character path in a state that passes them
+  // over.
+  void pass_blanks();
   // The rest of the field for scan_plain_number, from the first byte that
   // the input holds in memory, across its buffers.
   bool scan_field_in_pieces(float& value);

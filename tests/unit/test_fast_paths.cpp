@@ -974,7 +974,10 @@ std::string layout_unit(Seeded& random, int kind) {
       return a + " , " + b + (random.below(4) == 0 ? " ,, " : " ,\r\n");
     case 4:
       return "(" + a + ") (" + std::string(static_cast<std::size_t>(random.below(3)), ' ') + b + ")" +
-             (random.below(6) == 0 ? "( " + a + " )" : "") + "\r\n";
+             (random.below(6) == 0
+                  ? "( " + a + std::string(static_cast<std::size_t>(random.below(600)), ' ') + ")"
+                  : "") +
+             "\r\n";
     case 5: {
       static constexpr std::string_view COUNTS[] = {"36#1*", "2#11*", "#A*",  "16#a*", "+3#2*",
                                                     "37#1*", "36#*",  "1#1*", "3#3*",  "10#00002*"};
@@ -1064,7 +1067,8 @@ TEST(FastPaths, ReadSeriesExamples) {
         "tests/adversarial/tab_runs_600.dat", "tests/adversarial/empty_lines_300.dat",
         "tests/adversarial/exponent_5_digits.dat", "tests/adversarial/tiny_exponent_5.dat",
         "tests/adversarial/digits_132.dat", "tests/adversarial/parentheses.dat",
-        "tests/adversarial/comma_blanks.dat", "tests/adversarial/base_36_repeat.dat"}) {
+        "tests/adversarial/parentheses_blanks.dat", "tests/adversarial/comma_blanks.dat",
+        "tests/adversarial/base_36_repeat.dat"}) {
     std::FILE* file = std::fopen((std::string(KAV_SOURCE_DIR) + "/" + name).c_str(), "rb");
     ASSERT_NE(file, nullptr) << name;
     std::string text;
