@@ -214,7 +214,10 @@ bool ValueFieldScanner::scan_plain_number(float& value) {
     const std::size_t size = bytes.size();
     if (size == 0) return false;
     line_ended = false;
-    for (at = blank_run_end(bytes, 0, line_ended); at < size && bytes[at] == ',';
+    // Mostly the field starts right away: its separator went with the last.
+    const char first = bytes[0];
+    const bool field_first = first != ' ' && first != '\t' && first != '\r' && first != ',';
+    for (at = field_first ? 0 : blank_run_end(bytes, 0, line_ended); at < size && bytes[at] == ',';
          at = blank_run_end(bytes, at + 1, line_ended)) {
       line_ended = false;
       if (last_separator_ == Separator::blank) {
