@@ -18,6 +18,16 @@ says how they were made and writes the same bytes on every run.
   tiny_dip_e18        a dip of magnitude below 1e-10 written %.18e
   tiny_dip_repeat     the same values written 1*v
   tiny_dip_minus_exp  the same values with the exponent written 1.5-11
+  blank_runs_600      the dip with 600 blanks between the values of a pair
+  tab_runs_600        the same with 600 tabs
+  empty_lines_300     a pair a line, each followed by 300 empty lines
+  exponent_5_digits   the dip written %.6E with five exponent digits
+  tiny_exponent_5     the tiny dip written so, its exponents beyond 10^27
+  digits_132          every value a 132-character field of digits
+  parentheses         every value in parentheses: (t) (x)
+  parentheses_blanks  the same with 300 blanks after each value inside
+  comma_blanks        values separated by a comma between blanks: t , x ,
+  base_36_repeat      every value behind the repeat count 36#1*
   fail_lf_line_ends   a dip whose lines end with LF alone (a bad number)
   fail_too_few_points one pair
 """
@@ -44,6 +54,17 @@ def minus_exponent(text):
     # "1.234e-11" -> "1.234-11": the minus sign standing for "E-".
     mantissa, exponent = text.split("e")
     return mantissa + exponent if exponent.startswith("-") else mantissa + "e" + exponent
+
+
+def five_digit_exponent(text):
+    # "1.234560E-03" -> "1.234560E-00003".
+    mantissa, exponent = text.split("E")
+    return "%sE%s%05d" % (mantissa, exponent[0], int(exponent[1:]))
+
+
+def padded(text, width=132):
+    # The value with zeros after its last digit, to width characters.
+    return text + ("" if "." in text else ".") + "0" * (width - len(text) - ("." not in text))
 
 
 def main(arguments):
@@ -81,6 +102,22 @@ def main(arguments):
 
     files["fail_lf_line_ends"] = "".join("%.4f %.6f\n" % (i * 0.01, dip(r, i)) for i in range(POINTS))
     files["fail_too_few_points"] = "0.0000 1.000000\r\n"
+
+    # The reader's layouts, after the files above so that those keep their bytes.
+    plain = [("%.4f" % (i * 0.01), "%.6f" % dip(r, i)) for i in range(POINTS)]
+    files["blank_runs_600"] = crlf(plain, "%s" + " " * 600 + "%s")
+    files["tab_runs_600"] = crlf(plain, "%s" + "\t" * 600 + "%s")
+    files["empty_lines_300"] = crlf(plain, "%s %s" + "\r\n" * 300)
+    files["exponent_5_digits"] = crlf(
+        (five_digit_exponent("%.6E" % (i * 0.01)), five_digit_exponent("%.6E" % dip(r, i))) for i in range(POINTS))
+    files["tiny_exponent_5"] = crlf(
+        (five_digit_exponent("%.17E" % float(t)), five_digit_exponent("%.17E" % float(x))) for t, x in tiny)
+    files["digits_132"] = crlf((padded(t), padded(x)) for t, x in plain)
+    files["parentheses"] = crlf(plain, "(%s) (%s)")
+    files["parentheses_blanks"] = crlf(plain, "(%s" + " " * 300 + ") (%s" + " " * 300 + ")")
+    files["comma_blanks"] = crlf(plain, "%s , %s ,")
+    files["base_36_repeat"] = crlf(plain, "36#1*%s 36#1*%s")
+
 
     for name, text in files.items():
         with open(os.path.join(folder, name + ".dat"), "w", newline="") as f:

@@ -1,15 +1,13 @@
 #include "series/decimal_conversion.h"
 
-#include <locale.h>
-
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "common/platform.h"
+
+#include "series/nearest_extended.h"
 
 namespace kav {
 namespace {
@@ -29,11 +27,6 @@ std::int64_t saturated(std::int64_t exponent) {
 }
 
 }  // namespace
-
-// Text that strtold reads as the exact decimal: the kept digits and the
-// exponent, "123456789012345678e-19". Built from the kept digits rather than
-// the field, so that digits beyond the limit cannot take part.
-constexpr int DECIMAL_TEXT_CAPACITY = MAX_SIGNIFICANT_DIGITS + 24;
 
 // 10^n for n = 0..27, each exact in extended precision: 10^27 = 2^27 * 5^27
 // and 5^27 < 2^64 fits the 64-bit significand (common/platform.h).
@@ -80,7 +73,7 @@ static_assert(BOUNDED_LOW <= 3 * EXACT_POWER_LIMIT && BOUNDED_HIGH <= 3 * EXACT_
 // digits x 10^n (digits < 10^18 nonzero, |n| beyond the exact powers) as
 // convert_to_single gives it, without the exact decimal: true with the
 // conversion set when two bounds of the decimal tell it, false when the
-// caller must ask strtold.
+// caller must convert it exactly.
 //
 // 10^|n| is formed from at most three exact powers in at most two rounded
 // products, then digits multiplied or divided by it in one more: three
@@ -139,17 +132,6 @@ std::uint64_t eight_digit_value(const char* text) {
   return ((word & 0x0000ffff0000ffffu) * (10000ull * 4294967296ull + 1)) >> 32;
 }
 
-// strtold as the C locale reads, whatever locale the process has set (a
-// program that embeds the library, or Python, may set a German one, where
-// strtold takes "," for the point). The text here has no point and only ASCII
-// digits, which every locale reads alike; reading it through a C locale
-// object takes even that assumption away. std::from_chars would need no
-// locale, but it refuses the subnormal extended values that strtold gives.
-long double strtold_in_c_locale(const char* text) {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  return c_locale != locale_t{} ? strtold_l(text, nullptr, c_locale) : std::strtold(text, nullptr);
-}
-
 }  // namespace
 
 namespace detail {
@@ -168,16 +150,13 @@ bool nearest_by_exact_power(const DecimalNumber& number, long double& value) {
 long double nearest_long_double(const DecimalNumber& number) {
   // The common case in one operation.
   if (long double value; detail::nearest_by_exact_power(number, value)) return value;
-
-  char text[DECIMAL_TEXT_CAPACITY];
-  char* end = text;
-  for (int k = 0; k < number.digit_count; ++k) *end++ = number.digits[k];
-  *end++ = 'e';
-  end = std::to_chars(end, text + DECIMAL_TEXT_CAPACITY - 1, number.exponent).ptr;
-  *end = '\0';
-  // strtold rounds correctly to nearest; an overflow gives infinity and an
-  // underflow a subnormal or zero, which the later steps handle.
-  return strtold_in_c_locale(text);
+  if (number.digit_count == 0) return 0.0L;
+  std::uint64_t digits = 0;
+  for (int k = 0; k < number.digit_count; ++k)
+    digits = digits * 10 + static_cast<unsigned>(number.digits[k] - '0');
+  // Exactly, with integers; an overflow gives infinity and an underflow a
+  // subnormal or zero, which the later steps handle.
+  return nearest_extended(digits, number.exponent);
 }
 
 bool parse_decimal_field(std::string_view field, DecimalNumber& number) {
@@ -317,7 +296,7 @@ std::size_t convert_plain_number(std::string_view text, float& value) {
   // The exponent, if a letter introduces it, or a minus sign standing for
   // "E-" (after the mantissa it is never the first character: a leading
   // sign has been read as the sign).
-  int exponent = 0;
+  int exponent = 0;  // held at EXPONENT_SATURATION, as parse_decimal_field holds it
   const bool letter = position < length && is_exponent_letter(text[position]);
   if (letter || (position < length && text[position] == '-')) {
     bool exponent_negative = !letter;
@@ -328,8 +307,8 @@ std::size_t convert_plain_number(std::string_view text, float& value) {
     }
     const std::size_t first_digit = position;
     for (; position < length && is_digit(text[position]); ++position) {
-      if (position - first_digit == PLAIN_EXPONENT_DIGITS) return 0;
       exponent = exponent * 10 + (text[position] - '0');
+      if (exponent > EXPONENT_SATURATION) exponent = EXPONENT_SATURATION;
     }
     if (position == first_digit) return 0;
     if (exponent_negative) exponent = -exponent;
@@ -341,6 +320,13 @@ std::size_t convert_plain_number(std::string_view text, float& value) {
     return position;
   }
   const int decimal_exponent = shift + exponent;
+  // Beyond the bounded exponents the value is known without its digits:
+  // zero below, out of range above (left to convert_to_single to refuse).
+  if (decimal_exponent < -BOUNDED_LOW) {
+    value = 0.0f;
+    return position;
+  }
+  if (decimal_exponent > BOUNDED_HIGH) return 0;
   SingleConversion conversion;
   if (decimal_exponent >= -EXACT_POWER_LIMIT && decimal_exponent <= EXACT_POWER_LIMIT) {
     conversion = single_from_magnitude(exact_decimal(digits, decimal_exponent), negative);

@@ -66,8 +66,8 @@ struct DecimalNumber {
 // Reads the field into number. Returns false when the field is not a number.
 bool parse_decimal_field(std::string_view field, DecimalNumber& number);
 
-// The extended-precision value nearest to the decimal digits * 10^exponent,
-// as strtold gives it: an infinity beyond the range, a subnormal or zero
+// The extended-precision value nearest to the decimal digits * 10^exponent
+// (see nearest_extended): an infinity beyond the range, a subnormal or zero
 // below it.
 long double nearest_long_double(const DecimalNumber& number);
 
@@ -87,18 +87,17 @@ struct SingleConversion {
 // The field as a float, by the three roundings above.
 SingleConversion convert_to_single(std::string_view field);
 
-// Exponent digits that convert_plain_number reads at most.
-inline constexpr int PLAIN_EXPONENT_DIGITS = 4;
-
 // The common fields in one pass: reads a number from the front of text and
 // returns its length, up to the first character that cannot continue it,
 // with value set exactly as convert_to_single sets it for those characters.
 // Only a plain number is read: a sign, digits with at most one point, and
 // optionally an exponent (a letter and a sign, or the minus rule's minus
-// alone) with 1 to PLAIN_EXPONENT_DIGITS digits, the value within the float
-// range. Beyond the exact powers of ten (a decimal exponent of the kept
-// digits outside +-27) the value is found between two bounds, and the rare
-// decimal too close to a boundary of the float for them to tell returns 0.
+// alone) with any number of digits, the value within the float range.
+// Beyond the exact powers of ten (a decimal exponent of the kept digits
+// outside +-27) the value is found between two bounds, and the rare decimal
+// too close to a boundary of the float for them to tell returns 0; below
+// 10^-65 every kept mantissa gives zero, above 10^38 every one is out of
+// range.
 // For anything else (faults included) it returns 0 and leaves value alone,
 // and convert_to_single decides.
 //

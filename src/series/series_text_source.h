@@ -57,10 +57,10 @@ class SeriesTextSource {
     return input_.buffered_bytes();
   }
   // Takes the first count of those bytes; line_ended tells that they end
-  // with a CR LF.
+  // with a CR LF. Taking none changes nothing.
   void take_plain_bytes(std::size_t count, bool line_ended) {
     input_.take_buffered(count);
-    line_ended_ = line_ended;
+    line_ended_ = count == 0 ? line_ended_ : line_ended;
   }
 
  private:

@@ -51,15 +51,18 @@ class ValueFieldScanner {
   // field again without reading.
   Field scan_value_field();
 
-  // The next item's field in one pass, when it is a plain number (see
-  // convert_plain_number), or a decimal repeat count, an asterisk and a plain
-  // number, standing whole in the bytes the input holds in memory, after
-  // blanks and line ends, followed by a blank, a comma or a line end; or
-  // when a repeat count that this call started is running: sets value to the
-  // number and returns true, having read exactly what scan_value_field would
-  // have read and left the same state behind. Otherwise returns false having
-  // read nothing; scan_value_field then decides. text() does not show a
-  // field taken so unless a repeat count came with it.
+  // The next item's field in one pass, when it is a number (see
+  // convert_plain_number) behind blanks, line ends and commas, perhaps behind
+  // a repeat count "r*" (r in any base) or in parentheses, followed by a
+  // blank, a comma, a line end or (in parentheses) ")"; or a null between
+  // two commas; or the next item of a repeat count that this call started.
+  // The field may run across the input's buffers. Sets value to the number
+  // (a null leaves it alone) and returns true, having read exactly what
+  // scan_value_field would have read and left the same state behind.
+  // Otherwise returns false, and scan_value_field, called next, continues
+  // the field from where this call stopped (blanks and characters taken by
+  // then are the ones it would have taken). text() does not show a field
+  // taken so unless a repeat count came with it.
   bool scan_plain_number(float& value);
 
   // The text of the current field (number_text or quoted_text).
@@ -72,6 +75,15 @@ class ValueFieldScanner {
   // The field read so far as a repeat count: sets the repeat counter.
   void start_repeat();
   Field scan_quoted_text();
+  // Takes the blanks and line ends that follow at once, where the input
+  // holds them in memory: the character path in a state that passes them
+  // over.
+  void pass_blanks();
+  // The rest of the field for scan_plain_number, from the first byte that
+  // the input holds in memory, across its buffers.
+  bool scan_field_in_pieces(float& value);
+  // The field is a number: it stands for this item (and the repeated ones).
+  void accept_number(Separator separator, float number);
   // The field is complete: a null when it is empty, unless a repeat count
   // or a quote made it.
   Field complete_field(Separator separator);
@@ -83,6 +95,10 @@ class ValueFieldScanner {
   std::uint16_t repeat_counter_ = 0;             // further items that reuse the current field
   Field current_ = Field::null;                  // what the current field is, for repeats
   bool repeat_given_ = false;                    // the field being scanned follows "r*"
+  bool in_parentheses_ = false;                  // the field being scanned follows "("
+  // scan_plain_number stopped inside a field (or before it):
+  // scan_value_field goes on from there instead of starting a field.
+  bool resuming_ = false;
   // The repeat counter serves a number that scan_plain_number read, whose
   // value is repeated_value_.
   bool repeated_value_known_ = false;

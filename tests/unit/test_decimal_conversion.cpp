@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <random>
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include "series/decimal_conversion.h"
+#include "series/nearest_extended.h"
 
 namespace kav {
 namespace {
@@ -246,6 +248,47 @@ TEST(DecimalConversion, ExactPowerPathMatchesStrtold) {
   EXPECT_GT(in_exact_range, 150000);
 }
 
+// The exact conversion by integers against the library's parser, used here
+// only as an independent reference: every exponent the format can tell
+// apart, the bounds of the exact-power path, the subnormals, the smallest
+// normal and the largest finite value, and both ends of the range where the
+// result is known without the digits.
+TEST(DecimalConversion, NearestExtendedMatchesStrtold) {
+  std::mt19937_64 random(20270104);
+  static constexpr std::int64_t EDGES[] = {-4990, -4970, -4965, -4951, -4950, -4932, -4931, -65,  -46,
+                                           -28,   28,    38,    308,   4913,  4914,  4931,  4932, 4933};
+  for (int round = 0; round < 6000; ++round) {
+    const int digit_count = 1 + static_cast<int>(random() % 19);
+    std::string digits(1, static_cast<char>('1' + random() % 9));
+    for (int k = 1; k < digit_count; ++k) digits += static_cast<char>('0' + random() % 10);
+    const std::int64_t exponent = round % 3 == 0
+                                      ? static_cast<std::int64_t>(random() % 10001) - 5000
+                                      : EDGES[random() % 18] + static_cast<std::int64_t>(random() % 41) - 20;
+    const std::string text = digits + "e" + std::to_string(exponent);
+    const long double expected = std::strtold(text.c_str(), nullptr);
+    const long double value = nearest_extended(std::stoull(digits), exponent);
+    ASSERT_TRUE(value == expected && std::signbit(value) == std::signbit(expected)) << text;
+  }
+  // The largest finite value, the last decimal below the overflow and the
+  // first above it; the smallest subnormal, and decimals just beyond half of
+  // it; the one decimal of exponent 4932 that is finite.
+  for (const char* text :
+       {"118973149535723176502e4912", "1189731495357231765085759326628007e4898", "11897314953572317651e4913",
+        "36451995318824746025e-4970", "18225997659412373012e-4970", "18225997659412373013e-4970", "1e-4951",
+        "1e4932", "2e4932"}) {
+    const std::string field(text);
+    const std::size_t e = field.find('e');
+    std::string digits = field.substr(0, e);
+    std::int64_t exponent = std::stoll(field.substr(e + 1));
+    while (digits.size() > 19) {
+      digits.pop_back();
+      ++exponent;
+    }
+    const std::string kept = digits + "e" + std::to_string(exponent);
+    EXPECT_EQ(nearest_extended(std::stoull(digits), exponent), std::strtold(kept.c_str(), nullptr)) << kept;
+  }
+}
+
 // The one-pass reading of a plain number at the front of a text: how far it
 // reads and the value, or 0 where it leaves the field to the conversion
 // above. Its agreement with that conversion is checked on seeded fields in
@@ -279,11 +322,21 @@ TEST(PlainNumber, PrefixAndValue) {
       // 2^-63.8 above the midpoint of two doubles that round to different
       // floats: the bounds straddle it.
       {"6.31088912255905646e-30 ", 0, 0.0f},
-      {"999999999999999999e-65 ", 22, 0.0f},  // the lowest exponent the bounds take
-      {"1e-66 ", 0, 0.0f},                    // beyond them
+      {"999999999999999999e-65 ", 22, 0.0f},   // the lowest exponent the bounds take
+      {"1e-66 ", 5, 0.0f},                     // beyond them: zero, whatever the digits
+      {"-999999999999999999e-84 ", 23, 0.0f},  // the same, 10^-66 at most: +0
       {"1e ", 0, 0.0f},
       {"e5 ", 2, 0.0f},
-      {"1E12345 ", 0, 0.0f},  // more exponent digits than it reads
+      // Exponents of any length, held at the saturation while they are read.
+      {"1.5E-00003 ", 10, 0.0015f},
+      {"1.234567E+00012 ", 15, 1.234567E+12f},
+      {"1E12345 ", 0, 0.0f},  // out of range: the conversion reports it
+      {"1E-12345 ", 8, 0.0f},
+      {"1e-99999999999999999999 ", 23, 0.0f},
+      {"1e-4294967296 ", 13, 0.0f},  // 2^32: an exponent held in 32 bits without the hold is 0
+      {"1e+4294967297 ", 0, 0.0f},
+      {"1e+0000000000000000000038 ", 25, 1e38f},
+      {"1e+00039 ", 0, 0.0f},
       {"1e39 ", 0, 0.0f},     // beyond the float range: the conversion reports it
       {"1e-40 ", 5, 1e-40f},  // a subnormal float
       {", ", 0, 0.0f},

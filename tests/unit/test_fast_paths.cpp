@@ -763,6 +763,46 @@ TEST(FastPaths, PlainNumbersConvertLikeTheFieldConversion) {
   }
 }
 
+TEST(FastPaths, PlainNumbersWithLongExponentsAndMantissas) {
+  // Around every threshold (the exact powers at 10^+-27, the float's range
+  // at 10^38 and 10^-45, the bounded exponents at 10^-65, the double's and
+  // the extended range), with exponents written in five and more digits,
+  // and mantissas of up to 132 characters whose digits beyond the 18th must
+  // not count (a tie among the kept ones included): wherever
+  // convert_plain_number reads a number it is the field conversion's.
+  Seeded random(34);
+  static constexpr int THRESHOLDS[] = {-4951, -4932, -324, -308, -66, -65, -64, -63, -46, -45,  -38,
+                                       -28,   -27,   27,   28,   37,  38,  39,  308, 309, 4932, 4933};
+  int read = 0;
+  for (int round = 0; round < 60000; ++round) {
+    std::string mantissa;
+    const int digits = 1 + random.below(random.below(4) == 0 ? 131 : 19);
+    for (int k = 0; k < digits; ++k)
+      mantissa += static_cast<char>('0' + (k == 0 ? 1 + random.below(9) : random.below(10)));
+    if (random.below(3) == 0) mantissa.insert(static_cast<std::size_t>(random.below(digits + 1)), 1, '.');
+    if (random.below(8) == 0) {
+      // 1.00000005960464477539... is the midpoint of 1.0f and the next float.
+      mantissa = "100000005960464477" + std::string(static_cast<std::size_t>(random.below(100)), '0');
+      mantissa += random.below(2) == 0 ? "1" : "";
+    }
+    const int exponent = THRESHOLDS[random.below(22)] + random.below(7) - 3 - (digits - 1);
+    char text[200];
+    std::snprintf(text, sizeof text, "%s%se%c%0*d ", random.below(2) == 0 ? "-" : "", mantissa.c_str(),
+                  exponent < 0 ? '-' : '+', 5 + random.below(3), exponent < 0 ? -exponent : exponent);
+    float value = UNTOUCHED;
+    const std::size_t length = convert_plain_number(text, value);
+    if (length == 0) {
+      ASSERT_EQ(bits(value), bits(UNTOUCHED)) << text;
+      continue;
+    }
+    ++read;
+    const SingleConversion conversion = convert_to_single(std::string_view(text).substr(0, length));
+    ASSERT_EQ(conversion.status, SingleConversion::Status::converted) << text;
+    ASSERT_EQ(bits(value), bits(conversion.value)) << text;
+  }
+  EXPECT_GT(read, 30000);
+}
+
 // Holds the text in memory in pieces of piece_size bytes, as a file's
 // buffer does: the bytes of a piece are shown only once the reader has
 // reached it. Counts the bytes taken several at once.
@@ -827,8 +867,10 @@ ReadOutcome read_through(ByteInput& input) {
 
 // Reads text both ways, taking several bytes at once wherever the reader
 // can and one at a time only, and compares every item, the point count, the
-// fault and how far each read. Returns the bytes taken several at once.
-std::size_t expect_same_read(std::string_view text, std::size_t piece_size, const std::string& what) {
+// fault and how far each read. Returns the bytes taken several at once
+// (and adds the bytes read in all to read, when given).
+std::size_t expect_same_read(std::string_view text, std::size_t piece_size, const std::string& what,
+                             std::size_t* read = nullptr) {
   PieceInput pieces(text, piece_size);
   ByteByByteInput bytes(text);
   const ReadOutcome fast = read_through(pieces);
@@ -837,6 +879,7 @@ std::size_t expect_same_read(std::string_view text, std::size_t piece_size, cons
   EXPECT_EQ(fast.code, reference.code) << what;
   EXPECT_EQ(fast.point_count, reference.point_count) << what;
   EXPECT_EQ(pieces.position(), bytes.position()) << what << ": read up to a different byte";
+  if (read != nullptr) *read += bytes.position();
   for (int i = 1; i <= MAX_POINTS; ++i) {
     EXPECT_EQ(bits(fast.t(i)), bits(reference.t(i))) << what << ", t " << i;
     EXPECT_EQ(bits(fast.x(i)), bits(reference.x(i))) << what << ", x " << i;
@@ -903,6 +946,115 @@ TEST(FastPaths, ReadSeriesRepeatCountsAndBlankRuns) {
   EXPECT_GT(taken, 100000u) << "the several-at-once path was hardly taken";
 }
 
+// The reader's longer layouts as units that repeat: runs of blanks, tabs
+// and empty lines, a comma between blanks, nulls, parentheses, repeat counts
+// in other bases, exponents of five and more digits, fields of 132
+// characters (and one beyond), lone CRs and LFs.
+std::string long_field(Seeded& random, std::size_t width) {
+  std::string field = random.below(2) == 0 ? "-" : "";
+  field += static_cast<char>('1' + random.below(9));
+  field += '.';
+  while (field.size() < width) field += static_cast<char>('0' + random.below(10));
+  return field;
+}
+
+std::string layout_unit(Seeded& random, int kind) {
+  const std::string a = printed_float(random), b = printed_float(random);
+  switch (kind) {
+    case 0:
+      return a + std::string(static_cast<std::size_t>(1 + random.below(700)), ' ') + b + "\r\n";
+    case 1:
+      return a + std::string(static_cast<std::size_t>(1 + random.below(700)), '\t') + b + "\r\n";
+    case 2: {
+      std::string lines;
+      for (int n = random.below(320); n >= 0; --n) lines += random.below(30) == 0 ? " \r\n" : "\r\n";
+      return a + " " + b + lines;
+    }
+    case 3:
+      return a + " , " + b + (random.below(4) == 0 ? " ,, " : " ,\r\n");
+    case 4:
+      return "(" + a + ") (" + std::string(static_cast<std::size_t>(random.below(3)), ' ') + b + ")" +
+             (random.below(6) == 0
+                  ? "( " + a + std::string(static_cast<std::size_t>(random.below(600)), ' ') + ")"
+                  : "") +
+             "\r\n";
+    case 5: {
+      static constexpr std::string_view COUNTS[] = {"36#1*", "2#11*", "#A*",  "16#a*", "+3#2*",
+                                                    "37#1*", "36#*",  "1#1*", "3#3*",  "10#00002*"};
+      return std::string(COUNTS[static_cast<std::size_t>(random.below(10))]) + a + " 36#1*" + b + "\r\n";
+    }
+    case 6: {
+      // Exponents of five digits and more, some beyond every range.
+      char text[80];
+      const int exponent = random.below(3) == 0 ? random.below(200) - 100 : random.below(20) - 10;
+      const int digits = 5 + random.below(random.below(4) == 0 ? 30 : 2);
+      std::snprintf(text, sizeof text, "%c%s%c%0*d", "EeDd"[random.below(4)], "", exponent < 0 ? '-' : '+',
+                    digits, exponent < 0 ? -exponent : exponent);
+      std::string mantissa = a.substr(0, a.find_first_of("eE"));
+      if (random.below(10) == 0) mantissa = std::string(1, static_cast<char>('1' + random.below(9)));
+      return mantissa + text + " " + b + "\r\n";
+    }
+    case 7: {
+      const std::size_t width = random.below(8) == 0 ? 133 : 132 - static_cast<std::size_t>(random.below(3));
+      return long_field(random, width) + " " + long_field(random, 132) + "\r\n";
+    }
+    default: {
+      static constexpr std::string_view ODD[] = {"\r",  "\n", "\r\r\n", "/",    "\x1a",
+                                                 "'q'", "*",  "3* ",    "(1 2)"};
+      return a + std::string(ODD[static_cast<std::size_t>(random.below(9))]) + b + "\r\n";
+    }
+  }
+}
+
+TEST(FastPaths, ReadSeriesLongerLayouts) {
+  // Texts of the longer layouts, mixed and through pieces of any size: the
+  // same items, point count, fault and last byte read as the character path.
+  Seeded random(32);
+  std::size_t taken = 0, bytes = 0;
+  for (int round = 0; round < 1500; ++round) {
+    std::string text;
+    const int kind = random.below(8);
+    for (int unit = 0, units = 1 + random.below(60); unit < units; ++unit)
+      text += layout_unit(random, random.below(5) == 0 ? random.below(9) : kind);
+    const std::size_t piece = round % 2 == 0 ? 512 : static_cast<std::size_t>(1 + random.below(700));
+    taken += expect_same_read(
+        text, piece, "round " + std::to_string(round) + ", pieces of " + std::to_string(piece), &bytes);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(taken, bytes * 9 / 10) << "the several-at-once path was hardly taken: " << taken << " of "
+                                   << bytes;
+}
+
+TEST(FastPaths, ReadSeriesStraddlesAtEveryOffset) {
+  // One unit of each layout repeated past a buffer, behind 0 to its length
+  // blanks: every byte of the unit comes to lie at the end of a 512-byte
+  // piece, the line end's CR and LF cut apart among them.
+  Seeded random(33);
+  for (int kind = 0; kind < 9; ++kind) {
+    const std::string unit =
+        layout_unit(random, kind == 0 || kind == 1 || kind == 2 ? 8 : kind).substr(0, 300);
+    std::string body;
+    while (body.size() < 1100) body += unit;
+    for (std::size_t shift = 0; shift <= unit.size(); ++shift) {
+      const std::string text = std::string(shift, ' ') + body;
+      expect_same_read(text, FILE_BUFFER_SIZE, "unit " + unit + ", shift " + std::to_string(shift));
+      if (HasFailure()) return;
+    }
+  }
+  // Runs of blanks, tabs and empty lines across the boundary, ended at every
+  // offset.
+  for (const std::string_view run : {" ", "\t", "\r\n", " \t", ",", " ,"}) {
+    for (std::size_t length = 490; length <= 540; ++length) {
+      std::string text = "1.5";
+      while (text.size() < length) text += run;
+      text += "2.5 (3) 36#1*4 ";
+      expect_same_read(text, FILE_BUFFER_SIZE,
+                       "run of '" + std::string(run) + "' to " + std::to_string(length));
+      if (HasFailure()) return;
+    }
+  }
+}
+
 TEST(FastPaths, ReadSeriesExamples) {
   // The example series and the adversarial ones written in the longer forms
   // (%.18e below 1e-10, repeat counts, the minus rule's exponents) through
@@ -911,7 +1063,12 @@ TEST(FastPaths, ReadSeriesExamples) {
   for (const char* name :
        {"examples/worst_case_512.dat", "examples/noisy_dip_ties_512.dat", "examples/nine_pairs.dat",
         "tests/adversarial/tiny_dip_e18.dat", "tests/adversarial/tiny_dip_repeat.dat",
-        "tests/adversarial/tiny_dip_minus_exp.dat"}) {
+        "tests/adversarial/tiny_dip_minus_exp.dat", "tests/adversarial/blank_runs_600.dat",
+        "tests/adversarial/tab_runs_600.dat", "tests/adversarial/empty_lines_300.dat",
+        "tests/adversarial/exponent_5_digits.dat", "tests/adversarial/tiny_exponent_5.dat",
+        "tests/adversarial/digits_132.dat", "tests/adversarial/parentheses.dat",
+        "tests/adversarial/parentheses_blanks.dat", "tests/adversarial/comma_blanks.dat",
+        "tests/adversarial/base_36_repeat.dat"}) {
     std::FILE* file = std::fopen((std::string(KAV_SOURCE_DIR) + "/" + name).c_str(), "rb");
     ASSERT_NE(file, nullptr) << name;
     std::string text;
