@@ -113,7 +113,7 @@ bool take_folder_for_cleaning(const struct stat& folder_info) {
   return true;
 }
 
-constexpr std::string_view TEMPORARY_MARK = ".tmp-";
+constexpr std::string_view TEMPORARY_MARK = ".kav-tmp-";
 constexpr int SUFFIX_RANDOM_LENGTH = 6;
 // The part of the file's name kept in the temporary name, well inside a
 // directory entry's 255 bytes.
@@ -235,7 +235,7 @@ void make_temporary_name(std::string_view name, char* out) {
 }
 
 bool is_temporary_name(std::string_view entry, long& pid) {
-  // ".", a name of 1 to 200 bytes, ".tmp-", a process id (1 to the kernel's
+  // ".", a name of 1 to 200 bytes, ".kav-tmp-", a process id (1 to the kernel's
   // largest, without leading zeros), "-", six letters or digits.
   constexpr std::size_t LONGEST_PID = 7;  // PID_MAX_LIMIT, 4194304
   constexpr long PID_LIMIT = 4194304;

@@ -9,7 +9,7 @@
 // the process ignores stays ignored, and one it handles itself stays its own.
 //
 // SIGKILL cannot be caught, and a machine can lose its power: the temporary
-// names carry the writer's process id (".NAME.tmp-PID-XXXXXX"), and the first
+// names carry the writer's process id (".NAME.kav-tmp-PID-XXXXXX"), and the first
 // file written into a folder removes the temporaries there that processes no
 // longer running left behind, once they have not been written for an hour.
 // (A process id names no process of another PID namespace, such as a
@@ -66,7 +66,7 @@ void remove_remembered_temporary_files();
 
 // Writes the name of a new temporary file for `name` into `out` (at most
 // TEMPORARY_NAME_CAPACITY bytes with its '\0'): a point, the name (its first
-// 200 bytes), ".tmp-", this process's id, "-" and six random letters or
+// 200 bytes), ".kav-tmp-", this process's id, "-" and six random letters or
 // digits.
 void make_temporary_name(std::string_view name, char* out);
 

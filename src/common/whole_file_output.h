@@ -13,7 +13,7 @@
 // Where the name leads:
 //   no file yet, or a regular file
 //       The bytes go into a new temporary file in the same folder
-//       (".NAME.tmp-PID-XXXXXX", created exclusively, never through a link;
+//       (".NAME.kav-tmp-PID-XXXXXX", created exclusively, never through a link;
 //       see temporary_files.h). On commit() it is flushed to disk, given the
 //       old file's permission bits (and owner, where the user may) or the
 //       usual creation mode under the umask, closed, checked once more

@@ -201,7 +201,7 @@ def case_mixed():
                     fail("%s: report %s differs from --jobs 1" % (" ".join(jobs), path))
     if out_one.count(b"\n") != 1 + len(many):
         fail("%d lines for %d series" % (out_one.count(b"\n"), len(many)))
-    leftovers = [n for n in os.listdir(".") if ".tmp" in n]
+    leftovers = [n for n in os.listdir(".") if ".kav-tmp" in n]
     if leftovers:
         fail("temporary files left: %r" % leftovers)
     if err:
@@ -375,8 +375,8 @@ def case_reports():
     if batch.wait() != -signal.SIGTERM:
         fail("the batch was not ended by SIGTERM (exit status %d)" % batch.returncode)
     names = os.listdir("many")
-    if [n for n in names if ".tmp" in n]:
-        fail("SIGTERM left temporary files: %r" % [n for n in names if ".tmp" in n][:5])
+    if [n for n in names if ".kav-tmp" in n]:
+        fail("SIGTERM left temporary files: %r" % [n for n in names if ".kav-tmp" in n][:5])
     kav_run("many/s0.dat", "whole.rep")
     whole = open("whole.rep", "rb").read()
     broken = [n for n in names if n.endswith(".rep") and open("many/" + n, "rb").read() != whole]

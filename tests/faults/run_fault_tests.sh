@@ -406,7 +406,7 @@ case_interrupted_report() {
       continue
     fi
     during=$(names_in "$dir" | tr '\n' ' ')
-    [[ "$during" == *".nine.rep.tmp"* ]] || fail "no temporary file while writing: $during"
+    [[ "$during" == *".nine.rep.kav-tmp"* ]] || fail "no temporary file while writing: $during"
     kill -"$signal" "$pid"
     kill -CONT "$pid"
     wait "$pid"

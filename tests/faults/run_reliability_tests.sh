@@ -155,7 +155,7 @@ case_planted_paths() {
         [ "$status" = 0 ] || fail "exit status $status: $out"
         [ "$(fingerprint "$output")" != "$before" ] || fail "not written"
       fi
-      [ -z "$(ls -A sticky sticky_of_nobody open group_sticky private | grep '\.tmp-')" ] ||
+      [ -z "$(ls -A sticky sticky_of_nobody open group_sticky private | grep '\.kav-tmp-')" ] ||
         fail "a temporary file is left"
     done
   done
@@ -216,7 +216,7 @@ case_descriptor_links() {
   printf 't,x\n1,5\n2,3\n3,1\n' >t.csv
   out=$("$build/kav-import" t.csv /dev/stdout 2>/dev/null | cat)
   [ "$out" = $'1 5\r\n2 3\r\n3 1\r' ] || fail "not the series alone in the pipe: $(printf '%s' "$out" | cat -A)"
-  [ -z "$(ls -A | grep '\.tmp-')" ] || fail "a temporary file is left"
+  [ -z "$(ls -A | grep '\.kav-tmp-')" ] || fail "a temporary file is left"
 }
 
 # ---------------------------------------------------------------------------
@@ -312,7 +312,7 @@ case_widened_signals() {
       wait "$pid" 2>/dev/null
       continue
     fi
-    ls -A "$dir" | grep -q '^\.nine\.rep\.tmp-' || fail "no temporary while writing: $(ls -A "$dir")"
+    ls -A "$dir" | grep -q '^\.nine\.rep\.kav-tmp-' || fail "no temporary while writing: $(ls -A "$dir")"
     kill -"$signal" "$pid"
     kill -CONT "$pid"
     wait "$pid"
@@ -343,9 +343,9 @@ case_widened_signals() {
   done
   kill -KILL "$pid"
   wait "$pid" 2>/dev/null
-  ls -A "$dir" | grep -q '^\.nine\.rep\.tmp-' || fail "no temporary after SIGKILL: $(ls -A "$dir" | tr '\n' ' ')"
+  ls -A "$dir" | grep -q '^\.nine\.rep\.kav-tmp-' || fail "no temporary after SIGKILL: $(ls -A "$dir" | tr '\n' ' ')"
   # The sweep takes temporaries unwritten for an hour: this one is made as old.
-  touch -d '2 hours ago' "$dir"/.nine.rep.tmp-*
+  touch -d '2 hours ago' "$dir"/.nine.rep.kav-tmp-*
   (cd "$dir" && printf 'nine.dat\nother.rep\n' | "$build/kav" >/dev/null 2>&1) || fail "the next run failed"
   [ "$(ls -A "$dir" | tr '\n' ' ')" = "nine.dat other.rep " ] || fail "left: $(ls -A "$dir" | tr '\n' ' ')"
 }
@@ -372,31 +372,32 @@ case_stale_temporaries() {
   local program line name age outcome
   local rows=(
     # name                                age (minutes)  outcome
-    ".nine.rep.tmp-$gone-abcDEF           65             removed"
-    ".other.svg.tmp-$gone-123456          65             removed"
-    ".nine.rep.tmp-$gone-abcDEG           55             kept"
-    ".thesis.tmp-$gone-backup             0              kept"
-    ".nine.rep.tmp-$alive-abcDEF          65             kept"
+    ".nine.rep.kav-tmp-$gone-abcDEF           65             removed"
+    ".other.svg.kav-tmp-$gone-123456          65             removed"
+    ".nine.rep.kav-tmp-$gone-abcDEG           55             kept"
+    ".thesis.kav-tmp-$gone-backup             0              kept"
+    ".thesis.tmp-$gone-backup                 65             kept"
+    ".nine.rep.kav-tmp-$alive-abcDEF          65             kept"
     ".nine.rep.tmpx-$gone-abcDEF          65             kept"
-    ".nine.rep.tmp-$gone-abcDE            65             kept"
-    ".nine.rep.tmp-0$gone-abcDEF          65             kept"
-    ".nine.rep.tmp-99999999-abcDEF        65             kept"
-    ".$longest_name.tmp-$gone-abcDEF      65             removed"
-    ".$long_name.tmp-$gone-abcDEF         65             kept"
+    ".nine.rep.kav-tmp-$gone-abcDE            65             kept"
+    ".nine.rep.kav-tmp-0$gone-abcDEF          65             kept"
+    ".nine.rep.kav-tmp-99999999-abcDEF        65             kept"
+    ".$longest_name.kav-tmp-$gone-abcDEF      65             removed"
+    ".$long_name.kav-tmp-$gone-abcDEF         65             kept"
   )
   local another_user=no
   [ "$(id -u)" = 0 ] && setpriv --reuid=nobody --regid=nogroup --clear-groups true 2>/dev/null && another_user=yes
   for program in kav kav-plot kav-import kav-batch; do
-    rm -f .*.tmp* ./*.rep ./*.svg ./*.out
+    rm -f .*tmp* ./*.rep ./*.svg ./*.out
     for line in "${rows[@]}"; do
       read -r name age outcome <<<"$line"
       printf x >"$name"
       touch -d "$age minutes ago" "$name"
     done
     if [ $another_user = yes ]; then
-      printf x >".mine.tmp-$gone-zzzzzz"
-      touch -d "65 minutes ago" ".mine.tmp-$gone-zzzzzz"
-      chown nobody ".mine.tmp-$gone-zzzzzz"         # another user's: kept
+      printf x >".mine.kav-tmp-$gone-zzzzzz"
+      touch -d "65 minutes ago" ".mine.kav-tmp-$gone-zzzzzz"
+      chown nobody ".mine.kav-tmp-$gone-zzzzzz"         # another user's: kept
     fi
     row=$program
     case $program in
@@ -417,7 +418,7 @@ case_stale_temporaries() {
       fi
     done
     row="$program another user's"
-    [ $another_user = no ] || [ -e ".mine.tmp-$gone-zzzzzz" ] || fail "removed"
+    [ $another_user = no ] || [ -e ".mine.kav-tmp-$gone-zzzzzz" ] || fail "removed"
   done
 }
 
@@ -493,8 +494,8 @@ case_every_call_fails() {
             ($call = newfstatat && "$line" != *AT_EMPTY_PATH*) ]]; then
             [ "$status" = 0 ] && [ $content = new ] || fail "not resumed: status $status, the file $content: $(head -c 300 run.out)"
           fi
-          [ -z "$(ls -A | grep '\.tmp-')" ] || fail "a temporary is left"
-          rm -f .*.tmp-*
+          [ -z "$(ls -A | grep '\.kav-tmp-')" ] || fail "a temporary is left"
+          rm -f .*.kav-tmp-*
         done
       done < <(grep "^$call(" "calls.$program")
     done
@@ -625,7 +626,7 @@ case_batch_interrupted_rows() {
       local names
       names=$(tail -n +2 table.tsv | cut -f1 | tr '\n' ' ')
       [ "$names" = "$expected " ] || fail "rows '$names', expected '$expected '"
-      [ -z "$(ls -A | grep '\.tmp-')" ] || fail "a temporary file is left"
+      [ -z "$(ls -A | grep '\.kav-tmp-')" ] || fail "a temporary file is left"
     done
   done
 }

@@ -82,7 +82,7 @@ refuse() {
   [ $status = 1 ] || fail "$name: exit status $status, expected 1"
   [ "$said" = "$expected" ] || fail "$name: said [$said], expected [$expected]"
   [ ! -e "$series" ] || fail "$name: $series written"
-  ! ls -a | grep -q '\.tmp' || fail "$name: a temporary file is left"
+  ! ls -a | grep -q '\.kav-tmp' || fail "$name: a temporary file is left"
 }
 
 shift_note='kav would read no value there and pair every later value wrongly (--drop-missing drops the row)'

@@ -64,7 +64,7 @@ if [ -n "$docs_dir" ]; then
   [ $docs_count -gt 0 ] || fail "no pictures of the examples in $docs_dir"
 fi
 
-leftovers=$(find "$work" -name '*.tmp*')
+leftovers=$(find "$work" -name '*.kav-tmp*')
 [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
 
 [ $failed = 0 ] || exit 1

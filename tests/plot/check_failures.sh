@@ -154,6 +154,6 @@ for arguments in "" "good.dat one.svg two.svg" "-x good.dat"; do
 done
 [ -e good.svg ] && fail "a usage error drew good.svg"
 
-leftovers=$(find . -name '*.tmp*')
+leftovers=$(find . -name '*.kav-tmp*')
 [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
 exit $failed
