@@ -23,7 +23,7 @@ case "$mode" in
   test) level=2 ;;
   ci) level=3 ;;
   list) level=0 ;;
-  -h | --help) sed -n '5,11p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h | --help) sed -n '/^# Usage:/,/^#$/{/^#$/d;s/^# \{0,1\}//p}' "${BASH_SOURCE[0]}"; exit 0 ;;
   *) echo "install_prerequisites: unknown mode '$mode' (run, test, ci or list)" >&2; exit 2 ;;
 esac
 
