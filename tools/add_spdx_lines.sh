@@ -74,7 +74,7 @@ lines_kept_first() {
 
 missing=0
 while IFS= read -r file; do
-  [ -f "$file" ] && [ ! -L "$file" ] || continue
+  if [ ! -f "$file" ] || [ -L "$file" ]; then continue; fi
   comment=$(comment_for "$file")
   [ -n "$comment" ] || continue
   if head -n "$top_lines" "$file" | grep -qF "$line"; then continue; fi
