@@ -56,10 +56,11 @@ install(CODE "
 if(TARGET kav_python)
   # The folder of the prefix where the interpreter's default scheme puts
   # modules: lib/python3.X/dist-packages for Debian's Python (on its path for
-  # the prefix /usr/local), lib/python3.X/site-packages elsewhere; and, for
-  # Debian's Python and the prefix /usr (its packages' prefix), the folder of
-  # its system scheme, lib/python3/dist-packages, the one of the two on its
-  # path there.
+  # the prefix /usr/local), lib/python3.X/site-packages elsewhere. For
+  # Debian's Python and the prefix /usr (its own packages', the Debian
+  # package's) the folder of its system scheme instead,
+  # lib/python3/dist-packages: /usr/lib/python3.X/dist-packages is not on its
+  # path.
   execute_process(COMMAND ${KAV_PYTHON_EXECUTABLE} -c
     "import sysconfig; p = sysconfig.get_path('platlib', vars={'platbase': '@', 'base': '@'}); print(p.replace('@/local/', '').replace('@/', ''))"
     OUTPUT_VARIABLE KAV_PYTHON_SITE OUTPUT_STRIP_TRAILING_WHITESPACE)
