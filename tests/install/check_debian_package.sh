@@ -53,7 +53,11 @@ rm -f "$shared"/kav_*.deb
 (cd "$shared" && cpack -G DEB) >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
 package=$shared/kav_${version}_amd64.deb
 [ -f "$package" ] || { echo "FAIL: cpack made no $(basename "$package")"; ls "$shared"/*.deb; exit 1; }
-dpkg-deb --field "$package" Depends Recommends
+dpkg-deb --field "$package" Depends Recommends | tee "$work/fields.txt"
+# The libraries found by dpkg-shlibdeps, and the Python part's own.
+for needed in 'libstdc++6 ' 'python3 (>= ' 'python3-numpy' 'Recommends: man-db'; do
+  grep -qF "$needed" "$work/fields.txt" || fail "the package does not declare $needed"
+done
 contents=$(dpkg-deb --contents "$package" | awk '{print $6}')
 for file in bin/kav bin/kav-plot bin/kav-import bin/kav-batch share/man/man1/kav.1 share/man/man1/kav-plot.1 \
   share/man/man1/kav-import.1 share/man/man1/kav-batch.1 include/kav/kav.h include/kav/assessment.h lib/libkav.a \
@@ -120,7 +124,8 @@ fi
 rm -rf "$root"
 mkdir -p "$root"
 tar -C "$root" -xzf "$base"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The host's name servers, where it names any.
+cp -L /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 cp "$package" "$root/tmp/"
 cp "$source_dir/examples/nine_pairs.dat" "$root/tmp/"
 bash "$source_dir/tests/consumer/readme_example.sh" "$source_dir/README.md" "Use from C++" cmake >"$root/tmp/CMakeLists.txt"
