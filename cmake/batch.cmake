@@ -12,7 +12,7 @@ target_link_libraries(kav_batch_library PUBLIC kav_library Threads::Threads)
 add_executable(kav-batch ${PROJECT_SOURCE_DIR}/src/batch/main.cpp)
 target_link_libraries(kav-batch PRIVATE kav_batch_library)
 target_compile_definitions(kav-batch PRIVATE KAV_VERSION="${PROJECT_VERSION}")
-if(NOT KAV_SANITIZE AND NOT KAV_FUZZ)
+if(KAV_STATIC AND NOT KAV_SANITIZE AND NOT KAV_FUZZ)
   target_link_options(kav-batch PRIVATE -static-libstdc++ -static-libgcc)
 endif()
 

@@ -2,8 +2,9 @@
 # the example series that the manual pages use (PREFIX/share/kav/examples);
 # the library (header kav/kav.h, libkav.a, a CMake package configuration for
 # find_package(kav CONFIG) with the target kav::kav, and kav.pc for
-# pkg-config); and the Python package where it is built, in the folder of
-# PREFIX that the Python it was built for searches.
+# pkg-config); the Python package where it is built, in the folder of
+# PREFIX that the Python it was built for searches; and the licence,
+# PREFIX/share/doc/kav/copyright.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -11,6 +12,7 @@ install(TARGETS kav kav-plot kav-import RUNTIME DESTINATION ${CMAKE_INSTALL_BIND
 install(FILES ${PROJECT_SOURCE_DIR}/man/kav.1 ${PROJECT_SOURCE_DIR}/man/kav-plot.1
   ${PROJECT_SOURCE_DIR}/man/kav-import.1
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 file(GLOB KAV_EXAMPLES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.dat)
 install(FILES ${KAV_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kav/examples)
 
@@ -33,7 +35,10 @@ file(WRITE ${PROJECT_BINARY_DIR}/kav.pc.in
   "Description: KAV's analysis of a sampled signal's minimum, as a C++20 library\n"
   "Version: @PROJECT_VERSION@\n"
   "Cflags: -I\${includedir}\n"
-  "Libs: -L\${libdir} -lkav\n")
+  "Libs: -L\${libdir} -lkav\n"
+  # What libkav.a takes from beyond the C and C++ runtimes: the maths library
+  # and threads (std::call_once, std::mutex).
+  "Libs.private: -lm -pthread\n")
 # The prefix is the one given to cmake --install. Each prefix gets a kav.pc
 # of its own in the build folder, so that installs into several prefixes at
 # once (as the install tests do) never write the same file.
@@ -51,15 +56,38 @@ install(CODE "
 if(TARGET kav_python)
   # The folder of the prefix where the interpreter's default scheme puts
   # modules: lib/python3.X/dist-packages for Debian's Python (on its path for
-  # the prefix /usr/local), lib/python3.X/site-packages elsewhere.
+  # the prefix /usr/local), lib/python3.X/site-packages elsewhere. For
+  # Debian's Python and the prefix /usr (its own packages', the Debian
+  # package's) the folder of its system scheme instead,
+  # lib/python3/dist-packages: /usr/lib/python3.X/dist-packages is not on its
+  # path.
   execute_process(COMMAND ${KAV_PYTHON_EXECUTABLE} -c
     "import sysconfig; p = sysconfig.get_path('platlib', vars={'platbase': '@', 'base': '@'}); print(p.replace('@/local/', '').replace('@/', ''))"
     OUTPUT_VARIABLE KAV_PYTHON_SITE OUTPUT_STRIP_TRAILING_WHITESPACE)
-  set(KAV_PYTHON_INSTALL_DIR ${KAV_PYTHON_SITE} CACHE STRING "Where under the prefix the Python module goes")
+  execute_process(COMMAND ${KAV_PYTHON_EXECUTABLE} -c
+    "import sysconfig; s = 'deb_system'; print(sysconfig.get_path('platlib', s, vars={'platbase': '@'}).replace('@/', '') if s in sysconfig.get_scheme_names() else '')"
+    OUTPUT_VARIABLE KAV_PYTHON_SYSTEM_SITE OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(KAV_PYTHON_INSTALL_DIR "" CACHE STRING
+    "Where under the prefix the Python module goes (empty: the interpreter's folder for the prefix)")
+  # (A build folder configured before keeps the default folder in its cache.)
+  if(KAV_PYTHON_INSTALL_DIR STREQUAL "" OR KAV_PYTHON_INSTALL_DIR STREQUAL KAV_PYTHON_SITE)
+    set(KAV_PYTHON_PREFIX_DIR ${KAV_PYTHON_SITE})
+    set(KAV_PYTHON_SYSTEM_DIR_FOR_USR "${KAV_PYTHON_SYSTEM_SITE}")
+  else()
+    set(KAV_PYTHON_PREFIX_DIR ${KAV_PYTHON_INSTALL_DIR})
+    set(KAV_PYTHON_SYSTEM_DIR_FOR_USR "")
+  endif()
   # The package folder as the build makes it: the compiled module, the Python
-  # files, the stubs and py.typed.
-  install(DIRECTORY ${KAV_PYTHON_PACKAGE_DIR} DESTINATION ${KAV_PYTHON_INSTALL_DIR} USE_SOURCE_PERMISSIONS
-    PATTERN __pycache__ EXCLUDE)
+  # files, the stubs and py.typed; the folder chosen by the prefix given to
+  # cmake --install (or cpack's, /usr).
+  install(CODE "
+    set(kav_python_dir \"${KAV_PYTHON_PREFIX_DIR}\")
+    if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\" AND NOT \"${KAV_PYTHON_SYSTEM_DIR_FOR_USR}\" STREQUAL \"\")
+      set(kav_python_dir \"${KAV_PYTHON_SYSTEM_DIR_FOR_USR}\")
+    endif()
+    file(INSTALL \"${KAV_PYTHON_PACKAGE_DIR}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${kav_python_dir}\"
+      USE_SOURCE_PERMISSIONS PATTERN __pycache__ EXCLUDE)
+  ")
 endif()
 
 if(KAV_BUILD_TESTS)
@@ -67,7 +95,7 @@ if(KAV_BUILD_TESTS)
   add_test(NAME install.layout COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/check_install.sh ${PROJECT_BINARY_DIR})
   # The README's examples against an installed prefix.
   if(TARGET kav_python)
-    set(KAV_CONSUMER_PYTHON ${KAV_PYTHON_EXECUTABLE} ${KAV_PYTHON_INSTALL_DIR})
+    set(KAV_CONSUMER_PYTHON ${KAV_PYTHON_EXECUTABLE} ${KAV_PYTHON_PREFIX_DIR})
   endif()
   add_test(NAME install.readme_examples
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/consumer/check_consumer.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}

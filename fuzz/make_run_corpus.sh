@@ -11,7 +11,7 @@
 # Usage: bash fuzz/make_run_corpus.sh      (replaces the folder's contents)
 set -euo pipefail
 # --help: the comment above, without its "#".
-case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
+case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/SPDX-License-Identifier/d;/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 corpus="$repo/fuzz/corpus/run"
 rm -rf "$corpus"

@@ -26,7 +26,7 @@ build_dir="${repo_root}/build-fuzz"
 
 # The usage lines of the comment above: on standard output for --help, else
 # on standard error with status 2.
-usage_text() { sed -n '5,9p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
+usage_text() { sed -n '/^# Usage:/,/^#$/{/^#$/d;s/^# \{0,1\}//p}' "${BASH_SOURCE[0]}"; }
 usage() {
   usage_text >&2
   exit 2

@@ -7,7 +7,8 @@
 #   test  run, and what the test suite, the README's examples (the Python
 #         ones too) and the benchmark need
 #   ci    test, and the tools that .ci/run uses (clang, libFuzzer, valgrind,
-#         numpy, scipy and matplotlib for the accuracy study)
+#         numpy, scipy and matplotlib for the accuracy study, dpkg-dev and
+#         debootstrap for the Debian package)
 #   list  prints every prerequisite (mode, package, why), installs nothing
 #
 # The README's table of packages lists the same (a test holds it to that).
@@ -23,7 +24,7 @@ case "$mode" in
   test) level=2 ;;
   ci) level=3 ;;
   list) level=0 ;;
-  -h | --help) sed -n '5,11p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+  -h | --help) sed -n '/^# Usage:/,/^#$/{/^#$/d;s/^# \{0,1\}//p}' "${BASH_SOURCE[0]}"; exit 0 ;;
   *) echo "install_prerequisites: unknown mode '$mode' (run, test, ci or list)" >&2; exit 2 ;;
 esac
 
@@ -87,6 +88,8 @@ need 3 strace "checks which reports kav-batch flushes to disk and injects system
 need 3 python3-numpy "numpy for the accuracy study (tools/accuracy/study.py)" has_package python3-numpy
 need 3 python3-scipy "scipy's curve_fit, a peer in the accuracy study" has_package python3-scipy
 need 3 python3-matplotlib "the accuracy study's plots" has_package python3-matplotlib
+need 3 dpkg-dev "dpkg-shlibdeps, which gives the Debian package its library dependencies" has_command dpkg-shlibdeps
+need 3 debootstrap "the fresh Debian 12 that the Debian package is tested in" has_package debootstrap
 
 [ "$level" != 0 ] || exit 0
 if [ ${#missing[@]} -eq 0 ]; then

@@ -16,13 +16,7 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 # The first ```LANGUAGE block after the README heading "## SECTION".
-example() {
-  awk -v section="## $1" -v fence="\`\`\`$2" '
-    $0 == section { inside = 1; next }
-    inside && $0 == fence { copying = 1; next }
-    copying && $0 == "```" { exit }
-    copying { print }' "$source/README.md"
-}
+example() { bash "$source/tests/consumer/readme_example.sh" "$source/README.md" "$1" "$2"; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 mkdir -p "$prefix/consumer" "$prefix/run/examples"

@@ -2,8 +2,9 @@
 # pip and the package, as a user meets them, without a package index:
 # - a venv of Debian's Python (python3 -m venv --system-site-packages, so that
 #   Debian's numpy is seen): `pip install --no-build-isolation .`, then
-#   `import kav`, kav.__version__ (the project's version) and an analysis
-#   equal to the build folder's; the package carries py.typed and its stubs;
+#   `import kav`, kav.__version__ (the project's version), the licence in the
+#   installed metadata (MIT, with LICENSE) and an analysis equal to the build
+#   folder's; the package carries py.typed and its stubs;
 # - `pip wheel .` (with build isolation: the backend needs nothing from an
 #   index), and the wheel installed into a second venv with --no-index;
 # - every other python3 on PATH (a pyenv or conda interpreter), into a venv of
@@ -41,13 +42,17 @@ expected=$(PYTHONPATH="$built" /usr/bin/python3 "$work/probe.py" --analyse "$nin
 
 # check_install VENV LABEL [--analyse]: the venv's kav is the project's version, from the venv.
 check_install() {
-  local venv=$1 label=$2 got
+  local venv=$1 label=$2 got licence
   got=$(cd "$work" && "$venv/bin/python" "$work/probe.py" "${@:3}" "$nine" 2>&1) || { fail "$label: $got"; return; }
   [ "$(head -n 1 <<< "$got" | cut -d' ' -f1)" = "$version" ] || fail "$label: version '$got', not $version"
   case "$(head -n 1 <<< "$got" | cut -d' ' -f2)" in
     "$venv"/*) ;;
     *) fail "$label: kav imported from outside the venv: $got" ;;
   esac
+  # The licence in the installed metadata, and its text beside it.
+  licence=$(cd "$work" && "$venv/bin/python" -c 'import importlib.metadata as m; d = m.distribution("kav")
+print(d.metadata["License"], any(f.name == "LICENSE" for f in d.files))' 2>&1)
+  [ "$licence" = "MIT True" ] || fail "$label: the installed metadata gives the licence '$licence', not MIT with LICENSE"
   if [ "${3:-}" = --analyse ] && [ "$(tail -n 1 <<< "$got")" != "$expected" ]; then
     fail "$label: the analysis differs from the build folder's: $got"
   fi

@@ -34,6 +34,8 @@ except ImportError:  # before Python 3.11
     import tomli as tomllib
 
 NAME = "kav"
+# The licence text, which the wheel carries in its .dist-info folder.
+LICENSE = "LICENSE"
 
 
 def _root():
@@ -60,6 +62,13 @@ def _metadata():
     project = _pyproject()["project"]
     lines = ["Metadata-Version: 2.1", f"Name: {project['name']}", f"Version: {_version()}",
              f"Summary: {project['description']}", f"Requires-Python: {project['requires-python']}"]
+    license = project.get("license")
+    if license:
+        lines.append(f"License: {license['text'] if isinstance(license, dict) else license}")
+    lines += [f"Author: {author['name']}" for author in project.get("authors", []) if "name" in author]
+    lines += [f"Classifier: {classifier}" for classifier in project.get("classifiers", [])]
+    if (_root() / LICENSE).is_file():
+        lines.append(f"License-File: {LICENSE}")
     lines += [f"Requires-Dist: {requirement}" for requirement in project.get("dependencies", [])]
     for extra, requirements in project.get("optional-dependencies", {}).items():
         lines.append(f"Provides-Extra: {extra}")
@@ -166,6 +175,8 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
         if not any(name.startswith(f"{NAME}/_kav") for name in files):
             raise RuntimeError(f"the build made no compiled module in {package}")
         files[f"{_dist_info()}/METADATA"] = _metadata().encode("utf-8")
+        if (_root() / LICENSE).is_file():
+            files[f"{_dist_info()}/{LICENSE}"] = (_root() / LICENSE).read_bytes()
         files[f"{_dist_info()}/WHEEL"] = _wheel_file().encode("utf-8")
         name = f"{NAME}-{_version()}-{_tag()}.whl"
         _write_wheel(pathlib.Path(wheel_directory) / name, files)
