@@ -37,6 +37,14 @@
 namespace kav {
 namespace {
 
+// The decimal digits of a non-negative value, zeros in front to the width.
+std::string zero_padded(int value, int width) {
+  std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) < width)
+    digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+  return digits;
+}
+
 using namespace unit;
 
 using Seeded = support::SeededSequence;
@@ -786,9 +794,12 @@ TEST(FastPaths, PlainNumbersWithLongExponentsAndMantissas) {
       mantissa += random.below(2) == 0 ? "1" : "";
     }
     const int exponent = THRESHOLDS[random.below(22)] + random.below(7) - 3 - (digits - 1);
-    char text[200];
-    std::snprintf(text, sizeof text, "%s%se%c%0*d ", random.below(2) == 0 ? "-" : "", mantissa.c_str(),
-                  exponent < 0 ? '-' : '+', 5 + random.below(3), exponent < 0 ? -exponent : exponent);
+    const bool negative = random.below(2) == 0;
+    const int exponent_width = 5 + random.below(3);
+    const std::string written = std::string(negative ? "-" : "") + mantissa + "e" +
+                                (exponent < 0 ? '-' : '+') +
+                                zero_padded(exponent < 0 ? -exponent : exponent, exponent_width) + " ";
+    const char* text = written.c_str();
     float value = UNTOUCHED;
     const std::size_t length = convert_plain_number(text, value);
     if (length == 0) {
@@ -985,11 +996,11 @@ std::string layout_unit(Seeded& random, int kind) {
     }
     case 6: {
       // Exponents of five digits and more, some beyond every range.
-      char text[80];
       const int exponent = random.below(3) == 0 ? random.below(200) - 100 : random.below(20) - 10;
       const int digits = 5 + random.below(random.below(4) == 0 ? 30 : 2);
-      std::snprintf(text, sizeof text, "%c%s%c%0*d", "EeDd"[random.below(4)], "", exponent < 0 ? '-' : '+',
-                    digits, exponent < 0 ? -exponent : exponent);
+      const char letter = "EeDd"[random.below(4)];
+      const std::string text = std::string(1, letter) + (exponent < 0 ? '-' : '+') +
+                               zero_padded(exponent < 0 ? -exponent : exponent, digits);
       std::string mantissa = a.substr(0, a.find_first_of("eE"));
       if (random.below(10) == 0) mantissa = std::string(1, static_cast<char>('1' + random.below(9)));
       return mantissa + text + " " + b + "\r\n";
