@@ -86,7 +86,8 @@ std::string outcome(std::span<const float> t, std::span<const float> x, Workspac
     FileRecords records(report);
     write_report(records, analysis);
     text = std::string(report.text());
-    for (const Warning& warning : assessment::result_warnings(analysis).items()) {
+    const auto warnings = assessment::result_warnings(analysis);  // kept while its items are read
+    for (const Warning& warning : warnings.items()) {
       text.push_back(' ');
       text.append(warning.code);
     }
