@@ -30,7 +30,9 @@ int ReportFlush::flush_all() {
   const std::lock_guard lock(mutex_);
   int first_error = 0;
   for (int i = 0; i < count_; ++i) {
-    if (::syncfs(filesystems_[i].folder.get()) != 0 && first_error == 0) first_error = errno;
+    const int fd = filesystems_[i].folder.get();
+    const int error = retrying([&] { return ::syncfs(fd); });
+    if (error != 0 && first_error == 0) first_error = error;
   }
   if (beyond_capacity_) ::sync();
   return first_error;

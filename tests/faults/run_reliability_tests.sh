@@ -633,7 +633,8 @@ case_batch_interrupted_rows() {
 
 # ---------------------------------------------------------------------------
 # The new reports are flushed to disk once per filesystem at the end; a flush
-# that fails (injected by strace) is exit status 1 with a message.
+# that fails (injected by strace) is exit status 1 with a message, and one
+# interrupted by a signal (EINTR) is resumed.
 case_batch_flush_failure() {
   if ! command -v strace >/dev/null || ! strace -o /dev/null -e inject=syncfs:error=EIO true 2>/dev/null; then
     echo "SKIP: strace with fault injection is needed, Debian package strace"
@@ -647,6 +648,11 @@ case_batch_flush_failure() {
   status=$?
   [ "$status" = 1 ] || fail "exit status $status, expected 1"
   [[ "$out" == *"cannot flush the reports to disk: Input/output error"* ]] || fail "message: $out"
+  row="syncfs interrupted once"
+  rm -f a.rep
+  ASAN_OPTIONS=detect_leaks=0 strace -f -o /dev/null -e trace=syncfs -e inject=syncfs:error=EINTR:when=1 \
+    "$build/kav-batch" -q a.dat >/dev/null 2>&1 || fail "exit status $?: an interrupted flush is resumed"
+  [ -s a.rep ] || fail "no report"
   row="syncfs succeeds"
   rm -f a.rep
   "$build/kav-batch" -q a.dat >/dev/null || fail "exit status $?"
