@@ -78,7 +78,8 @@ std::string summary_text(const PyAnalysis& self) {
   return bytes.text();
 }
 
-std::unique_ptr<PyAnalysis> analyse(const py::object& t, const py::object& x, const py::object& t_offset) {
+std::unique_ptr<PyAnalysis> analyse(py::object t, py::object x, const py::object& t_offset) {
+  kav::python::pandas_as_numpy(t, x);
   kav::python::refuse_misread_values(t, "t");
   kav::python::refuse_misread_values(x, "x");
   kav::python::warn_of_precision(kav::python::inexact_integer(x, "x"), precision_warning_type);
@@ -110,7 +111,8 @@ py::tuple read_series(const py::object& path) {
 // that times that float32 cannot hold (Unix seconds) are still told apart;
 // the pairs come back as the caller gave them, only fewer.
 // margin comes as a double and is rounded here, in the modes of the analysis.
-py::tuple trim_to_dip(const py::object& t, const py::object& x, double given_margin) {
+py::tuple trim_to_dip(py::object t, py::object x, double given_margin) {
+  kav::python::pandas_as_numpy(t, x);
   const auto margin = static_cast<float>(given_margin);
   kav::python::refuse_misread_values(t, "t");
   kav::python::refuse_misread_values(x, "x");
@@ -145,7 +147,8 @@ py::tuple trim_to_dip(const py::object& t, const py::object& x, double given_mar
   return py::make_tuple(numpy.attr("asarray")(t)[keep], numpy.attr("asarray")(x)[keep]);
 }
 
-kav::BootstrapResult bootstrap(const py::object& t, const py::object& x, int replicates, std::uint64_t seed) {
+kav::BootstrapResult bootstrap(py::object t, py::object x, int replicates, std::uint64_t seed) {
+  kav::python::pandas_as_numpy(t, x);
   kav::python::refuse_misread_values(t, "t");
   kav::python::refuse_misread_values(x, "x");
   const std::vector<float> times = float32_values(t, "t");

@@ -85,8 +85,9 @@ std::vector<Job> jobs_of(const py::sequence& series, const py::object& names, co
       throw py::type_error(name + " is neither a path nor a pair (t, x)");
     }
     const auto pair = py::reinterpret_borrow<py::sequence>(item);
-    const py::object t = pair[0];
-    const py::object x = pair[1];
+    py::object t = pair[0];
+    py::object x = pair[1];
+    pandas_as_numpy(t, x, name);
     refuse_misread_values(t, (name + " t").c_str());
     refuse_misread_values(x, (name + " x").c_str());
     warn_of_precision(inexact_integer(x, (name + " x").c_str()), precision_warning);

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "array_checks.h"
 #include "common/floating_point_mode.h"
 #include "common/number_text.h"
+#include "python/python_inputs.h"
 
 namespace py = pybind11;
 
@@ -185,13 +187,18 @@ PreparedTimes prepare_times(const py::object& t, const py::object& t_offset, py:
     return prepared;
   }
 
-  const auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(t);
-  if (!array) throw py::value_error("t must be a sequence of numbers");
-  if (array.ndim() != 1) {
-    throw py::value_error("t must be one-dimensional, not of " + std::to_string(array.ndim()) +
-                          " dimensions");
+  // Durations (numpy timedelta64) are seconds, as date-times are.
+  std::optional<std::vector<double>> durations = timedelta_seconds(t);
+  if (!durations) {
+    const auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(t);
+    if (!array) throw py::value_error("t must be a sequence of numbers");
+    if (array.ndim() != 1) {
+      throw py::value_error("t must be one-dimensional, not of " + std::to_string(array.ndim()) +
+                            " dimensions");
+    }
+    durations.emplace(array.data(), array.data() + array.size());
   }
-  std::vector<double> values(array.data(), array.data() + array.size());
+  std::vector<double> values = std::move(*durations);
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (!std::isfinite(values[i]))
       throw py::value_error("t[" + std::to_string(i) + "] = " + shown(values[i]) + " is not a finite number");

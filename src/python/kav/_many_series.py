@@ -2,7 +2,7 @@
 
 import os
 
-from kav import _kav
+from kav import _kav, _pandas_inputs
 
 # kav-batch's columns, in its order, and the result each number column holds.
 COLUMNS = ("file", "status", "n", "t_opt", "variance_opt", "rms_opt", "entropy_opt", "noise_propagation", "snr",
@@ -52,21 +52,54 @@ def analyse_many(series, threads=None, *, group="series", t="t", x="x", t_offset
 
     Each Analysis keeps its arrays: about 24 KB for a series of 512 pairs."""
     if _is_data_frame(series):
-        for column in (group, t, x):
-            if column not in series.columns:
-                raise ValueError(f"the DataFrame has no column {column!r}")
-        keys, pairs = [], []
-        # Rows without a group value make a series of their own rather than vanish.
-        for key, rows in series.groupby(group, sort=False, dropna=False):
-            keys.append(key)
-            pairs.append((rows[t].to_numpy(), rows[x].to_numpy()))
-        results = _kav._analyse_many(pairs, threads, keys, t_offset)
-        for key, result in zip(keys, results):
-            result.source = key
-        return results
-    if isinstance(series, (str, bytes, os.PathLike)):
+        keys, pairs = _frame_series(series, group, t, x)
+    elif isinstance(series, dict):
+        keys = list(series)
+        pairs = [_labelled_series(value, t, x) for value in series.values()]
+    elif isinstance(series, (str, bytes, os.PathLike)):
         raise TypeError("analyse_many takes a sequence of series; for one file: kav.analyse(*kav.read_series(path))")
-    return _kav._analyse_many(list(series), threads, None, t_offset)
+    else:
+        return _kav._analyse_many(list(series), threads, None, t_offset)
+    results = _kav._analyse_many(pairs, threads, keys, t_offset)
+    for key, result in zip(keys, results):
+        result.source = key
+    return results
+
+
+# How series given as a DataFrame or a dict become the pairs the C++ code reads.
+
+def _frame_series(frame, group, t, x):
+    """The series of a DataFrame: one per value of the column `group`, in the
+    order of first appearance, each pair in the frame's order of rows. Rows
+    without a group value make a series of their own rather than vanish. One
+    stable sort of the rows by group, then views of its slices: a groupby per
+    series costs more than the analysis."""
+    import numpy as np
+    import pandas
+
+    for column in (group, t, x):
+        if column not in frame.columns:
+            raise ValueError(f"the DataFrame has no column {column!r}")
+    codes, keys = pandas.factorize(frame[group], sort=False, use_na_sentinel=False)
+    times = _pandas_inputs.column_values(frame[t], f"column {t!r}")
+    values = _pandas_inputs.column_values(frame[x], f"column {x!r}")
+    if len(codes) > 1 and np.any(codes[1:] < codes[:-1]):
+        order = np.argsort(codes, kind="stable")
+        times, values = times[order], values[order]
+    ends = np.cumsum(np.bincount(codes, minlength=len(keys))).tolist()
+    starts = [0] + ends[:-1]
+    return list(keys), [(times[a:b], values[a:b]) for a, b in zip(starts, ends)]
+
+
+def _labelled_series(value, t, x):
+    """A dict's value: a pair (t, x) or a path as analyse_many takes them, or
+    a DataFrame of one series with the columns `t` and `x`."""
+    if _is_data_frame(value):
+        for column in (t, x):
+            if column not in value.columns:
+                raise ValueError(f"the DataFrame has no column {column!r}")
+        return value[t], value[x]
+    return value
 
 
 def _status(result):
