@@ -347,7 +347,11 @@ PYBIND11_MODULE(_kav, m) {
         "subtracted from t first (t as\n"
         "float32 keeps about 7 significant digits): without it, t that float32 does not keep give a\n"
         "kav.PrecisionWarning. numpy datetime64 or pandas date-times are analysed as seconds since\n"
-        "their first value, which is the t_offset. Fewer than 3 or more than 512 pairs, a series without a "
+        "their first value, which is the t_offset; timedelta64 durations as seconds. Two pandas Series\n"
+        "are paired by index label (the same labels in another order: x in the order of t; other labels\n"
+        "are a ValueError); nullable dtypes (Int64, Float64: convert_dtypes()) and date-times with a time\n"
+        "zone are taken; a missing value (pd.NA, NaT) is a ValueError naming its row, never dropped.\n"
+        "Fewer than 3 or more than 512 pairs, a series without a "
         "level\n"
         "set and an arithmetic fault raise KavError. The GIL is released while it runs.");
   cls.def_property_readonly(
@@ -394,7 +398,8 @@ PYBIND11_MODULE(_kav, m) {
         "analysed, its residuals from the smoothed signal are resampled in blocks (their length from\n"
         "the residuals' lag-one autocorrelation, so that correlated noise is covered) and added to the\n"
         "smoothed signal, and each replicate is analysed again. The same seed gives the same result,\n"
-        "bit for bit. The series' own failures raise KavError as kav.analyse() does. The GIL is\n"
+        "bit for bit. pandas Series are paired by index label and nullable dtypes taken as by\n"
+        "kav.analyse(). The series' own failures raise KavError as kav.analyse() does. The GIL is\n"
         "released while it runs; a signal is looked for every 50 ms meanwhile, so Ctrl-C raises\n"
         "KeyboardInterrupt. Use it, not |e(To)|, where a one-sigma error is wanted.");
   m.def("read_series", &read_series, py::arg("path"),

@@ -37,7 +37,14 @@ def analyse_many(series, threads=None, *, group="series", t="t", x="x", t_offset
       (the two may be mixed);
     - a pandas DataFrame with one row per pair: the columns `t` and `x`, and
       the column `group` telling the series apart (one series per value, in
-      the order of first appearance).
+      the order of first appearance, each with its rows in the frame's order;
+      rows need not be contiguous);
+    - a dict of label -> a pair (t, x), a path, or a DataFrame of one series
+      with the columns `t` and `x`: the labels are the results' sources.
+    A pair's t and x are taken as kav.analyse() takes them: two pandas Series
+    paired by index label, nullable dtypes (what convert_dtypes() gives) and
+    date-times with a time zone taken, timedelta64 as seconds, a missing value
+    (pd.NA, NaT) a ValueError naming its row.
     t_offset (None, 'auto', a number) applies to each series of pairs as
     kav.analyse(t, x, t_offset) applies it (date-times become seconds since
     their first); the t of a file are kept as read.
@@ -45,7 +52,8 @@ def analyse_many(series, threads=None, *, group="series", t="t", x="x", t_offset
     The result is a list in the order of the series: a kav.Analysis for each
     series analysed, a kav.KavError object (not raised) for each that failed,
     so that one failure loses nothing else. Each has the attribute `source`:
-    the path as given, the group's value, or the position in the list.
+    the path as given, the group's value or dict label, or the position in
+    the list.
     A series that is no series (not two one-dimensional arrays of finite
     float32 numbers of one length, a path holding a NUL byte) raises
     ValueError or TypeError before anything is analysed.
