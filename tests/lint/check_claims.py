@@ -42,7 +42,7 @@ def readable(text):
         text = text.replace(escape, character)
     text = text.replace('\\n"\n      "', " ").replace('\\n', " ")  # C++ string literals broken over lines
     text = re.sub(r'"\s*\n\s*"', "", text)
-    return re.sub(r"\s+", " ", text)
+    return re.sub(r"\s+", " ", text).replace(" %", "%")
 
 
 def main(source):
@@ -51,7 +51,7 @@ def main(source):
         for line in f:
             cells = [c.strip() for c in line.strip().strip("|").split("|")]
             if len(cells) >= 3 and re.fullmatch(r"[a-z0-9_]+", cells[0]) and cells[0] != "claim":
-                figures[cells[0]] = cells[1]
+                figures[cells[0]] = re.sub(r"\s+", " ", cells[1]).replace(" %", "%")
     failures = 0
     texts = {}
     for document, claim in QUOTES:

@@ -20,7 +20,12 @@ Windows of 1, 1.5, 2 and 4 durations around the dip's middle; N = 16, 64, 256, 5
 correlation 0.7); uniform, jittered (up to +-0.4 steps) and one-sided-gap cadences (no samples on
 part of the ingress). Each series goes to KAV as it is and trimmed to the dip (kav.trim_to_dip,
 margins 0, 0.1, 0.25 and 0.5), to kav.bootstrap (as it is and trimmed with the default margin), and to a
-scipy curve_fit of the true profile (position, depth, baseline and duration free).
+scipy curve_fit of the true profile (position, depth, baseline and duration free). Further cases on a
+window of 2 durations, N >= 64: AR(1) noise of lag-one 0.3 and 0.9, 1/f noise, a linear trend, outliers,
+a dip starting 0.1 duration after the window's start and a window starting inside the first flank.
+
+The bootstrap's coverage goes by shape x N x noise kind; the figures the documents quote go to
+docs/accuracy/claims.md.
 
 Usage:
   /usr/bin/python3 tools/accuracy/physical.py            full size: docs/accuracy/physical_* and docs/accuracy.md
@@ -621,7 +626,7 @@ def claims(results, sizes, snrs, command):
         inside = sum(1 for v in values if GROUP_GOAL[0] <= v <= GROUP_GOAL[1])
         if values:
             add(f"bootstrap_{claim}_groups", f"{min(values):.0%}–{max(values):.0%}, {inside} of {len(values)} "
-                "within 50–85 %", "the same per shape x N x noise group: lowest to highest")
+                "within 50–85%", "the same per shape x N x noise group: lowest to highest")
     out = [f"Made by `{command}` from its own runs (docs/accuracy/physical_summary.md gives the tables).", "",
            "| claim | figure | what it is |", "|---|---|---|"]
     out += [f"| {key} | {figure.replace('%', ' %')} | {what} |" for key, figure, what in rows]
