@@ -11,9 +11,9 @@
 //    the noise measured on the values' high-order differences
 //    (difference_noise.h) where that is smaller: where the model misses part
 //    of a sharp dip, the miss passes for noise in the residuals but hardly
-//    enters the differences, and red or 1/f noise leaves the differences'
-//    estimate nearly whole where the residuals lose most of it to the
-//    smoothing. The residuals are scaled to that variance.
+//    enters the differences. What the miss does to To (a one-sided gap, a
+//    flat bottom) is left to step 6. The residuals are scaled to that
+//    variance.
 // 3. Blocks: for an AR(1) noise with phi > 0 the moving-block bootstrap is
 //    best with about (sqrt(6) phi / (1 - phi^2))^(2/3) n^(1/3) samples a block
 //    (Carlstein 1986; Politis and White 2004), phi the larger of the
