@@ -95,16 +95,20 @@ struct BootstrapResult {
 // The series is analysed; the model is its smoothed signal (grid_s)
 // interpolated at each time, the residuals are the values minus the model,
 // centred and scaled to the noise's variance (what the smoothing absorbs of
-// it restored, and held towards the noise seen on the values' fifth
-// differences where what the model misses of the dip inflates it). Each
-// replicate is the model plus residuals drawn as blocks of consecutive
+// it restored, or the noise seen on the values' fifth differences where that
+// is smaller: what the model misses of the dip inflates the residuals).
+// Each replicate is the model plus residuals drawn as blocks of consecutive
 // samples (moving blocks, so that correlated noise keeps its correlation),
-// the block length chosen from the residuals' lag-one autocorrelation; it is
-// analysed like the series. Replicate r draws from a random stream of its own,
-// fixed by (seed, r). The series' own failures are thrown as by analyse();
-// a replicate that fails is left out. Uses only the given workspace: one per
-// thread, any number of threads at once; one that another thread is using is
-// refused as analyse() refuses it.
+// the block length chosen from the larger of the residuals' and the
+// differences' lag-one correlation; it is analysed like the series. Each
+// sigma adds, in quadrature, the part of the series' own (To - To(.5))^2
+// beyond four times its variance over the replicates: a bias of the dip's
+// shape, which resampling the noise cannot show, moves the two estimators
+// apart. Replicate r draws from a random stream of its own, fixed by
+// (seed, r). The series' own failures are thrown as by analyse(); a
+// replicate that fails is left out. Uses only the given workspace: one per
+// thread, any number of threads at once; one that another thread is using
+// is refused as analyse() refuses it.
 BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, const BootstrapOptions& options,
                           Workspace& workspace);
 

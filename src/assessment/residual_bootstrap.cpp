@@ -5,31 +5,32 @@
 //    on the uniform grid at each time of the ordered series; the residuals
 //    are the values minus the model. Residuals beyond three robust standard
 //    deviations are clipped to that bound, and the rest centred.
-// 2. The noise behind the residuals is taken as AR(1). The smoothing (Nr
-//    passes of the three-point average, weights h) leaves the residual
-//    operator g = 1 - h, which absorbs part of the noise and changes its
-//    correlation: the noise's lag-one correlation phi is the one for which g
-//    gives the residuals' own lag-one correlation, and the noise's variance
-//    follows from theirs for that phi. Where the model misses part of a
-//    sharp dip, that miss passes for noise and the variance comes out far
-//    too large; the noise measured on the values' high-order differences
-//    (difference_noise.h) is then smaller. Where it is, the variance taken
-//    is the geometric mean of the two: the difference estimate alone leaves
-//    out what the miss does to To (a one-sided gap, the baseline's levels)
-//    and comes out too narrow, the residuals' alone far too wide. The
-//    residuals are scaled to that variance.
+// 2. The noise's variance: the residuals' own, with what the smoothing (Nr
+//    passes of the three-point average) absorbs of an AR(1) noise restored
+//    (its lag-one correlation phi the one that gives the residuals' own), or
+//    the noise measured on the values' high-order differences
+//    (difference_noise.h) where that is smaller: where the model misses part
+//    of a sharp dip, the miss passes for noise in the residuals but hardly
+//    enters the differences. What the miss does to To (a one-sided gap, a
+//    flat bottom) is left to step 6. The residuals are scaled to that
+//    variance.
 // 3. Blocks: for an AR(1) noise with phi > 0 the moving-block bootstrap is
 //    best with about (sqrt(6) phi / (1 - phi^2))^(2/3) n^(1/3) samples a block
-//    (Carlstein 1986; Politis and White 2004); phi <= 0 gives blocks of one
-//    sample, and a block is at most n / 4 long.
+//    (Carlstein 1986; Politis and White 2004), phi the larger of the
+//    residuals' and the differences' (the residuals' is lowered by what the
+//    model follows of slow noise); phi <= 0 gives blocks of one sample, and a
+//    block is at most n / 4 long.
 // 4. Replicate k: the model plus n residuals made of blocks that start at
 //    uniform random places, cut at n, drawn from RandomStream(seed, k).
-// 5. To and To(.5) of every replicate that analyses without failure enter a
-//    running mean and sum of squares (Welford), in replicate order.
-//
-// Where the noise is far below what the model misses of the dip (a high
-// SNR) the sigmas are still on the wide side; docs/accuracy.md gives the
-// coverage by SNR.
+// 5. To, To(.5) and their difference of every replicate that analyses
+//    without failure enter a running mean and sum of squares (Welford), in
+//    replicate order.
+// 6. The systematic term: resampling the noise cannot see a bias that the
+//    dip's shape gives the estimators (a skewed dip, a spot near the bottom),
+//    but the two estimators are biased differently, so the series' own
+//    To - To(.5) shows it. The part of its square beyond
+//    SYSTEMATIC_SIGNIFICANCE times the replicates' variance of it (what noise
+//    alone would give) is added to both variances.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -38,6 +39,7 @@
 #include <vector>
 
 #include "assessment/assessment.h"
+#include "assessment/bootstrap_parts.h"
 #include "assessment/difference_noise.h"
 #include "assessment/random_stream.h"
 #include "assessment/saturated_float.h"
@@ -129,14 +131,6 @@ NoiseModel noise_model(std::span<const float> residuals, const std::vector<doubl
   return model;
 }
 
-int block_length(double phi, std::size_t n) {
-  if (!(phi > 0.0)) return 1;
-  const double length =
-      std::pow(std::sqrt(6.0) * phi / (1.0 - phi * phi), 2.0 / 3.0) * std::cbrt(static_cast<double>(n));
-  const auto longest = std::max<long>(1, static_cast<long>(n / 4));
-  return static_cast<int>(std::clamp<long>(std::lround(length), 1, longest));
-}
-
 // Residuals beyond CLIP_WIDTH robust standard deviations (1.4826 times the
 // median absolute deviation) are set to that bound: where the model misses
 // part of the dip (a sharp ingress, a flat bottom) its residuals are few and
@@ -167,6 +161,38 @@ float model_at(std::span<const float> gy, std::span<const float> gs, float at, s
 
 }  // namespace
 
+double residual_variance_ratio(int passes, double phi) {
+  return filtered_covariance(weight_autocorrelation(residual_operator(passes)), phi, 0);
+}
+
+int block_length(double phi, std::size_t n) {
+  if (!(phi > 0.0)) return 1;
+  const double length =
+      std::pow(std::sqrt(6.0) * phi / (1.0 - phi * phi), 2.0 / 3.0) * std::cbrt(static_cast<double>(n));
+  const auto longest = std::max<long>(1, static_cast<long>(n / 4));
+  return static_cast<int>(std::clamp<long>(std::lround(length), 1, longest));
+}
+
+bool draw_blocks(std::span<const float> model, std::span<const float> residuals, std::size_t block,
+                 RandomStream& random, std::span<float> out) {
+  const std::size_t n = model.size();
+  const auto starts = static_cast<std::uint32_t>(n - block + 1);
+  bool finite = true;
+  for (std::size_t i = 0; i < n; i += block) {
+    const std::size_t start = random.below(starts);
+    for (std::size_t j = 0; j < block && i + j < n; ++j) {
+      const extended value = static_cast<extended>(model[i + j]) + residuals[start + j];
+      finite = finite && fits_float(value);
+      out[i + j] = saturated_float(value);
+    }
+  }
+  return finite;
+}
+
+long double systematic_variance(long double seen_gap, long double gap_variance) {
+  return std::max(0.0L, seen_gap * seen_gap - SYSTEMATIC_SIGNIFICANCE * gap_variance);
+}
+
 BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, const BootstrapOptions& options,
                           engine::Workspace& workspace, StopRequest* stop) {
   const FloatingPointMode mode;
@@ -175,6 +201,8 @@ BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, co
   }
   engine::Analysis analysis;
   engine::analyse(t, x, workspace, analysis);
+  const float first_opt = analysis.optimal().extremum;
+  const float first_sym = analysis.symmetric().extremum;
   const auto n = static_cast<std::size_t>(analysis.point_count());
   float times[SERIES_CAPACITY];
   float model[SERIES_CAPACITY];
@@ -203,34 +231,26 @@ BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, co
   const DifferenceNoise differences = difference_noise(analysis.series_x(), replicate);
   if (differences.measured) {
     const extended measured = static_cast<extended>(differences.sigma) * differences.sigma;
-    if (measured < variance) variance = std::sqrt(variance * measured);
+    if (measured < variance) variance = measured;
   }
   const extended scale = residual_variance > 0.0L ? std::sqrt(variance / residual_variance) : 1.0L;
   for (std::size_t i = 0; i < n; ++i) residuals[i] = saturated_float(residuals[i] * scale);
   BootstrapResult result;
   result.replicates = options.replicates;
-  result.block_length = block_length(noise.phi, n);
+  result.block_length =
+      block_length(differences.measured ? std::max(noise.phi, differences.phi) : noise.phi, n);
   const auto block = static_cast<std::size_t>(result.block_length);
-  const auto starts = static_cast<std::uint32_t>(n - block + 1);
 
   // 4. and 5.
   extended mean_opt = 0.0L, squares_opt = 0.0L, mean_sym = 0.0L, squares_sym = 0.0L;
+  extended mean_gap = 0.0L, squares_gap = 0.0L;
   for (int k = 0; k < options.replicates; ++k) {
     if (stop != nullptr && k % STOP_CHECK_REPLICATES == 0 && stop->requested()) {
       result.replicates = k;
       break;
     }
     RandomStream random(options.seed, static_cast<std::uint64_t>(k));
-    bool finite = true;
-    for (std::size_t i = 0; i < n; i += block) {
-      const std::size_t start = random.below(starts);
-      for (std::size_t j = 0; j < block && i + j < n; ++j) {
-        const extended value = static_cast<extended>(model[i + j]) + residuals[start + j];
-        finite = finite && fits_float(value);
-        replicate[i + j] = saturated_float(value);
-      }
-    }
-    if (!finite) continue;
+    if (!draw_blocks({model, n}, {residuals, n}, block, random, {replicate, n})) continue;
     try {
       engine::analyse({times, n}, {replicate, n}, workspace, analysis);
     } catch (const RunFailure&) {
@@ -246,11 +266,17 @@ BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, co
     const extended step_sym = to_sym - mean_sym;
     mean_sym += step_sym / count;
     squares_sym += step_sym * (to_sym - mean_sym);
+    const extended gap = to_opt - to_sym;
+    const extended step_gap = gap - mean_gap;
+    mean_gap += step_gap / count;
+    squares_gap += step_gap * (gap - mean_gap);
   }
   if (result.succeeded >= 2) {
     const extended degrees = result.succeeded - 1;
-    result.sigma_opt = static_cast<float>(std::sqrt(squares_opt / degrees));
-    result.sigma_sym = static_cast<float>(std::sqrt(squares_sym / degrees));
+    const extended seen_gap = static_cast<extended>(first_opt) - first_sym;
+    const extended systematic = systematic_variance(seen_gap, squares_gap / degrees);
+    result.sigma_opt = static_cast<float>(std::sqrt(squares_opt / degrees + systematic));
+    result.sigma_sym = static_cast<float>(std::sqrt(squares_sym / degrees + systematic));
   }
   return result;
 }

@@ -241,13 +241,13 @@ PYBIND11_MODULE(_kav, m) {
       "q(Nr,t): the noise-propagation factor at t(*).");
   scalar_property(
       cls, "extremum", [](const Analysis& a) { return a.optimal().extremum; },
-      "To: the optimal extremum point (unit of t). On skewed dips and where one flank has a gap it\n"
-      "is the better estimate; on symmetric dips symmetric_extremum, To(.5), usually is.");
+      "To: the optimal extremum point (unit of t). On skewed dips it is the better estimate; on\n"
+      "symmetric dips symmetric_extremum, To(.5), usually is, also with a gap on one flank.");
   scalar_property(
       cls, "error", [](const Analysis& a) { return a.optimal().error; },
       "|e(To)|: the computed error of To (unit of t). A bound, not one sigma: the true error was\n"
-      "within it in about 98 % of the runs of the accuracy study (docs/accuracy.md), and typically\n"
-      "a tenth of it. For a one-sigma error use kav.bootstrap().");
+      "within it in about 98 % of the runs of the accuracy study (docs/accuracy/claims.md), the\n"
+      "median of |error| / |e(To)| 0.067. For a one-sigma error use kav.bootstrap().");
   scalar_property(
       cls, "variance", [](const Analysis& a) { return a.optimal().variance; },
       "Var(Cm): the minimum centroid variance (unit of t squared).");
@@ -260,8 +260,7 @@ PYBIND11_MODULE(_kav, m) {
   scalar_property(
       cls, "symmetric_extremum", [](const Analysis& a) { return a.symmetric().extremum; },
       "To(.5): the extremum under symmetry, t = 0.5 (unit of t). More accurate than To on\n"
-      "symmetric dips (in about two thirds of the study's conditions); less on skewed dips, with a\n"
-      "one-sided gap, or with a bump beside the bottom.");
+      "symmetric dips, also with a gap on one flank; less on skewed dips.");
   scalar_property(
       cls, "symmetric_error", [](const Analysis& a) { return a.symmetric().error; },
       "|e(To)| of the symmetric solution (unit of t): a bound, as error is.");
@@ -396,10 +395,18 @@ PYBIND11_MODULE(_kav, m) {
         "bootstrap(t, x, replicates=200, seed=0) -> Bootstrap\n\n"
         "One-sigma errors of To and To(.5) by a residual moving-block bootstrap: the series is\n"
         "analysed, its residuals from the smoothed signal are resampled in blocks (their length from\n"
-        "the residuals' lag-one autocorrelation, so that correlated noise is covered) and added to the\n"
-        "smoothed signal, and each replicate is analysed again. The same seed gives the same result,\n"
-        "bit for bit. pandas Series are paired by index label and nullable dtypes taken as by\n"
-        "kav.analyse(). The series' own failures raise KavError as kav.analyse() does. The GIL is\n"
+        "the noise's lag-one correlation, so that correlated noise is covered) and added to the
+"
+        "smoothed signal, and each replicate is analysed again; a bias of the dip's shape, seen as To
+"
+        "and To(.5) parting by more than the noise moves them, is added in quadrature (coverage by
+"
+        "shape and noise: docs/accuracy/claims.md). The same seed gives the same result, bit for
+"
+        "bit. pandas Series are paired by index label and nullable dtypes taken as by kav.analyse().
+"
+        "The series' own failures raise KavError as kav.analyse() does. The GIL is
+"
         "released while it runs; a signal is looked for every 50 ms meanwhile, so Ctrl-C raises\n"
         "KeyboardInterrupt. Use it, not |e(To)|, where a one-sigma error is wanted.");
   m.def("read_series", &read_series, py::arg("path"),

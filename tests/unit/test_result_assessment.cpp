@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "assessment/assessment.h"
+#include "assessment/bootstrap_parts.h"
+#include "assessment/random_stream.h"
 #include "kav/assessment.h"
 #include "kav/kav.h"
 
@@ -191,6 +193,104 @@ TEST(TrimToDip, BadArgumentsAreRefused) {
 
 // ---------------------------------------------------------------------------
 // The bootstrap.
+
+// The baseline of the window: the lower of the lower medians of the first and
+// the last max(3, n / 16) values of the running median, computed here by
+// sorting every window. The left end is a ramp, so that the median of its
+// first 16 smoothed values differs from that of its first 32 or 8.
+TEST(TrimToDip, BaselineIsTheLowerEndsMedianOverOneSixteenth) {
+  Series ramp;
+  const int n = 256;
+  for (int i = 0; i < n; ++i) {
+    ramp.t.push_back(static_cast<float>(i));
+    const float dip = (i >= 110 && i < 150) ? 1.5f : 0.0f;
+    ramp.x.push_back((i < 60 ? 2.0f + 0.01f * static_cast<float>(i) : 3.0f) - dip);
+  }
+  const std::size_t half = 8;  // floor(sqrt(256) / 2)
+  std::vector<float> smooth(n);
+  for (int i = 0; i < n; ++i) {
+    std::vector<float> around(ramp.x.begin() + std::max(0, i - static_cast<int>(half)),
+                              ramp.x.begin() + std::min(n, i + static_cast<int>(half) + 1));
+    std::sort(around.begin(), around.end());
+    smooth[static_cast<std::size_t>(i)] = around[(around.size() - 1) / 2];
+  }
+  std::vector<float> first(smooth.begin(), smooth.begin() + n / 16);
+  std::sort(first.begin(), first.end());
+  const DipWindow window = find_dip_window(ramp.t, ramp.x, 0.0f);
+  ASSERT_TRUE(window.found);
+  EXPECT_EQ(window.baseline, first[(first.size() - 1) / 2]);
+  EXPECT_EQ(window.baseline, 2.07f);  // the smoothed ramp at index 7
+  EXPECT_EQ(window.bottom, 1.5f);
+}
+
+// The stages of the bootstrap against computations by hand.
+TEST(BootstrapParts, SmoothingShareOfTheNoiseByHand) {
+  // One pass leaves g = (-1/3, 2/3, -1/3): a variance of
+  // 6/9 - 8 phi / 9 + 2 phi^2 / 9 of an AR(1) noise; two passes leave
+  // g = (-1, -2, 6, -2, -1) / 9, 46/81 of a white noise.
+  struct Case {
+    int passes;
+    double phi, ratio;
+  };
+  for (const Case& c : {Case{1, 0.0, 2.0 / 3.0}, Case{1, 0.5, 5.0 / 18.0},
+                        Case{1, -0.5, 2.0 / 3.0 + 4.0 / 9.0 + 1.0 / 18.0}, Case{2, 0.0, 46.0 / 81.0}}) {
+    EXPECT_NEAR(assessment::residual_variance_ratio(c.passes, c.phi), c.ratio, 1e-12)
+        << c.passes << " " << c.phi;
+  }
+  struct Length {
+    double phi;
+    std::size_t n;
+    int block;
+  };
+  // (sqrt(6) phi / (1 - phi^2))^(2/3) n^(1/3): phi 0.5, n 512 gives
+  // (1.633)^(2/3) x 8 = 11.1; phi 0.98 at n 40 is cut to n / 4.
+  for (const Length& c : {Length{0.0, 512, 1}, Length{-0.4, 512, 1}, Length{0.5, 512, 11},
+                          Length{0.98, 40, 10}, Length{0.9, 3, 1}}) {
+    EXPECT_EQ(assessment::block_length(c.phi, c.n), c.block) << c.phi << " " << c.n;
+  }
+}
+
+// Over many replicates every block start 0..n - block is drawn equally often,
+// each block is laid whole from its start, and the last one cut at n.
+TEST(BootstrapParts, EveryBlockStartIsDrawnEquallyOften) {
+  constexpr std::size_t n = 10;
+  constexpr std::size_t block = 3;
+  std::vector<float> model(n, 100.0f);
+  std::vector<float> residuals(n);
+  std::iota(residuals.begin(), residuals.end(), 0.0f);
+  std::vector<float> out(n);
+  std::vector<int> drawn(n, 0);
+  constexpr int replicates = 20000;
+  for (int k = 0; k < replicates; ++k) {
+    RandomStream random(3, static_cast<std::uint64_t>(k));
+    ASSERT_TRUE(assessment::draw_blocks(model, residuals, block, random, out));
+    for (std::size_t i = 0; i < n; i += block) {
+      const auto start = static_cast<std::size_t>(out[i] - 100.0f);
+      ASSERT_LE(start + block, n);
+      ++drawn[start];
+      for (std::size_t j = 1; j < block && i + j < n; ++j)
+        ASSERT_EQ(out[i + j], 100.0f + static_cast<float>(start + j));
+    }
+  }
+  // 4 blocks a replicate over 8 starts: 10000 draws each, a standard
+  // deviation of about 94.
+  for (std::size_t start = 0; start < n; ++start) {
+    if (start + block <= n) {
+      EXPECT_NEAR(drawn[start], replicates * 4 / 8, 500) << start;
+    } else {
+      EXPECT_EQ(drawn[start], 0) << start;
+    }
+  }
+}
+
+// The systematic term: what the series' own To - To(.5) shows beyond four
+// times the replicates' variance of it.
+TEST(BootstrapParts, SystematicTermCountsOnlyTheGapBeyondItsNoise) {
+  EXPECT_EQ(assessment::systematic_variance(3.0L, 1.0L), 5.0L);
+  EXPECT_EQ(assessment::systematic_variance(-3.0L, 1.0L), 5.0L);
+  EXPECT_EQ(assessment::systematic_variance(1.5L, 1.0L), 0.0L);
+  EXPECT_EQ(assessment::systematic_variance(0.0L, 0.0L), 0.0L);
+}
 
 TEST(Bootstrap, SameSeedSameBitsOtherSeedOtherDraws) {
   const Series dip = gaussian_dip(64, 31.7, 8.0, 0.02, 11);

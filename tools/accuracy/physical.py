@@ -20,7 +20,12 @@ Windows of 1, 1.5, 2 and 4 durations around the dip's middle; N = 16, 64, 256, 5
 correlation 0.7); uniform, jittered (up to +-0.4 steps) and one-sided-gap cadences (no samples on
 part of the ingress). Each series goes to KAV as it is and trimmed to the dip (kav.trim_to_dip,
 margins 0, 0.1, 0.25 and 0.5), to kav.bootstrap (as it is and trimmed with the default margin), and to a
-scipy curve_fit of the true profile (position, depth, baseline and duration free).
+scipy curve_fit of the true profile (position, depth, baseline and duration free). Further cases on a
+window of 2 durations, N >= 64: AR(1) noise of lag-one 0.3 and 0.9, 1/f noise, a linear trend, outliers,
+a dip starting 0.1 duration after the window's start and a window starting inside the first flank.
+
+The bootstrap's coverage goes by shape x N x noise kind; the figures the documents quote go to
+docs/accuracy/claims.md.
 
 Usage:
   /usr/bin/python3 tools/accuracy/physical.py            full size: docs/accuracy/physical_* and docs/accuracy.md
@@ -54,6 +59,16 @@ SNRS = [10.0, 100.0, 1000.0, 10000.0]
 WINDOWS = [1.0, 1.5, 2.0, 4.0]  # in dip durations
 NOISES = ["white", "red"]
 CADENCES = ["uniform", "jittered", "gap"]
+# The further cases, on window 2 only and N >= 64: more noise kinds (AR(1) of lag-one 0.3 and 0.9, 1/f
+# noise), a linear baseline trend, outliers; and the edge cases of the cadence: the dip starting 0.1
+# duration after the window's start, the window starting inside the dip's first flank (a quarter of
+# the way from the first contact to the minimum).
+FURTHER_NOISES = ["red0.3", "red0.9", "pink", "trend", "outliers"]
+FURTHER_CADENCES = ["edge", "flank"]
+FURTHER_SIZES = [64, 256, 512]
+FURTHER_WINDOW = 2.0
+TREND = 0.2  # the trend's rise over the window, in depths
+OUTLIER_SHARE, OUTLIER_SIZE = 0.02, 10.0  # a share of the samples moved by this many noise sigmas
 MARGINS = [0.0, 0.1, 0.25, 0.5]
 DEFAULT_MARGIN = 0.1  # kav.trim_to_dip's default, the one bootstrapped
 RED_CORRELATION = 0.7
@@ -151,24 +166,47 @@ def make_series(rng, shape, n, snr, window, noise, cadence):
     duration = n / window
     middle = (n - 1) / 2.0 + rng.uniform(-0.5, 0.5)
     t0 = middle - 0.5 * (first + last) * duration
+    if cadence == "edge":  # the first contact 0.1 duration after the window's start
+        t0 = (0.1 - first) * duration + rng.uniform(-0.5, 0.5)
+    elif cadence == "flank":  # the window's start a quarter of the way from the first contact to the minimum
+        t0 = -0.75 * first * duration + rng.uniform(-0.5, 0.5)
     t = np.arange(n, dtype=np.float64)
     if cadence == "jittered":
         t = t + rng.uniform(-JITTER, JITTER, n)
     sigma = 1.0 / snr
-    if noise == "white":
-        e = rng.normal(0.0, sigma, n)
-    else:
-        z = rng.normal(0.0, 1.0, n)
-        e = np.empty(n)
-        e[0] = sigma * z[0]
-        for i in range(1, n):
-            e[i] = RED_CORRELATION * e[i - 1] + sigma * math.sqrt(1 - RED_CORRELATION ** 2) * z[i]
-    x = profile_model(shape)(t, t0, 1.0, 1.0, duration) + e
+    x = profile_model(shape)(t, t0, 1.0, 1.0, duration) + make_noise(rng, noise, n, sigma)
+    if noise == "trend":
+        x = x + TREND * (t - t[0]) / max(float(t[-1] - t[0]), 1.0)
     if cadence == "gap":
         u = (t - t0) / duration
         keep = ~((u >= 0.9 * first) & (u <= 0.4 * first))
         t, x = t[keep], x[keep]
     return t.astype(np.float32), x.astype(np.float32), t0, duration
+
+
+def make_noise(rng, noise, n, sigma):
+    """n samples of the noise kind, of standard deviation sigma."""
+    if noise in ("white", "trend", "outliers"):
+        e = rng.normal(0.0, sigma, n)
+        if noise == "outliers":
+            moved = rng.random(n) < OUTLIER_SHARE
+            e[moved] += OUTLIER_SIZE * sigma * rng.choice([-1.0, 1.0], int(moved.sum()))
+        return e
+    if noise == "pink":  # 1/f: a white spectrum shaped by 1/sqrt(f), scaled to sigma
+        spectrum = np.fft.rfft(rng.normal(0.0, 1.0, 2 * n))
+        f = np.arange(len(spectrum), dtype=np.float64)
+        f[0] = 1.0
+        spectrum /= np.sqrt(f)
+        spectrum[0] = 0.0
+        e = np.fft.irfft(spectrum, 2 * n)[:n]
+        return sigma * (e - e.mean()) / max(float(e.std()), 1e-300)
+    correlation = RED_CORRELATION if noise == "red" else float(noise[3:])
+    z = rng.normal(0.0, 1.0, n)
+    e = np.empty(n)
+    e[0] = sigma * z[0]
+    for i in range(1, n):
+        e[i] = correlation * e[i - 1] + sigma * math.sqrt(1 - correlation ** 2) * z[i]
+    return e
 
 
 # ---------------------------------------------------------------------------
@@ -195,7 +233,7 @@ def kav_estimate(t, x):
         a = KAV.analyse(t, x)
     except KAV.KavError:
         return None
-    return a.extremum, a.symmetric_extremum, a.error, a.level_count
+    return a.extremum, a.symmetric_extremum, a.error, a.level_count, [code for code, _ in a.warnings]
 
 
 def bootstrap_sigma(t, x, replicates, seed):
@@ -230,13 +268,26 @@ def fitted_minimum(shape, t, x, duration):
 # One condition.
 
 def condition_list(sizes=SIZES, snrs=SNRS):
-    return [(shape, n, snr, window, noise, cadence) for shape in SHAPES for n in sizes for snr in snrs
+    """The main grid, then the further cases."""
+    main = [(shape, n, snr, window, noise, cadence) for shape in SHAPES for n in sizes for snr in snrs
             for window in WINDOWS for noise in NOISES for cadence in CADENCES]
+    further = [(shape, n, snr, FURTHER_WINDOW, noise, "uniform") for shape in SHAPES for n in FURTHER_SIZES
+               if n in sizes for snr in snrs for noise in FURTHER_NOISES]
+    further += [(shape, n, snr, FURTHER_WINDOW, "white", cadence) for shape in SHAPES for n in FURTHER_SIZES
+                if n in sizes for snr in snrs for cadence in FURTHER_CADENCES]
+    return main + further
+
+
+def is_main(condition):
+    return condition[4] in NOISES and condition[5] in CADENCES
 
 
 METHODS = ["to", "to_sym", "curve_fit"] + [f"trim{m:g}_to" for m in MARGINS] + [f"trim{m:g}_to_sym" for m in MARGINS]
 # Reported errors: what each covers, per series (True/False), and on which estimate.
 CLAIMS = ["e_to", "k_e_to", "boot_to", "boot_to_sym", "curve_fit", "trim_e_to", "trim_boot_to", "trim_boot_to_sym"]
+# Further per-series facts: |e(To)| / sqrt(N) covers, mostly-baseline on the trimmed series.
+FACTS = ["root_e_to", "trim_mostly_baseline"]
+BOOTSTRAP_CLAIMS = ["boot_to", "boot_to_sym", "trim_boot_to", "trim_boot_to_sym"]
 
 
 def run_condition(job):
@@ -244,7 +295,8 @@ def run_condition(job):
     shape, n, snr, window, noise, cadence = condition
     rng = np.random.default_rng([SEED, index])
     errors = {m: [] for m in METHODS}
-    covered = {c: [] for c in CLAIMS}
+    covered = {c: [] for c in CLAIMS + FACTS}
+    ratios = []
     shares = []
     zero_errors = 0
     trimmed_name = f"trim{DEFAULT_MARGIN:g}"
@@ -258,6 +310,9 @@ def run_condition(job):
             e = abs(found[0] - t0)
             covered["e_to"].append(e <= found[2])
             covered["k_e_to"].append(e <= K_SCALE * n ** -K_POWER * found[2])
+            covered["root_e_to"].append(e <= found[2] / math.sqrt(len(t)))
+            if found[2] > 0:
+                ratios.append(e / found[2])
             zero_errors += found[2] == 0
             sigma = bootstrap_sigma(t, x, replicates, seed=index * 1000 + r)
             if sigma:
@@ -279,6 +334,7 @@ def run_condition(job):
             if name == trimmed_name:
                 e = abs(found_trimmed[0] - t0)
                 covered["trim_e_to"].append(e <= found_trimmed[2])
+                covered["trim_mostly_baseline"].append("mostly-baseline" in found_trimmed[4])
                 sigma = bootstrap_sigma(tt, xx, replicates, seed=index * 1000 + r + 500)
                 if sigma:
                     covered["trim_boot_to"].append(e <= sigma[0])
@@ -296,7 +352,7 @@ def run_condition(job):
                      "bias": float(ok.mean()) if len(ok) else math.nan,
                      "rms": float(math.sqrt((ok ** 2).mean())) if len(ok) else math.nan})
     runs = {c: np.array(v, dtype=bool) for c, v in covered.items()}
-    return index, rows, runs, float(np.median(shares)), zero_errors
+    return index, rows, runs, float(np.median(shares)), zero_errors, np.array(ratios)
 
 
 def run_study(conditions, realisations, replicates, jobs):
@@ -448,24 +504,133 @@ def summary(results, conditions, sizes, snrs, command, seconds, jobs, realisatio
     return "\n".join(out)
 
 
+KINDS = ["white", "red0.3", "red", "red0.9", "pink", "trend", "outliers", "edge", "flank"]
+GOAL_KINDS = ["white", "red0.3", "red", "red0.9", "pink"]  # the noises the one sigma must hold on
+KIND_LABELS = {"white": "white", "red0.3": "lag-one 0.3", "red": "lag-one 0.7", "red0.9": "lag-one 0.9",
+               "pink": "1/f", "trend": "trend", "outliers": "outliers", "edge": "edge", "flank": "flank cut"}
+GROUP_GOAL = (0.50, 0.85)
+POOLED_GOAL = (0.62, 0.74)
+CLAIM_LABELS = {"boot_to": "sigma_opt of To", "boot_to_sym": "sigma_sym of To(.5)",
+                "trim_boot_to": "sigma_opt of To, trimmed", "trim_boot_to_sym": "sigma_sym of To(.5), trimmed"}
+
+
+def kind_of(condition):
+    """The noise kind of a condition, or its edge case."""
+    return condition[4] if condition[5] in CADENCES else condition[5]
+
+
+def bootstrap_groups(results, sizes):
+    """Coverage of each bootstrap claim per shape x N x kind at N >= 64, pooled over SNR, windows and
+    cadences: {(claim, shape, n, kind): (share, count)}."""
+    groups = {}
+    for claim in BOOTSTRAP_CLAIMS:
+        for shape in SHAPES:
+            for n in sizes:
+                if n < 64:
+                    continue
+                for kind in KINDS:
+                    value, count = pooled(results, claim, lambda c, shape=shape, n=n, kind=kind:
+                                          c[0] == shape and c[1] == n and kind_of(c) == kind)
+                    if count:
+                        groups[(claim, shape, n, kind)] = (value, count)
+    return groups
+
+
+def bootstrap_text(results, sizes):
+    """The bootstrap's coverage by shape x N x noise kind, per claim."""
+    groups = bootstrap_groups(results, sizes)
+    present = [k for k in KINDS if any(key[3] == k for key in groups)]
+    out = []
+    for claim in BOOTSTRAP_CLAIMS:
+        value, count = pooled(results, claim, lambda c: c[1] >= 64 and kind_of(c) in GOAL_KINDS)
+        out += [f"Coverage of the bootstrap's {CLAIM_LABELS[claim]} at N >= 64 by shape, N and noise (pooled over "
+                f"SNR, windows and cadences; the kinds beyond lag-one 0.7 on window {FURTHER_WINDOW:g}, uniform "
+                f"cadence); pooled over the noises of the goal: {value:.1%} of {count}:", "",
+                "| shape | N | " + " | ".join(KIND_LABELS[k] for k in present) + " |",
+                "|---|---|" + "---|" * len(present)]
+        for shape in SHAPES:
+            for n in sizes:
+                if n < 64:
+                    continue
+                cells = [f"{groups[(claim, shape, n, k)][0]:.0%}" if (claim, shape, n, k) in groups else "–"
+                         for k in present]
+                out.append(f"| {shape} | {n} | " + " | ".join(cells) + " |")
+        out.append("")
+    return "\n".join(out)
+
+
 def goals(results, sizes):
-    """The bootstrap's coverage per group against its goals: 60-76 % under white noise at N >= 64,
-    at least 50 % under red noise. Returns the groups that miss, as text."""
+    """The bootstrap's coverage against its goals at N >= 64: within 50-85 % in every shape x N x noise
+    group of the goal's noises, pooled within 62-74 %. Returns the groups that miss, as text."""
     misses = []
-    for noise in NOISES:
-        for cadence in CADENCES:
-            for w in WINDOWS:
-                for n in sizes:
-                    if n < 64:
-                        continue
-                    for claim in ("boot_to", "trim_boot_to"):
-                        sel = (lambda c, noise=noise, cadence=cadence, w=w, n=n:
-                               c[4] == noise and c[5] == cadence and c[3] == w and c[1] == n)
-                        value, count = pooled(results, claim, sel)
-                        ok = (0.60 <= value <= 0.76) if noise == "white" else value >= 0.50
-                        if not ok:
-                            misses.append(f"{claim} {noise} {cadence} window {w:g} N {n}: {value:.0%} of {count}")
+    for (claim, shape, n, kind), (value, count) in bootstrap_groups(results, sizes).items():
+        if kind in GOAL_KINDS and not GROUP_GOAL[0] <= value <= GROUP_GOAL[1]:
+            misses.append(f"{claim} {shape} N {n} {KIND_LABELS[kind]}: {value:.0%} of {count}")
+    for claim in BOOTSTRAP_CLAIMS:
+        value, count = pooled(results, claim, lambda c: c[1] >= 64 and kind_of(c) in GOAL_KINDS)
+        if count and not POOLED_GOAL[0] <= value <= POOLED_GOAL[1]:
+            misses.append(f"{claim} pooled: {value:.1%} of {count}")
     return misses
+
+
+SYMMETRIC_SHAPES = ["small_disc", "partial", "total", "bump"]
+
+
+def claims(results, sizes, snrs, command):
+    """The figures the documents quote, as (key, figure, what it is): docs/accuracy/claims.md."""
+    main = [r for r in results if is_main(condition_of(r))]
+    rms = rms_table(main)
+    rows = []
+
+    def add(key, figure, what):
+        rows.append((key, figure, what))
+
+    value, count = pooled(main, "e_to", lambda c: True)
+    add("physical_e_to_coverage", f"{value:.0%}", f"runs of the main grid with |error of To| <= |e(To)| (of {count})")
+    value, count = pooled(main, "trim_e_to", lambda c: True)
+    add("physical_trimmed_e_to_coverage", f"{value:.1%}",
+        f"the same on the series trimmed to the dip, margin {DEFAULT_MARGIN:g} (of {count})")
+    under = sum(1 for r in main if len(r[2]["trim_e_to"]) and r[2]["trim_e_to"].mean() < 0.9)
+    add("physical_trimmed_e_to_conditions_under_90", f"{under} of {len(main)}",
+        "conditions where |e(To)| of the trimmed series covers under 90 %")
+    for n in sizes:
+        ratios = np.concatenate([r[5] for r in main if condition_of(r)[1] == n and len(r[5])] or [np.array([])])
+        add(f"physical_median_ratio_n{n}", fmt(float(np.median(ratios)) if len(ratios) else math.nan, 2),
+            f"median of |error of To| / |e(To)| at N = {n}")
+    by_n = [pooled(main, "root_e_to", lambda c, n=n: c[1] == n)[0] for n in sizes]
+    add("physical_root_n_coverage", f"{min(by_n):.0%}–{max(by_n):.0%}",
+        "coverage of |e(To)| / sqrt(N), lowest to highest over N")
+    symmetric_gap = [c for c in {condition_of(r) for r in main} if c[5] == "gap" and c[0] in SYMMETRIC_SHAPES]
+    wins = [c for c in symmetric_gap if rms.get((c, "to_sym"), math.nan) < rms.get((c, "to"), math.nan)]
+    add("physical_sym_better_gap", f"{len(wins)} of {len(symmetric_gap)}",
+        "gap conditions of the symmetric shapes (" + ", ".join(SYMMETRIC_SHAPES) + ") where To(.5) has the "
+        "lower RMS error")
+    skewed = [c for c in {condition_of(r) for r in main} if c[0] == "skewed"]
+    wins = [c for c in skewed if rms.get((c, "to"), math.nan) < rms.get((c, "to_sym"), math.nan)]
+    add("physical_to_better_skewed", f"{len(wins)} of {len(skewed)}", "conditions of the skewed dip where To has the "
+        "lower RMS error")
+    top, n = max(snrs), max(sizes)
+    before = rms.get(((("small_disc", n, top, 4.0, "white", "uniform")), "to"), math.nan)
+    after = rms.get(((("small_disc", n, top, 4.0, "white", "uniform")), f"trim{DEFAULT_MARGIN:g}_to"), math.nan)
+    add("physical_trim_gain", f"{fmt(before, 2)} → {fmt(after, 2)}",
+        f"RMS error of To (durations) on the small disc, N = {n}, SNR {top:g}, window 4, as it is and trimmed")
+    value, count = pooled(main, "trim_mostly_baseline", lambda c: True)
+    add("physical_trimmed_mostly_baseline", f"{value:.1%}", f"trimmed series that still get mostly-baseline "
+        f"(of {count})")
+    groups = bootstrap_groups(results, sizes)
+    for claim in BOOTSTRAP_CLAIMS:
+        value, count = pooled(results, claim, lambda c: c[1] >= 64 and kind_of(c) in GOAL_KINDS)
+        add(f"bootstrap_{claim}_pooled", f"{value:.0%}", f"coverage of the bootstrap's {CLAIM_LABELS[claim]}, "
+            f"N >= 64, pooled over the main grid and the noises of the goal (of {count})")
+        values = [v for (c, _, _, k), (v, _) in groups.items() if c == claim and k in GOAL_KINDS]
+        inside = sum(1 for v in values if GROUP_GOAL[0] <= v <= GROUP_GOAL[1])
+        if values:
+            add(f"bootstrap_{claim}_groups", f"{min(values):.0%}–{max(values):.0%}, {inside} of {len(values)} "
+                "within 50–85%", "the same per shape x N x noise group: lowest to highest")
+    out = [f"Made by `{command}` from its own runs (docs/accuracy/physical_summary.md gives the tables).", "",
+           "| claim | figure | what it is |", "|---|---|---|"]
+    out += [f"| {key} | {figure.replace('%', ' %')} | {what} |" for key, figure, what in rows]
+    return "\n".join(out)
 
 
 def plot_floor(results, sizes, snr, path):
@@ -535,10 +700,14 @@ def main():
     started = time.monotonic()
     results = run_study(conditions, realisations, replicates, arguments.jobs)
     seconds = time.monotonic() - started
-    text = summary(results, conditions, sizes, snrs, command, seconds, arguments.jobs, realisations, replicates)
+    main_results = [r for r in results if is_main(condition_of(r))]
+    text = summary(main_results, [c for c in conditions if is_main(c)], sizes, snrs, command, seconds,
+                   arguments.jobs, realisations, replicates)
+    text += "\n" + bootstrap_text(results, sizes)
     misses = goals(results, sizes)
-    text += "\nBootstrap groups outside their goal (60–76 % white, N >= 64; >= 50 % red): " + (
+    text += "\nBootstrap groups outside their goal (50–85 % per shape x N x noise group, 62–74 % pooled, N >= 64): " + (
         "; ".join(misses) if misses else "none") + "."
+    study_files.write_claims(os.path.join(out, "claims.md"), "physical dips", claims(results, sizes, snrs, command))
     write_csv(results, os.path.join(out, "physical_results.csv"))
     with open(os.path.join(out, "physical_summary.md"), "w", encoding="utf-8") as f:
         f.write(text + "\n")

@@ -474,6 +474,25 @@ def headline(rows, samples):
     }
 
 
+def claims(samples, head, command):
+    """The figures the documents quote, as a table: docs/accuracy/claims.md's part of this study."""
+    rows = [("e_to_coverage", f"{head['coverage']:.0%}", f"runs with |error of To| <= |e(To)| (of {head['runs']})"),
+            ("median_ratio", fmt(head["calibration_median"], 2), "median of |error of To| / |e(To)|")]
+    root_n = []
+    for n in SIZES:
+        ratios = np.concatenate([s["kav_to"][0] for c, s in samples if c[1] == n] or [np.array([])])
+        rows.append((f"median_ratio_n{n}", fmt(float(np.median(ratios)), 2),
+                     f"median of |error of To| / |e(To)| at N = {n}"))
+        root_n.append(float(np.mean(ratios <= 1.0 / math.sqrt(n))))
+    rows.append(("root_n_coverage", f"{min(root_n):.0%}–{max(root_n):.0%}",
+                 "coverage of |e(To)| / sqrt(N), lowest to highest over N"))
+    rows.append(("k_fit", f"{fmt(head['k_scale'])} N^-{head['k_power']:.2f}",
+                 "the multiple of |e(To)| that makes one sigma, fitted over N"))
+    out = [f"Made by `{command}` (docs/accuracy/summary.md gives the tables).", "",
+           "| claim | figure | what it is |", "|---|---|---|"]
+    return "\n".join(out + [f"| {key} | {figure.replace('%', ' %')} | {what} |" for key, figure, what in rows])
+
+
 def failure_list(samples):
     """Each message of KAV's failures, how often, and where."""
     where = {}
@@ -757,6 +776,7 @@ def main():
     summary = summary_text(rows, samples, head, command, seconds, cpu, arguments.jobs, backend, realisations)
     with open(os.path.join(out, "summary.md"), "w", encoding="utf-8") as f:
         f.write(summary + "\n")
+    study_files.write_claims(os.path.join(out, "claims.md"), "first study", claims(samples, head, command))
     plot_rms(rows, os.path.join(out, "rms_vs_noise.png"))
     plot_calibration(samples, os.path.join(out, "calibration.png"))
     plot_ratio(rows, os.path.join(out, "kav_vs_curve_fit.png"))

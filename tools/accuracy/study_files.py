@@ -44,3 +44,23 @@ def update_document(document, begin, end, text):
     with open(document, "w", encoding="utf-8") as f:
         f.write(before + begin + "\n" + text + "\n" + end + after)
     return True
+
+
+CLAIMS_HEAD = ("# The figures the documents quote\n\n"
+               "Written by the accuracy studies (tools/accuracy/study.py and physical.py), each into its own\n"
+               "part; README.md, the man pages, the Python docstrings and docs/accuracy.md quote these\n"
+               "figures and nothing else (tests/lint/check_claims.py holds them to it).\n")
+
+
+def write_claims(path, part, text):
+    """Puts text into the part of the claims table at path (made where missing)."""
+    begin, end = f"<!-- {part}: begin -->", f"<!-- {part}: end -->"
+    if not os.path.exists(path):
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(CLAIMS_HEAD)
+    with open(path, encoding="utf-8") as f:
+        content = f.read()
+    if begin not in content:
+        with open(path, "a", encoding="utf-8") as f:
+            f.write(f"\n## {part[0].upper() + part[1:]}\n\n{begin}\n{end}\n")
+    update_document(path, begin, end, text)
