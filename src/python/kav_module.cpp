@@ -395,18 +395,12 @@ PYBIND11_MODULE(_kav, m) {
         "bootstrap(t, x, replicates=200, seed=0) -> Bootstrap\n\n"
         "One-sigma errors of To and To(.5) by a residual moving-block bootstrap: the series is\n"
         "analysed, its residuals from the smoothed signal are resampled in blocks (their length from\n"
-        "the noise's lag-one correlation, so that correlated noise is covered) and added to the
-"
-        "smoothed signal, and each replicate is analysed again; a bias of the dip's shape, seen as To
-"
-        "and To(.5) parting by more than the noise moves them, is added in quadrature (coverage by
-"
-        "shape and noise: docs/accuracy/claims.md). The same seed gives the same result, bit for
-"
-        "bit. pandas Series are paired by index label and nullable dtypes taken as by kav.analyse().
-"
-        "The series' own failures raise KavError as kav.analyse() does. The GIL is
-"
+        "the noise's lag-one correlation, so that correlated noise is covered) and added to the\n"
+        "smoothed signal, and each replicate is analysed again; a bias of the dip's shape, seen as To\n"
+        "and To(.5) parting by more than the noise moves them, is added in quadrature (coverage by\n"
+        "shape and noise: docs/accuracy/claims.md). The same seed gives the same result, bit for\n"
+        "bit. pandas Series are paired by index label and nullable dtypes taken as by kav.analyse().\n"
+        "The series' own failures raise KavError as kav.analyse() does. The GIL is\n"
         "released while it runs; a signal is looked for every 50 ms meanwhile, so Ctrl-C raises\n"
         "KeyboardInterrupt. Use it, not |e(To)|, where a one-sigma error is wanted.");
   m.def("read_series", &read_series, py::arg("path"),
