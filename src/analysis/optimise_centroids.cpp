@@ -1,5 +1,7 @@
 #include "analysis/optimise_centroids.h"
 
+#include <cmath>
+
 #include "common/arithmetic.h"
 
 namespace kav {
@@ -18,22 +20,67 @@ void optimise_centroids(const PointArray& level_y1, const PointArray& level_y2, 
   auto y2 = [&level_y2](std::int32_t k) -> extended { return level_y2(k); };
 
   // 1. Means: Md of the gaps y1 - y2, written as the difference y2 - y1 plus
-  //    Md, and M2 of the right extrema.
+  //    Md, and M2 of the right extrema. Each step is found from a double
+  //    estimate (running_mean_step_estimated), the extended expression
+  //    deciding where the estimate is too close to call. The gap y1 - y2 in
+  //    double precision lies within 2^-53 of its size of the exact one.
   float gap_mean = 0.0f;  // Md
   float y2_mean = 0.0f;   // M2
   for (std::int32_t k = 1; k <= K; ++k) {
-    gap_mean = store_single(gap_mean - ((y2(k) - y1(k)) + gap_mean) / k);
-    y2_mean = running_mean_step(y2_mean, level_y2(k), k);
+    const double gap = static_cast<double>(level_y1(k)) - static_cast<double>(level_y2(k));
+    gap_mean = running_mean_step_estimated(gap_mean, gap, std::fabs(gap), k, [&, k] {
+      return store_single(gap_mean - ((y2(k) - y1(k)) + gap_mean) / k);
+    });
+    y2_mean = running_mean_step_fast(y2_mean, level_y2(k), k);
   }
 
+  // 2 and 4 in one sweep. The sums of step 2 and the moments of step 4 need
+  // only the two means, and each is a chain of its own in index order, as
+  // the steps write them: taken together, the five chains wait for each
+  // other nowhere and run side by side, with the same operations in the same
+  // order for each.
+  //
   // 2. Single-precision deviations and the sums of their products.
-  float sum_uv = 0.0f;  // Suv
-  float sum_uu = 0.0f;  // Suu
+  // 4. Second moments. The deviations v and u stay in extended precision for
+  //    Pvv and Puv; Puu uses u rounded to single precision. rk = k as a float
+  //    is k exactly (k <= MAX_POINTS). The steps of Pvv and Puv take double
+  //    estimates of v v and v u: with V = |y2 - M2| and U = |y1 - y2| +
+  //    |Md| in double, v is within 2^-53 V of exact and u within
+  //    2^-52 (1 + 2^-52) U; the double v v lies within 3 (1 + 2^-51) 2^-53
+  //    V V of the exact one, v u within 4 (1 + 2^-51) 2^-53 U V, so 2 V V
+  //    and 4 U V serve as their sizes (the extended forms lie within 2^-62
+  //    of them). Every fault on the way is the overflow of a store, as
+  //    before, wherever it meets it first.
+  float sum_uv = 0.0f;     // Suv
+  float sum_uu = 0.0f;     // Suu
+  float moment_vv = 0.0f;  // Pvv
+  float moment_uv = 0.0f;  // Puv
+  float moment_uu = 0.0f;  // Puu
   for (std::int32_t k = 1; k <= K; ++k) {
     gap_deviation(k) = store_single((y1(k) - y2(k)) - gap_mean);
     y2_deviation(k) = store_single(y2(k) - y2_mean);
     sum_uv = store_single(static_cast<extended>(gap_deviation(k)) * y2_deviation(k) + sum_uv);
     sum_uu = store_single(static_cast<extended>(gap_deviation(k)) * gap_deviation(k) + sum_uu);
+
+    const float rk = static_cast<float>(k);
+    const double v_estimate = static_cast<double>(level_y2(k)) - static_cast<double>(y2_mean);
+    const double gap = static_cast<double>(level_y1(k)) - static_cast<double>(level_y2(k));
+    const double u_estimate = gap - static_cast<double>(gap_mean);
+    const double v_size = std::fabs(v_estimate);
+    const double u_size = std::fabs(gap) + std::fabs(static_cast<double>(gap_mean));
+    moment_vv =
+        running_mean_step_estimated(moment_vv, v_estimate * v_estimate, 2.0 * v_size * v_size, k, [&, k, rk] {
+          const extended v = y2(k) - y2_mean;
+          return store_single(moment_vv - (moment_vv - v * v) / rk);
+        });
+    moment_uv =
+        running_mean_step_estimated(moment_uv, v_estimate * u_estimate, 4.0 * v_size * u_size, k, [&, k, rk] {
+          const extended v = y2(k) - y2_mean;
+          const extended u = (y1(k) - y2(k)) - gap_mean;
+          return store_single(moment_uv - (moment_uv - v * u) / rk);
+        });
+    const float u2 = square(store_single((y1(k) - y2(k)) - gap_mean));
+    moment_uu = running_mean_step_fast(moment_uu, u2, k);
   }
 
   // 3. The weight of least scatter and the two extremum points. When every
@@ -43,21 +90,6 @@ void optimise_centroids(const PointArray& level_y1, const PointArray& level_y2, 
   if (!(K >= 1 && sum_uu == 0.0f)) t_opt = store_single(-divide(sum_uv, sum_uu));
   const float extremum_opt = store_single(static_cast<extended>(gap_mean) * t_opt + y2_mean);
   const float extremum_sym = store_single(0.5L * gap_mean + y2_mean);
-
-  // 4. Second moments. The deviations v and u stay in extended precision for
-  //    Pvv and Puv; Puu uses u rounded to single precision.
-  float moment_vv = 0.0f;  // Pvv
-  float moment_uv = 0.0f;  // Puv
-  float moment_uu = 0.0f;  // Puu
-  for (std::int32_t k = 1; k <= K; ++k) {
-    const float rk = static_cast<float>(k);
-    const extended v = y2(k) - y2_mean;
-    moment_vv = store_single(moment_vv - (moment_vv - v * v) / rk);
-    const extended u = (y1(k) - y2(k)) - gap_mean;
-    moment_uv = store_single(moment_uv - (moment_uv - v * u) / rk);
-    const float u2 = square(store_single(u));
-    moment_uu = store_single(moment_uu - (static_cast<extended>(moment_uu) - u2) / rk);
-  }
 
   // 5. The centroid variances at the two weights.
   const float variance_opt = store_single(

@@ -117,11 +117,18 @@ inline float running_mean_step(float mean, float value, int k) {
 //
 // For instance estimate 1 + 2^-24 (the midpoint of 1 and its next float) with
 // size 1 gives false; 1 + 2^-24 + 2^-47 gives true and 1 + 2^-23.
+//
+// out is the estimate itself rounded, which lies between the two ends and so
+// equals both when they agree: a value that waits only for the estimate, not
+// for the margin, so that a chain of such steps (a running mean) waits for
+// one rounding a step while the check runs beside it and feeds only the
+// branch.
 inline bool float_from_estimate(double estimate, double size, float& out) {
   const double margin = size * 0x1p-48;
+  out = static_cast<float>(estimate);
   const float low = static_cast<float>(estimate - margin);
-  out = static_cast<float>(estimate + margin);
-  return low == out && std::isfinite(out);
+  const float high = static_cast<float>(estimate + margin);
+  return low == high && std::isfinite(high);
 }
 
 // The step evaluated as the model writes it, out of line: the faster path
@@ -170,6 +177,33 @@ inline float running_mean_step_fast(float mean, float value, int k) {
   if (float_from_estimate(estimate, 2.0 * (std::fabs(m) + std::fabs(v)), rounded)) [[likely]]
     return rounded;
   return running_mean_step_out_of_line(mean, value, k);
+}
+
+// running_mean_step_fast for a value v that the model forms in extended
+// precision from floats and never stores (the difference of two extrema, the
+// product of two deviations), so that only an estimate of it is at hand:
+// value, a double within 2^-52 value_size of the exact v, with |value| <=
+// value_size, and v's extended form within 2^-60 value_size of it (a few
+// extended operations on terms no larger than value_size). The proof of
+// running_mean_step_fast then holds with |v| replaced by value_size: the
+// estimate of the step lies within 2^-51 (|m| + value_size) + 2^-52
+// value_size / k <= 2^-50 (|m| + value_size) of the exact step, the
+// extended one far closer, and both within 2^-50 size for size = 2 (|m| +
+// value_size), which bounds the step's magnitude too. exact() evaluates the
+// step as the model writes it, when the estimate is too close to call.
+//
+// For instance m = 0, v = y1 - y2 with y1 = 1 and y2 = 2^-30, k = 1: value =
+// 1 - 2^-30 is exact, and the float nearest to it, 1, is the step.
+template <class ExactStep>
+inline float running_mean_step_estimated(float mean, double value, double value_size, int k,
+                                         ExactStep&& exact) {
+  const double m = static_cast<double>(mean);
+  const double reciprocal = reciprocal_of(k);
+  const double estimate = m * (1.0 - reciprocal) + value * reciprocal;
+  float rounded;
+  if (float_from_estimate(estimate, 2.0 * (std::fabs(m) + value_size), rounded)) [[likely]]
+    return rounded;
+  return exact();
 }
 
 }  // namespace kav

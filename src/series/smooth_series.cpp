@@ -153,14 +153,9 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
   float series_mean = 0.0f;
   for (std::int32_t I = 1; I <= n; ++I) series_mean = running_mean_step_fast(series_mean, grid_s(I), I);
 
-  // 2. Its population variance: the mean of the rounded squares of the
-  //    rounded deviations.
-  float series_variance = 0.0f;
-  for (std::int32_t I = 1; I <= n; ++I) {
-    const float deviation = store_single(static_cast<extended>(grid_s(I)) - series_mean);
-    const float deviation_squared = square(deviation);
-    series_variance = running_mean_step_fast(series_variance, deviation_squared, I);
-  }
+  // 2. Its population variance (the mean of the rounded squares of the
+  //    rounded deviations) is formed below, beside the mean of step 6: the
+  //    two running means do not wait for each other.
 
   // 3. Keep the signal as it is.
   for (std::int32_t I = 1; I <= n; ++I) unsmoothed_s(I) = grid_s(I);
@@ -193,12 +188,20 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
     for (std::int32_t I = 1; I <= n; ++I) grid_s(I) = (*from)(I);
   }
 
-  // 6. The mean of what the smoothing removed. The residuals take the place
-  //    of the unsmoothed signal, which nothing reads any more.
+  // 2 and 6. The variance of the signal, from its copy, and the mean of what
+  //    the smoothing removed: two chains of steps side by side, each in index
+  //    order as before. The only fault either can meet is an overflow. The
+  //    residuals take the place of the unsmoothed signal, each once its
+  //    element has been read.
   PointArray& noise_residual = unsmoothed_s;
+  float series_variance = 0.0f;
   float noise_mean = 0.0f;
   for (std::int32_t I = 1; I <= n; ++I) {
-    noise_residual(I) = store_single(static_cast<extended>(unsmoothed_s(I)) - grid_s(I));
+    const float unsmoothed = unsmoothed_s(I);
+    const float deviation = store_single(static_cast<extended>(unsmoothed) - series_mean);
+    const float deviation_squared = square(deviation);
+    series_variance = running_mean_step_fast(series_variance, deviation_squared, I);
+    noise_residual(I) = store_single(static_cast<extended>(unsmoothed) - grid_s(I));
     noise_mean = running_mean_step_fast(noise_mean, noise_residual(I), I);
   }
 
