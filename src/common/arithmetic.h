@@ -14,6 +14,7 @@
 // or not-a-number ever reaches a stored value.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -115,6 +116,10 @@ inline float running_mean_step(float mean, float value, int k) {
 // evaluation meets the overflow fault (or, at the largest float, may not:
 // only it can tell).
 //
+// The ends are compared bit for bit: -0 and +0 (ends on both sides of zero,
+// closer to it than the smallest float) tell no sign, and only the extended
+// way can.
+//
 // For instance estimate 1 + 2^-24 (the midpoint of 1 and its next float) with
 // size 1 gives false; 1 + 2^-24 + 2^-47 gives true and 1 + 2^-23.
 //
@@ -128,7 +133,7 @@ inline bool float_from_estimate(double estimate, double size, float& out) {
   out = static_cast<float>(estimate);
   const float low = static_cast<float>(estimate - margin);
   const float high = static_cast<float>(estimate + margin);
-  return low == high && std::isfinite(high);
+  return std::bit_cast<std::uint32_t>(low) == std::bit_cast<std::uint32_t>(high) && std::isfinite(high);
 }
 
 // The step evaluated as the model writes it, out of line: the faster path
@@ -190,7 +195,13 @@ inline float running_mean_step_fast(float mean, float value, int k) {
 // value_size / k <= 2^-50 (|m| + value_size) of the exact step, the
 // extended one far closer, and both within 2^-50 size for size = 2 (|m| +
 // value_size), which bounds the step's magnitude too. exact() evaluates the
-// step as the model writes it, when the estimate is too close to call.
+// step as the model writes it, when the estimate is too close to call, and
+// when size is zero: a mean of -0 (a store's underflow) with a value of zero
+// gives a zero whose sign follows the operations the model writes, not
+// those of the estimate (the gap's step -0 - ((y2 - y1) + -0) / k is -0, the
+// estimate -0 (1 - 1/k) + (y1 - y2) / k is +0). With size above zero, an
+// estimate of zero has ends of both signs and is handed on too; so every
+// zero comes from the extended way.
 //
 // For instance m = 0, v = y1 - y2 with y1 = 1 and y2 = 2^-30, k = 1: value =
 // 1 - 2^-30 is exact, and the float nearest to it, 1, is the step.
@@ -200,8 +211,9 @@ inline float running_mean_step_estimated(float mean, double value, double value_
   const double m = static_cast<double>(mean);
   const double reciprocal = reciprocal_of(k);
   const double estimate = m * (1.0 - reciprocal) + value * reciprocal;
+  const double size = 2.0 * (std::fabs(m) + value_size);
   float rounded;
-  if (float_from_estimate(estimate, 2.0 * (std::fabs(m) + value_size), rounded)) [[likely]]
+  if (size > 0.0 && float_from_estimate(estimate, size, rounded)) [[likely]]
     return rounded;
   return exact();
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "analysis/optimise_centroids.h"
 #include "common/arithmetic.h"
 #include "common/fixed_array.h"
 #include "common/run_failure.h"
@@ -179,6 +180,62 @@ inline void restore_signal(const PointArray& level_y1, const PointArray& level_y
   }
   restored_count = 2 * level_count;
   reference::sort_by_time(restored_y.data(), restored_s.data(), restored_count);
+}
+
+// Centroid optimisation: the four steps in their own passes, every running
+// mean by its extended expression.
+struct CentroidOutcome {
+  CentroidResults results;
+  detail::CentroidMoments moments;
+};
+inline CentroidOutcome optimise_centroids(const PointArray& level_y1, const PointArray& level_y2,
+                                          std::int32_t K, std::int32_t smoothing_passes,
+                                          PointArray& gap_deviation, PointArray& y2_deviation) {
+  auto y1 = [&level_y1](std::int32_t k) -> extended { return level_y1(k); };
+  auto y2 = [&level_y2](std::int32_t k) -> extended { return level_y2(k); };
+  float Md = 0.0f, M2 = 0.0f;
+  for (std::int32_t k = 1; k <= K; ++k) {
+    Md = store_single(Md - ((y2(k) - y1(k)) + Md) / k);
+    M2 = store_single(M2 - (M2 - y2(k)) / k);
+  }
+  float Suv = 0.0f, Suu = 0.0f;
+  for (std::int32_t k = 1; k <= K; ++k) {
+    gap_deviation(k) = store_single((y1(k) - y2(k)) - Md);
+    y2_deviation(k) = store_single(y2(k) - M2);
+    Suv = store_single(static_cast<extended>(gap_deviation(k)) * y2_deviation(k) + Suv);
+    Suu = store_single(static_cast<extended>(gap_deviation(k)) * gap_deviation(k) + Suu);
+  }
+  float t_opt = 0.5f;
+  if (!(K >= 1 && Suu == 0.0f)) t_opt = store_single(-divide(Suv, Suu));
+  const float extremum_opt = store_single(static_cast<extended>(Md) * t_opt + M2);
+  const float extremum_sym = store_single(0.5L * Md + M2);
+  float Pvv = 0.0f, Puv = 0.0f, Puu = 0.0f;
+  for (std::int32_t k = 1; k <= K; ++k) {
+    const float rk = static_cast<float>(k);
+    const extended v = y2(k) - M2;
+    Pvv = store_single(Pvv - (Pvv - v * v) / rk);
+    const extended u = (y1(k) - y2(k)) - Md;
+    Puv = store_single(Puv - (Puv - v * u) / rk);
+    const float u2 = square(store_single(u));
+    Puu = store_single(Puu - (static_cast<extended>(Puu) - u2) / rk);
+  }
+  const float variance_opt =
+      store_single(((2.0L * t_opt) * Puv + (static_cast<extended>(t_opt) * t_opt) * Puu) + Pvv);
+  const float variance_sym = store_single((0.25L * Puu + Pvv) + Puv);
+  float entropy_opt = ENTROPY_DEFAULT;
+  if (variance_opt > VARIANCE_FLOOR) entropy_opt = natural_log(variance_opt);
+  float entropy_sym = ENTROPY_DEFAULT;
+  if (variance_sym > VARIANCE_FLOOR) entropy_sym = natural_log(variance_sym);
+  const float w = store_single(3.0L * square_root(static_cast<float>(smoothing_passes)));
+  const float d =
+      store_single(((static_cast<extended>(t_opt) * t_opt) * 2.0L - 2 * static_cast<extended>(t_opt)) + 1.0L);
+  const float r = store_single(1.0L / square_root(d));
+  const float q = store_single(static_cast<extended>(w) * r);
+  const float error_opt = store_single(static_cast<extended>(centroid_rms(variance_opt)) * q);
+  const float error_sym = store_single(static_cast<extended>(centroid_rms(variance_sym)) * q);
+  return {{t_opt, extremum_opt, variance_opt, error_opt, extremum_sym, variance_sym, error_sym, entropy_opt,
+           entropy_sym, q},
+          {Md, M2, Suv, Suu, Pvv, Puv, Puu}};
 }
 
 }  // namespace kav::reference

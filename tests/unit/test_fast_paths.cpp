@@ -654,6 +654,119 @@ TEST(FastPaths, ResampleAnyFloats) {
   }
 }
 
+// ---------------------------------------------------------------- centroids
+
+// Optimises with both procedures and compares every result, moment and work
+// array element, and the fault.
+void expect_same_centroids(const PointArray& level_y1, const PointArray& level_y2, std::int32_t level_count,
+                           std::int32_t smoothing_passes, const std::string& what) {
+  PointArray fast_u, fast_v, reference_u, reference_v;
+  for (PointArray* array : {&fast_u, &fast_v, &reference_u, &reference_v}) array->fill(UNTOUCHED);
+  CentroidResults results;
+  detail::CentroidMoments moments;
+  reference::CentroidOutcome outcome;
+  const int fast_fault = fault_of([&] {
+    detail::optimise_centroids(level_y1, level_y2, level_count, smoothing_passes, fast_u, fast_v, results,
+                               moments);
+  });
+  const int reference_fault = fault_of([&] {
+    outcome = reference::optimise_centroids(level_y1, level_y2, level_count, smoothing_passes, reference_u,
+                                            reference_v);
+  });
+  ASSERT_EQ(fast_fault, reference_fault) << what;
+  if (reference_fault != 0) return;
+  const float fast_values[] = {
+      moments.gap_mean,         moments.y2_mean,      moments.sum_uv,      moments.sum_uu,
+      moments.moment_vv,        moments.moment_uv,    moments.moment_uu,   results.t_opt,
+      results.extremum_opt,     results.variance_opt, results.error_opt,   results.extremum_sym,
+      results.variance_sym,     results.error_sym,    results.entropy_opt, results.entropy_sym,
+      results.noise_propagation};
+  const reference::CentroidOutcome& o = outcome;
+  const float reference_values[] = {
+      o.moments.gap_mean,         o.moments.y2_mean,      o.moments.sum_uv,      o.moments.sum_uu,
+      o.moments.moment_vv,        o.moments.moment_uv,    o.moments.moment_uu,   o.results.t_opt,
+      o.results.extremum_opt,     o.results.variance_opt, o.results.error_opt,   o.results.extremum_sym,
+      o.results.variance_sym,     o.results.error_sym,    o.results.entropy_opt, o.results.entropy_sym,
+      o.results.noise_propagation};
+  for (std::size_t i = 0; i < std::size(fast_values); ++i) {
+    ASSERT_EQ(bits(fast_values[i]), bits(reference_values[i])) << what << ", value " << i;
+  }
+  ASSERT_EQ(bits_of(fast_u, MAX_POINTS), bits_of(reference_u, MAX_POINTS)) << what;
+  ASSERT_EQ(bits_of(fast_v, MAX_POINTS), bits_of(reference_v, MAX_POINTS)) << what;
+}
+
+TEST(FastPaths, CentroidsSeededLevelSets) {
+  // Extrema as level sets hold them (two sides of a dip, noisy), small
+  // integers and eighths, where the running means land exactly on or beside
+  // midpoints between floats (the estimates must hand those to the extended
+  // way), any float bit pattern, empty sides at 0.0 and -0.0, widths equal
+  // to a float's last bit, extrema 2^60 apart, mixed magnitudes up to the
+  // overflow of a store.
+  Seeded random(21);
+  for (int round = 0; round < 6000; ++round) {
+    const int level_count = 1 + random.below(round < 4000 ? 12 : MAX_POINTS - 2);
+    const int kind = round % 7;
+    const float centre = drawn_float(random, 1.0f);
+    PointArray level_y1, level_y2;
+    for (int k = 1; k <= level_count; ++k) {
+      float y1 = 0.0f, y2 = 0.0f;
+      switch (kind) {
+        case 0:  // a noisy dip's extrema about its centre
+          y1 = 2.5f - static_cast<float>(random.unit()) * 2.0f;
+          y2 = 2.5f + static_cast<float>(random.unit()) * 2.0f;
+          break;
+        case 1:  // eighths and small integers
+          y1 = static_cast<float>(random.below(64) - 16) * 0.125f;
+          y2 = static_cast<float>(random.below(64)) * (random.below(2) == 0 ? 1.0f : 0.125f);
+          break;
+        case 2:
+          y1 = drawn_float(random, centre);
+          y2 = drawn_float(random, centre);
+          break;
+        case 3:  // widths of a last bit or two, far from zero
+          y1 = centre;
+          y2 = std::nextafter(centre, random.below(2) == 0 ? INFINITY : -INFINITY);
+          if (random.below(3) == 0) y2 = std::nextafter(y2, INFINITY);
+          break;
+        case 4:  // empty sides beside wide extrema
+          y1 = random.below(3) == 0 ? (random.below(2) == 0 ? -0.0f : 0.0f) : 100.0f + random.unit();
+          y2 = random.below(3) == 0 ? 0.0f : std::ldexp(centre, random.below(40) - 20);
+          break;
+        case 5:  // one extremum 2^60 beyond the other: the double gap rounds,
+                 // its deviation from the mean cancels
+          y1 = std::ldexp(1.0f + static_cast<float>(random.below(2)) * 0x1p-23f, 30);
+          y2 = std::ldexp(static_cast<float>(random.unit()), -30);
+          if (random.below(2) == 0) std::swap(y1, y2);
+          break;
+        default:  // huge magnitudes, some beyond what a store can hold
+          y1 = std::ldexp(static_cast<float>(random.unit()) - 0.5f, 100 + random.below(29));
+          y2 = std::ldexp(static_cast<float>(random.unit()), 100 + random.below(29));
+          break;
+      }
+      level_y1(k) = y1;
+      level_y2(k) = y2;
+    }
+    expect_same_centroids(level_y1, level_y2, level_count, 1 + random.below(22),
+                          "round " + std::to_string(round));
+    if (HasFatalFailure()) return;
+  }
+  // No level set at all, and one level set (every gap deviation zero).
+  PointArray none, one;
+  expect_same_centroids(none, none, 0, 2, "no level set");
+  one(1) = 1.0f;
+  expect_same_centroids(one, none, 1, 2, "one level set");
+  // A gap mean of -2^-149, halved to a tie that rounds to -0; then equal
+  // extrema, whose step keeps -0 where the estimate would give +0.
+  PointArray y1, y2;
+  const float smallest = std::ldexp(1.0f, -149);
+  const float extrema[][2] = {{0.0f, smallest}, {1.0f, 1.0f}, {1.0f, 1.0f}, {2.0f, 2.0f}};
+  for (int k = 1; k <= 4; ++k) {
+    y1(k) = extrema[k - 1][0];
+    y2(k) = extrema[k - 1][1];
+  }
+  expect_same_centroids(y1, y2, 4, 2, "a gap mean of -0");
+}
+
 // ---------------------------------------------------------------- restoration
 
 TEST(FastPaths, RestoreSeededLevelSets) {
