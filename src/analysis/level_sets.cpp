@@ -87,10 +87,11 @@ void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::in
     }
   };
   auto classify = [&](std::int32_t d, float crossing) {
-    if (crossing <= minimum_y)
-      sweep.y1[d] = running_mean_step_fast(sweep.y1[d], crossing, ++sweep.left_count[d]);
-    if (crossing >= minimum_y)
-      sweep.y2[d] = running_mean_step_fast(sweep.y2[d], crossing, ++sweep.right_count[d]);
+    // The extended step: the means of different levels do not wait for
+    // each other, so the sweep is bound by the number of operations, not by
+    // a chain, and the double estimate's checks measured slower here.
+    if (crossing <= minimum_y) sweep.y1[d] = running_mean_step(sweep.y1[d], crossing, ++sweep.left_count[d]);
+    if (crossing >= minimum_y) sweep.y2[d] = running_mean_step(sweep.y2[d], crossing, ++sweep.right_count[d]);
   };
   Cursor at_a{sweep.value};
   at_a.move_to(grid_s(1), distinct_count);
