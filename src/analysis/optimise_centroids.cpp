@@ -79,7 +79,9 @@ void optimise_centroids(const PointArray& level_y1, const PointArray& level_y2, 
           const extended u = (y1(k) - y2(k)) - gap_mean;
           return store_single(moment_uv - (moment_uv - v * u) / rk);
         });
-    const float u2 = square(store_single((y1(k) - y2(k)) - gap_mean));
+    // u rounded to single precision is the gap deviation stored above: the
+    // same expression, rounded once.
+    const float u2 = square(gap_deviation(k));
     moment_uu = running_mean_step_fast(moment_uu, u2, k);
   }
 
