@@ -98,21 +98,43 @@ void three_point_means_sse2(const float* before, float* after, std::int32_t n) {
 // operations on every point, each rounded once to nearest as before, so the
 // same bits; about twice as fast where the processor has AVX2 (its quotient
 // of four doubles costs about what SSE2's of two does).
-[[gnu::target("avx2")]] void three_point_means_avx2(const float* before, float* after, std::int32_t n) {
+//
+// A running mean handed in as beside takes a step every fifth group of four
+// points: its chain of steps, each waiting for the one before, then runs
+// under the pass's divisions instead of after them (every fifth measured
+// fastest: closer steps make the pass wait for the chain).
+[[gnu::target("avx2")]] void three_point_means_avx2(const float* before, float* after, std::int32_t n,
+                                                    RunningMeanChain* beside) {
   const __m256d three = _mm256_set1_pd(3.0);
   std::int32_t i = 1;
+  int groups = 0;
   for (; i + 3 < n - 1; i += 4) {  // points i..i + 3, their right neighbours up to n - 1
     const __m256d left = _mm256_cvtps_pd(_mm_loadu_ps(before + i - 1));
     const __m256d centre = _mm256_cvtps_pd(_mm_loadu_ps(before + i));
     const __m256d right = _mm256_cvtps_pd(_mm_loadu_ps(before + i + 1));
     const __m256d sum = _mm256_add_pd(_mm256_add_pd(left, centre), right);
     _mm_storeu_ps(after + i, _mm256_cvtpd_ps(_mm256_div_pd(sum, three)));
+    if (beside != nullptr && ++groups == 5) {
+      groups = 0;
+      beside->step();
+    }
   }
   for (; i < n - 1; ++i) {
     const double sum = (static_cast<double>(before[i - 1]) + static_cast<double>(before[i])) +
                        static_cast<double>(before[i + 1]);
     after[i] = static_cast<float>(sum / 3.0);
   }
+}
+
+void RunningMeanChain::step() {
+  if (done < count) {
+    mean = running_mean_step_fast(mean, values[done], done + 1);
+    ++done;
+  }
+}
+
+void RunningMeanChain::finish() {
+  while (done < count) step();
 }
 
 bool processor_has_avx2() {
@@ -125,10 +147,11 @@ bool processor_has_avx2() {
 
 namespace {
 
-// The pass for this processor.
-void three_point_means(const float* before, float* after, std::int32_t n) {
+// The pass for this processor; the chain beside it advances with the AVX2
+// pass only.
+void three_point_means(const float* before, float* after, std::int32_t n, RunningMeanChain& beside) {
   if (processor_has_avx2()) {
-    three_point_means_avx2(before, after, n);
+    three_point_means_avx2(before, after, n, &beside);
   } else {
     three_point_means_sse2(before, after, n);
   }
@@ -149,16 +172,18 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
   PointArray& unsmoothed_s = scratch.unsmoothed_s;
   PointArray& smoothing_work = scratch.smoothing_work;
 
-  // 1. The mean of the signal.
-  float series_mean = 0.0f;
-  for (std::int32_t I = 1; I <= n; ++I) series_mean = running_mean_step_fast(series_mean, grid_s(I), I);
+  // 3. Keep the signal as it is (first: nothing before it can fault, and
+  //    the mean of step 1 is taken from this copy).
+  for (std::int32_t I = 1; I <= n; ++I) unsmoothed_s(I) = grid_s(I);
+
+  // 1. The mean of the signal: its steps run beside the smoothing passes of
+  //    step 5, which do not change the copy, and are completed after them.
+  //    No step can fault.
+  RunningMeanChain series_mean_chain{unsmoothed_s.data(), n};
 
   // 2. Its population variance (the mean of the rounded squares of the
   //    rounded deviations) is formed below, beside the mean of step 6: the
   //    two running means do not wait for each other.
-
-  // 3. Keep the signal as it is.
-  for (std::int32_t I = 1; I <= n; ++I) unsmoothed_s(I) = grid_s(I);
 
   // 4. The number of passes: the integer part of the single-precision root.
   smoothing_passes = truncate_to_int32(square_root(static_cast<float>(n)));
@@ -175,7 +200,7 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
     after(1) = before(1);
     after(n) = before(n);
     if (sums_of_three_exact(before.data(), n)) {
-      three_point_means(before.data(), after.data(), n);
+      three_point_means(before.data(), after.data(), n, series_mean_chain);
     } else {
       for (std::int32_t I = 2; I <= n - 1; ++I) {
         after(I) = store_single_in_range(
@@ -187,6 +212,8 @@ void smooth_series(PointArray& grid_s, std::int32_t n, std::int32_t& smoothing_p
   if (from != &grid_s) {
     for (std::int32_t I = 1; I <= n; ++I) grid_s(I) = (*from)(I);
   }
+  series_mean_chain.finish();
+  const float series_mean = series_mean_chain.mean;
 
   // 2 and 6. The variance of the signal, from its copy, and the mean of what
   //    the smoothing removed: two chains of steps side by side, each in index

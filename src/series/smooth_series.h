@@ -70,8 +70,21 @@ float signal_to_noise(float series_variance, float noise_variance);
 // AVX2, the same bits either way. smooth_series takes AVX2 where the
 // processor has it.
 void three_point_means_sse2(const float* before, float* after, std::int32_t n);
-void three_point_means_avx2(const float* before, float* after, std::int32_t n);
+void three_point_means_avx2(const float* before, float* after, std::int32_t n,
+                            struct RunningMeanChain* beside = nullptr);
 bool processor_has_avx2();
+
+// A running mean of values[0..count), advanced a step at a time beside other
+// work (step) and completed by finish: the same steps in the same order as a
+// loop of its own, so the same mean.
+struct RunningMeanChain {
+  const float* values = nullptr;
+  std::int32_t count = 0;
+  std::int32_t done = 0;
+  float mean = 0.0f;
+  void step();
+  void finish();
+};
 
 }  // namespace detail
 
