@@ -8,10 +8,16 @@
 //   whose restored signal holds equal abscissae with differing values, so
 //   that the ordering of the restored signal has ties to settle.
 // - BM_ExampleDip: examples/noisy_dip_512.dat, a dip of typical shape.
+// - BM_RunningMeanChain, BM_RunningMeanChainExtended: one running mean of
+//   512 values, every step waiting for the one before: the double estimate
+//   with its check (the steps of the smoothing's and the centroids' chains)
+//   and the extended expression. The time of a step is the unit of the
+//   floor that README's Performance section estimates.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "common/arithmetic.h"
 #include "kav/kav.h"
 #include "verification/seeded_sequence.h"
 
@@ -64,6 +70,27 @@ void BM_ExampleDip(benchmark::State& state) {
   run_benchmark(state, series.t(), series.x());
 }
 BENCHMARK(BM_ExampleDip)->Unit(benchmark::kMicrosecond);
+
+template <float (*Step)(float, float, int)>
+void run_mean_chain(benchmark::State& state) {
+  static const NoisyDip series;
+  for (auto _ : state) {
+    float mean = 0.0f;
+    for (int k = 1; k <= SERIES_CAPACITY; ++k) mean = Step(mean, series.x[k - 1], k);
+    benchmark::DoNotOptimize(mean);
+  }
+  state.counters["steps"] = SERIES_CAPACITY;
+}
+
+void BM_RunningMeanChain(benchmark::State& state) {
+  run_mean_chain<running_mean_step_fast>(state);
+}
+BENCHMARK(BM_RunningMeanChain)->Unit(benchmark::kNanosecond);
+
+void BM_RunningMeanChainExtended(benchmark::State& state) {
+  run_mean_chain<running_mean_step>(state);
+}
+BENCHMARK(BM_RunningMeanChainExtended)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 }  // namespace kav
