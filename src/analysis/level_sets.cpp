@@ -13,9 +13,10 @@ namespace {
 // (1 - f) y0 + f y1, each stored. In extended precision: x87 divides in one
 // instruction, and the crossings of different levels do not wait for each
 // other, so a double estimate with its checks would only add instructions.
+// Neither store can fault: f lies in [0, 1], the crossing between y0 and y1.
 float crossing_of(float level, float a, float b, float y0, float y1) {
-  const float f = store_single((static_cast<extended>(level) - a) / (static_cast<extended>(b) - a));
-  return store_single((1.0L - f) * y0 + static_cast<extended>(f) * y1);
+  const float f = store_single_in_range((static_cast<extended>(level) - a) / (static_cast<extended>(b) - a));
+  return store_single_in_range((1.0L - f) * y0 + static_cast<extended>(f) * y1);
 }
 
 }  // namespace
@@ -102,7 +103,7 @@ void find_level_sets(const PointArray& grid_y, const PointArray& grid_s, std::in
     at_b.move_to(b, distinct_count);
     if (a == b) {
       if (at_a.below < at_a.at_or_below) {
-        const float midpoint = store_single(0.5L * grid_y(j) + 0.5L * grid_y(j + 1));
+        const float midpoint = store_single_in_range(0.5L * grid_y(j) + 0.5L * grid_y(j + 1));
         for (std::int32_t d = at_a.below; d < at_a.at_or_below; ++d) classify(d, midpoint);
       }
     } else {

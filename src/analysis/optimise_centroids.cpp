@@ -38,19 +38,14 @@ void optimise_centroids(const PointArray& level_y1, const PointArray& level_y2, 
   // only the two means, and each is a chain of its own in index order, as
   // the steps write them: taken together, the five chains wait for each
   // other nowhere and run side by side, with the same operations in the same
-  // order for each.
+  // order for each. Every fault on the way is the overflow of a store, as
+  // before, wherever it meets it first. The sweep is bound by its number of
+  // operations rather than by a chain, so the steps stay in extended
+  // precision: double estimates with their checks measured no faster here.
   //
   // 2. Single-precision deviations and the sums of their products.
   // 4. Second moments. The deviations v and u stay in extended precision for
-  //    Pvv and Puv; Puu uses u rounded to single precision. rk = k as a float
-  //    is k exactly (k <= MAX_POINTS). The steps of Pvv and Puv take double
-  //    estimates of v v and v u: with V = |y2 - M2| and U = |y1 - y2| +
-  //    |Md| in double, v is within 2^-53 V of exact and u within
-  //    2^-52 (1 + 2^-52) U; the double v v lies within 3 (1 + 2^-51) 2^-53
-  //    V V of the exact one, v u within 4 (1 + 2^-51) 2^-53 U V, so 2 V V
-  //    and 4 U V serve as their sizes (the extended forms lie within 2^-62
-  //    of them). Every fault on the way is the overflow of a store, as
-  //    before, wherever it meets it first.
+  //    Pvv and Puv; Puu uses u rounded to single precision.
   float sum_uv = 0.0f;     // Suv
   float sum_uu = 0.0f;     // Suu
   float moment_vv = 0.0f;  // Pvv
@@ -63,26 +58,14 @@ void optimise_centroids(const PointArray& level_y1, const PointArray& level_y2, 
     sum_uu = store_single(static_cast<extended>(gap_deviation(k)) * gap_deviation(k) + sum_uu);
 
     const float rk = static_cast<float>(k);
-    const double v_estimate = static_cast<double>(level_y2(k)) - static_cast<double>(y2_mean);
-    const double gap = static_cast<double>(level_y1(k)) - static_cast<double>(level_y2(k));
-    const double u_estimate = gap - static_cast<double>(gap_mean);
-    const double v_size = std::fabs(v_estimate);
-    const double u_size = std::fabs(gap) + std::fabs(static_cast<double>(gap_mean));
-    moment_vv =
-        running_mean_step_estimated(moment_vv, v_estimate * v_estimate, 2.0 * v_size * v_size, k, [&, k, rk] {
-          const extended v = y2(k) - y2_mean;
-          return store_single(moment_vv - (moment_vv - v * v) / rk);
-        });
-    moment_uv =
-        running_mean_step_estimated(moment_uv, v_estimate * u_estimate, 4.0 * v_size * u_size, k, [&, k, rk] {
-          const extended v = y2(k) - y2_mean;
-          const extended u = (y1(k) - y2(k)) - gap_mean;
-          return store_single(moment_uv - (moment_uv - v * u) / rk);
-        });
+    const extended v = y2(k) - y2_mean;
+    moment_vv = store_single(moment_vv - (moment_vv - v * v) / rk);
+    const extended u = (y1(k) - y2(k)) - gap_mean;
+    moment_uv = store_single(moment_uv - (moment_uv - v * u) / rk);
     // u rounded to single precision is the gap deviation stored above: the
     // same expression, rounded once.
     const float u2 = square(gap_deviation(k));
-    moment_uu = running_mean_step_fast(moment_uu, u2, k);
+    moment_uu = store_single(moment_uu - (static_cast<extended>(moment_uu) - u2) / rk);
   }
 
   // 3. The weight of least scatter and the two extremum points. When every

@@ -116,19 +116,23 @@ inline float running_mean_step(float mean, float value, int k) {
 // evaluation meets the overflow fault (or, at the largest float, may not:
 // only it can tell).
 //
-// The ends are compared bit for bit: -0 and +0 (ends on both sides of zero,
-// closer to it than the smallest float) tell no sign, and only the extended
-// way can.
-//
 // For instance estimate 1 + 2^-24 (the midpoint of 1 and its next float) with
 // size 1 gives false; 1 + 2^-24 + 2^-47 gives true and 1 + 2^-23.
-//
-// out is the estimate itself rounded, which lies between the two ends and so
-// equals both when they agree: a value that waits only for the estimate, not
-// for the margin, so that a chain of such steps (a running mean) waits for
-// one rounding a step while the check runs beside it and feeds only the
-// branch.
 inline bool float_from_estimate(double estimate, double size, float& out) {
+  const double margin = size * 0x1p-48;
+  const float low = static_cast<float>(estimate - margin);
+  out = static_cast<float>(estimate + margin);
+  return low == out && std::isfinite(out);
+}
+
+// float_from_estimate for the steps of a running mean's chain. out is the
+// estimate itself rounded, which lies between the two ends and so equals
+// both when they agree: a value that waits only for the estimate, not for
+// the margin, so that the chain waits for one rounding a step while the
+// check runs beside it and feeds only the branch. The ends are compared bit
+// for bit: -0 and +0 (ends on both sides of zero, closer to it than the
+// smallest float) tell no sign, and only the extended way can.
+inline bool float_from_chain_estimate(double estimate, double size, float& out) {
   const double margin = size * 0x1p-48;
   out = static_cast<float>(estimate);
   const float low = static_cast<float>(estimate - margin);
@@ -179,7 +183,7 @@ inline float running_mean_step_fast(float mean, float value, int k) {
   const double reciprocal = reciprocal_of(k);
   const double estimate = m * (1.0 - reciprocal) + v * reciprocal;
   float rounded;
-  if (float_from_estimate(estimate, 2.0 * (std::fabs(m) + std::fabs(v)), rounded)) [[likely]]
+  if (float_from_chain_estimate(estimate, 2.0 * (std::fabs(m) + std::fabs(v)), rounded)) [[likely]]
     return rounded;
   return running_mean_step_out_of_line(mean, value, k);
 }
@@ -213,7 +217,7 @@ inline float running_mean_step_estimated(float mean, double value, double value_
   const double estimate = m * (1.0 - reciprocal) + value * reciprocal;
   const double size = 2.0 * (std::fabs(m) + value_size);
   float rounded;
-  if (size > 0.0 && float_from_estimate(estimate, size, rounded)) [[likely]]
+  if (size > 0.0 && float_from_chain_estimate(estimate, size, rounded)) [[likely]]
     return rounded;
   return exact();
 }

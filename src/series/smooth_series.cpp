@@ -94,6 +94,27 @@ void three_point_means_sse2(const float* before, float* after, std::int32_t n) {
   }
 }
 
+void RunningMeanChain::step() {
+  if (done < count) {
+    mean = running_mean_step_fast(mean, values[done], done + 1);
+    ++done;
+  }
+}
+
+void RunningMeanChain::finish() {
+  while (done < count) step();
+}
+
+// The means of the points i..i + 3, their right neighbours up to n - 1.
+[[gnu::target("avx2"), gnu::always_inline]] inline void four_means_avx2(const float* before, float* after,
+                                                                        std::int32_t i) {
+  const __m256d left = _mm256_cvtps_pd(_mm_loadu_ps(before + i - 1));
+  const __m256d centre = _mm256_cvtps_pd(_mm_loadu_ps(before + i));
+  const __m256d right = _mm256_cvtps_pd(_mm_loadu_ps(before + i + 1));
+  const __m256d sum = _mm256_add_pd(_mm256_add_pd(left, centre), right);
+  _mm_storeu_ps(after + i, _mm256_cvtpd_ps(_mm256_div_pd(sum, _mm256_set1_pd(3.0))));
+}
+
 // The same pass four points at a time, in AVX2 registers: the same
 // operations on every point, each rounded once to nearest as before, so the
 // same bits; about twice as fast where the processor has AVX2 (its quotient
@@ -105,36 +126,19 @@ void three_point_means_sse2(const float* before, float* after, std::int32_t n) {
 // fastest: closer steps make the pass wait for the chain).
 [[gnu::target("avx2")]] void three_point_means_avx2(const float* before, float* after, std::int32_t n,
                                                     RunningMeanChain* beside) {
-  const __m256d three = _mm256_set1_pd(3.0);
   std::int32_t i = 1;
-  int groups = 0;
-  for (; i + 3 < n - 1; i += 4) {  // points i..i + 3, their right neighbours up to n - 1
-    const __m256d left = _mm256_cvtps_pd(_mm_loadu_ps(before + i - 1));
-    const __m256d centre = _mm256_cvtps_pd(_mm_loadu_ps(before + i));
-    const __m256d right = _mm256_cvtps_pd(_mm_loadu_ps(before + i + 1));
-    const __m256d sum = _mm256_add_pd(_mm256_add_pd(left, centre), right);
-    _mm_storeu_ps(after + i, _mm256_cvtpd_ps(_mm256_div_pd(sum, three)));
-    if (beside != nullptr && ++groups == 5) {
-      groups = 0;
+  if (beside != nullptr) {
+    for (; i + 19 < n - 1; i += 20) {
+      for (std::int32_t group = 0; group < 5; ++group) four_means_avx2(before, after, i + 4 * group);
       beside->step();
     }
   }
+  for (; i + 3 < n - 1; i += 4) four_means_avx2(before, after, i);
   for (; i < n - 1; ++i) {
     const double sum = (static_cast<double>(before[i - 1]) + static_cast<double>(before[i])) +
                        static_cast<double>(before[i + 1]);
     after[i] = static_cast<float>(sum / 3.0);
   }
-}
-
-void RunningMeanChain::step() {
-  if (done < count) {
-    mean = running_mean_step_fast(mean, values[done], done + 1);
-    ++done;
-  }
-}
-
-void RunningMeanChain::finish() {
-  while (done < count) step();
 }
 
 bool processor_has_avx2() {
