@@ -63,7 +63,11 @@ DipWindow find_dip_window(std::span<const float> t, std::span<const float> x, fl
   // The series in time order (ties keep their order), and its running median.
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return t[a] < t[b]; });
+  // A series already in time order (as an analysis holds it) is its own
+  // stable order: no index would move.
+  if (!std::is_sorted(t.begin(), t.end())) {
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return t[a] < t[b]; });
+  }
   const std::size_t half = median_half_span(n);
   std::vector<float> in_order(n);
   for (std::size_t i = 0; i < n; ++i) in_order[i] = x[order[i]];
