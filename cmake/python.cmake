@@ -91,6 +91,20 @@ if(KAV_BUILD_TESTS)
       else()
         kav_skipped_test(python.packaging "no venv for /usr/bin/python3, Debian package python3-venv")
       endif()
+      # The typing stubs against the package as it imports (mypy's stubtest).
+      execute_process(COMMAND ${KAV_PYTHON_EXECUTABLE} -c "import mypy.stubtest" RESULT_VARIABLE KAV_STUBTEST_PROBE
+        OUTPUT_QUIET ERROR_QUIET)
+      if(KAV_STUBTEST_PROBE EQUAL 0)
+        add_test(NAME python.stubs
+          COMMAND ${KAV_PYTHON_EXECUTABLE} -m mypy.stubtest kav
+            --mypy-config-file ${PROJECT_SOURCE_DIR}/tests/python/stubtest_mypy.ini
+            --allowlist ${PROJECT_SOURCE_DIR}/tests/python/stubtest_allowlist.txt)
+        set_tests_properties(python.stubs PROPERTIES ENVIRONMENT
+          "PYTHONPATH=${KAV_PYTHON_DIR};MYPYPATH=${KAV_PYTHON_DIR};MYPY_CACHE_DIR=${PROJECT_BINARY_DIR}/mypy_cache"
+          WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
+      else()
+        kav_skipped_test(python.stubs "mypy missing for ${KAV_PYTHON_EXECUTABLE}, Debian package mypy")
+      endif()
       # The example notebook from top to bottom, showing what its saved copy shows.
       execute_process(COMMAND ${KAV_PYTHON_EXECUTABLE} -c "import nbclient, ipykernel, pandas, matplotlib"
         RESULT_VARIABLE KAV_NOTEBOOK_PROBE OUTPUT_QUIET ERROR_QUIET)

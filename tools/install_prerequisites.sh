@@ -79,6 +79,9 @@ need 2 python3-pandas "pandas, for kav.table's DataFrames and a DataFrame into k
 need 2 python3-matplotlib "matplotlib, which kav.plot and the README's Python example draw with" has_package python3-matplotlib
 need 2 python3-nbclient "runs the example notebook (docs/kav_in_a_notebook.ipynb) from top to bottom" has_package python3-nbclient
 need 2 python3-ipykernel "the Python kernel that runs the example notebook" has_package python3-ipykernel
+need 2 mypy "stubtest, which checks the typing stubs of the kav Python module against the module" has_package mypy
+need 2 python3-dask "dask, for kav.dask.table and its test on a local cluster" has_package python3-dask
+need 2 python3-distributed "dask's distributed scheduler: the local cluster of processes of the kav.dask test" has_package python3-distributed
 need 2 locales "the locale sources from which the locale tests generate a decimal-comma locale" has_package locales
 need 2 libbenchmark-dev "Google Benchmark, for the benchmark build/bench/kav_bench" has_package libbenchmark-dev
 need 3 clang "the compiler of the fuzz targets" has_command clang++

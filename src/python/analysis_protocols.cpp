@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "assessment/assessment.h"
@@ -63,6 +64,76 @@ std::vector<float> floats_of(const py::bytes& bytes) {
   return values;
 }
 
+// The results of an analysis as bytes: the counts, the scalars, then each
+// array up to its count (nothing reads an array beyond it).
+class ResultBytes {
+ public:
+  explicit ResultBytes(const AnalysisData& data) {
+    const std::int32_t counts[] = {data.point_count, data.smoothing_passes, data.level_count,
+                                   data.restored_count};
+    append(counts, sizeof counts);
+    const float scalars[] = {data.snr, data.minimum_y, data.rms_opt, data.rms_sym};
+    append(scalars, sizeof scalars);
+    append(&data.centroids, sizeof data.centroids);
+    for (const PointArray* array : {&data.series_t, &data.series_x, &data.grid_y, &data.grid_s}) {
+      append(array->data(), sizeof(float) * static_cast<std::size_t>(data.point_count));
+    }
+    for (const PointArray* array : {&data.level_y1, &data.level_y2, &data.level_s, &data.level_centroid}) {
+      append(array->data(), sizeof(float) * static_cast<std::size_t>(data.level_count));
+    }
+    for (const RestoredArray* array : {&data.restored_y, &data.restored_s}) {
+      append(array->data(), sizeof(float) * static_cast<std::size_t>(data.restored_count));
+    }
+  }
+  py::bytes bytes() const { return {text_.data(), text_.size()}; }
+
+  // Restores `data` from the bytes of the same version; false (data
+  // unchanged) where they are not the results of an analysis.
+  static bool restore(const std::string& text, AnalysisData& data) {
+    std::int32_t counts[4];
+    if (text.size() < sizeof counts) return false;
+    std::memcpy(counts, text.data(), sizeof counts);
+    const auto [points, passes, levels, restored] = counts;
+    if (points < 3 || points > MAX_POINTS || levels < 1 || levels > points - 2 || restored != 2 * levels)
+      return false;
+    const std::size_t floats = 4 + 4 * static_cast<std::size_t>(points) +
+                               4 * static_cast<std::size_t>(levels) + 2 * static_cast<std::size_t>(restored);
+    if (text.size() != sizeof counts + sizeof(float) * floats + sizeof data.centroids) return false;
+    const char* from = text.data() + sizeof counts;
+    auto take = [&from](void* to, std::size_t size) {
+      std::memcpy(to, from, size);
+      from += size;
+    };
+    data.point_count = points;
+    data.smoothing_passes = passes;
+    data.level_count = levels;
+    data.restored_count = restored;
+    float scalars[4];
+    take(scalars, sizeof scalars);
+    data.snr = scalars[0];
+    data.minimum_y = scalars[1];
+    data.rms_opt = scalars[2];
+    data.rms_sym = scalars[3];
+    take(&data.centroids, sizeof data.centroids);
+    for (PointArray* array : {&data.series_t, &data.series_x, &data.grid_y, &data.grid_s}) {
+      take(array->data(), sizeof(float) * static_cast<std::size_t>(points));
+    }
+    for (PointArray* array : {&data.level_y1, &data.level_y2, &data.level_s, &data.level_centroid}) {
+      take(array->data(), sizeof(float) * static_cast<std::size_t>(levels));
+    }
+    for (RestoredArray* array : {&data.restored_y, &data.restored_s}) {
+      take(array->data(), sizeof(float) * static_cast<std::size_t>(restored));
+    }
+    return true;
+  }
+
+ private:
+  void append(const void* from, std::size_t size) { text_.append(static_cast<const char*>(from), size); }
+  std::string text_;
+};
+
+static_assert(std::is_trivially_copyable_v<CentroidResults>, "the centroid results travel as their bytes");
+
 }  // namespace
 
 Warnings warnings_of(const PyAnalysis& analysis) {
@@ -101,7 +172,7 @@ void register_analysis_protocols(py::class_<PyAnalysis>& cls) {
         }
         return values;
       },
-      "to_dict() -> dict\n\n"
+      "to_dict(self)\n--\n\n"
       "Every result by its attribute name: the counts as int, the scalars as float (the float32\n"
       "values exactly), the arrays as writable float32 numpy copies.");
   cls.def(
@@ -115,19 +186,21 @@ void register_analysis_protocols(py::class_<PyAnalysis>& cls) {
       },
       py::is_operator(),
       "Equal when every result has the same bits (so +0 and -0 differ; no result is ever NaN).");
-  // A pickle holds the series as analysed, with the offset of t, the source
-  // and the version that analysed it; loading analyses the series again,
-  // which gives the same bits with the same version of kav.
+  // A pickle holds the series as analysed, with the offset of t, the source,
+  // the version that analysed it and its results. The same version restores
+  // the results; another analyses the series again, as it would analyse it.
   cls.def(py::pickle(
       [](const PyAnalysis& self) {
         const PreparedTimes& times = self.times;
         return py::make_tuple(std::string(PROGRAM_VERSION), float_bytes(times.t), float_bytes(self.input_x),
                               source_of(self),
                               py::make_tuple(times.t_offset ? times.t_offset : py::none(), times.offset,
-                                             times.datetimes, times.origin_ns));
+                                             times.datetimes, times.origin_ns),
+                              ResultBytes(self.analysis.data()).bytes());
       },
       [](const py::tuple& state) {
-        if (state.size() != 5) throw py::value_error("not the state of a kav.Analysis");
+        // 5 items: a pickle of a version that kept no results.
+        if (state.size() != 5 && state.size() != 6) throw py::value_error("not the state of a kav.Analysis");
         auto result = std::make_unique<PyAnalysis>();
         result->times.t = floats_of(state[1].cast<py::bytes>());
         result->input_x = floats_of(state[2].cast<py::bytes>());
@@ -137,7 +210,11 @@ void register_analysis_protocols(py::class_<PyAnalysis>& cls) {
         result->times.offset = offset[1].cast<double>();
         result->times.datetimes = offset[2].cast<bool>();
         result->times.origin_ns = offset[3].cast<std::int64_t>();
-        analyse_into(*result);
+        const bool same_version = state[0].cast<std::string>() == PROGRAM_VERSION;
+        if (!(same_version && state.size() == 6 &&
+              ResultBytes::restore(state[5].cast<std::string>(), result->analysis.data()))) {
+          analyse_into(*result);
+        }
         return result;
       }));
 }

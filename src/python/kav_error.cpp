@@ -50,20 +50,24 @@ py::object kav_error_object(const RunFailure& failure, const Warning& hint) {
   instance.attr("block") = file_system_text(block.text());
   instance.attr("class_text") = std::string(parts.class_text);
   instance.attr("kind") = kind_name(parts.kind);
+  // kav.analyse_many names the series that failed here; None elsewhere.
+  instance.attr("source") = py::none();
   return instance;
 }
 
 void register_kav_error(py::module_& module) {
   kav_error_type = PyErr_NewExceptionWithDoc(
       "kav.KavError",
-      "A failure of the program, with the block that kav prints for it.\n\n"
-      "Attributes: code (the Error Code, 0 for a refused series), status (the failure class\n"
+      "A failure of the program, with the block that kav prints for it. A ValueError: the input\n"
+      "is what failed, so `except ValueError` catches it as well as `except kav.KavError`.\n\n"
+      "Attributes: code (the Error Code, 0 for a refused series, whose block shows none), status (the "
+      "failure class\n"
       "shown as Status, 0 where the block shows none), message (the text after '? Error: '),\n"
       "block (the whole block, CR LF line ends), class_text ('File not found', ... or ''),\n"
       "kind ('io', 'arithmetic' or 'refusal'), warnings (a list of (code, sentence): ('peak', ...)\n"
       "when a series without a level set has a peak instead of a dip, else empty). In the results\n"
-      "of kav.analyse_many, source names the series that failed.",
-      PyExc_Exception, nullptr);
+      "of kav.analyse_many, source names the series that failed (None elsewhere).",
+      PyExc_ValueError, nullptr);
   module.add_object("KavError", py::handle(kav_error_type));
   py::register_exception_translator([](std::exception_ptr failure) {
     try {

@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -107,13 +108,44 @@ py::tuple read_series(const py::object& path) {
   return py::make_tuple(t, x);
 }
 
+// An argument that must be a number, converted here so that a wrong one is
+// refused by its name alone: pybind11's own refusal prints every argument,
+// whole input arrays included.
+double real_argument(const py::handle& value, const char* name) {
+  if (!PyFloat_Check(value.ptr()) && !PyLong_Check(value.ptr()) && !PyNumber_Check(value.ptr())) {
+    throw py::type_error(std::string(name) + " must be a real number, not " +
+                         std::string(py::str(py::type::of(value).attr("__name__"))));
+  }
+  const double result = PyFloat_AsDouble(value.ptr());
+  if (result == -1.0 && PyErr_Occurred()) {
+    PyErr_Clear();
+    throw py::type_error(std::string(name) + " must be a real number");
+  }
+  return result;
+}
+
+// An integer argument within [low, high], refused by its name.
+template <typename Integer>
+Integer integer_argument(const py::handle& value, const char* name, Integer low, Integer high) {
+  const std::string range = std::to_string(low) + ".." + std::to_string(high);
+  if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
+    throw py::type_error(std::string(name) + " must be an integer in " + range + ", not " +
+                         std::string(py::str(py::type::of(value).attr("__name__"))));
+  }
+  const py::int_ number = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
+  if (number < py::int_(low) || number > py::int_(high)) {
+    throw py::value_error(std::string(name) + " must be an integer in " + range);
+  }
+  return number.cast<Integer>();
+}
+
 // The dip is found on t taken from the smallest one, in double precision, so
 // that times that float32 cannot hold (Unix seconds) are still told apart;
 // the pairs come back as the caller gave them, only fewer.
-// margin comes as a double and is rounded here, in the modes of the analysis.
-py::tuple trim_to_dip(py::object t, py::object x, double given_margin) {
+// margin is converted to a double and rounded here, in the modes of the analysis.
+py::tuple trim_to_dip(py::object t, py::object x, const py::object& given_margin) {
   kav::python::pandas_as_numpy(t, x);
-  const auto margin = static_cast<float>(given_margin);
+  const auto margin = static_cast<float>(real_argument(given_margin, "margin"));
   kav::python::refuse_misread_values(t, "t");
   kav::python::refuse_misread_values(x, "x");
   const auto given_t = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(t);
@@ -147,15 +179,16 @@ py::tuple trim_to_dip(py::object t, py::object x, double given_margin) {
   return py::make_tuple(numpy.attr("asarray")(t)[keep], numpy.attr("asarray")(x)[keep]);
 }
 
-kav::BootstrapResult bootstrap(py::object t, py::object x, int replicates, std::uint64_t seed) {
+kav::BootstrapResult bootstrap(py::object t, py::object x, const py::object& given_replicates,
+                               const py::object& given_seed) {
+  const int replicates =
+      integer_argument<int>(given_replicates, "replicates", 1, kav::BOOTSTRAP_REPLICATES_MAX);
+  const auto seed = integer_argument<std::uint64_t>(given_seed, "seed", 0, UINT64_MAX);
   kav::python::pandas_as_numpy(t, x);
   kav::python::refuse_misread_values(t, "t");
   kav::python::refuse_misread_values(x, "x");
   const std::vector<float> times = float32_values(t, "t");
   const std::vector<float> values = float32_values(x, "x");
-  if (replicates < 1 || replicates > kav::BOOTSTRAP_REPLICATES_MAX) {
-    throw py::value_error("replicates must lie in 1..100000");
-  }
   SignalCheck signals;
   kav::BootstrapResult result;
   {
@@ -171,6 +204,25 @@ kav::BootstrapResult bootstrap(py::object t, py::object x, int replicates, std::
 py::float_ python_float(float value) {
   const kav::FloatingPointMode mode;
   return py::float_(static_cast<double>(value));
+}
+
+// The last overload of the module's function `name`: a call that the
+// function cannot take (an argument missing, a keyword it does not know),
+// refused by the argument's name as Python refuses it. pybind11's own refusal
+// would print every argument, whole input arrays included.
+void refuse_unmatched_calls(py::module_& module, const char* name) {
+  module.def(name, [name](const py::args& args, const py::kwargs& kwargs) {
+    const py::object function = py::module_::import("kav._kav").attr(name);
+    const py::object signature = py::module_::import("inspect").attr("signature")(function);
+    std::string reason = "arguments of types it cannot take";
+    try {
+      signature.attr("bind")(*args, **kwargs);
+    } catch (py::error_already_set& failure) {
+      if (!failure.matches(PyExc_TypeError)) throw;
+      reason = py::str(failure.value());
+    }
+    throw py::type_error(std::string(name) + "(): " + reason);
+  });
 }
 
 template <typename Getter>
@@ -206,6 +258,13 @@ PYBIND11_MODULE(_kav, m) {
       "    print(kav.bootstrap(t, x).sigma_opt)  # one sigma of To\n";
 
   register_kav_error(m);
+
+  // Every docstring begins with its signature as written, "name(t, x,
+  // margin=0.1)\n--\n\n", from which inspect.signature and help() read it;
+  // pybind11's own line would show the float32 default as 0.10000000149011612
+  // and a signature that inspect cannot read.
+  py::options options;
+  options.disable_function_signatures();
 
   precision_warning_type = PyErr_NewExceptionWithDoc(
       "kav.PrecisionWarning",
@@ -316,9 +375,11 @@ PYBIND11_MODULE(_kav, m) {
         return kav::python::absolute_time(self.times, self.analysis.symmetric().extremum);
       },
       "t_offset + To(.5), on the scale of the given t: a float, or a numpy.datetime64.");
-  cls.def("report", &report_text, "The report file, the exact text kav writes (CR LF line ends).");
+  cls.def("report", &report_text,
+          "report(self)\n--\n\nThe report file, the exact text kav writes (CR LF line ends).");
   cls.def("summary", &summary_text,
-          "The console summary, the exact text kav shows before its closing message (CR LF line ends).");
+          "summary(self)\n--\n\nThe console summary, the exact text kav shows before its closing message (CR "
+          "LF line ends).");
   cls.def("__repr__", [](const PyAnalysis& self) {
     const kav::Solution optimal = self.analysis.optimal();
     std::string text = "<kav.Analysis N=" + std::to_string(self.analysis.point_count()) +
@@ -337,22 +398,31 @@ PYBIND11_MODULE(_kav, m) {
   // otherwise convert them to zeros.
   const py::call_guard<kav::FloatingPointMode> modes;
   m.def("analyse", &analyse, py::arg("t"), py::arg("x"), py::arg("t_offset") = py::none(), modes,
-        "analyse(t, x, t_offset=None) -> Analysis\n\n"
-        "Analyses the pairs (t[i], x[i]) in any order, as kav does. t and x are array-likes of equal\n"
-        "length, converted to float32; a value that is not finite or does not fit float32 is a\n"
-        "ValueError naming its index; a masked array, complex numbers, strings, bytes and arrays of\n"
-        "Python objects are a TypeError (the conversion would misread them), and an integer of x\n"
-        "that float32 cannot hold exactly gives a kav.PrecisionWarning. t_offset='auto' or a number is "
-        "subtracted from t first (t as\n"
-        "float32 keeps about 7 significant digits): without it, t that float32 does not keep give a\n"
-        "kav.PrecisionWarning. numpy datetime64 or pandas date-times are analysed as seconds since\n"
-        "their first value, which is the t_offset; timedelta64 durations as seconds. Two pandas Series\n"
-        "are paired by index label (the same labels in another order: x in the order of t; other labels\n"
-        "are a ValueError); nullable dtypes (Int64, Float64: convert_dtypes()) and date-times with a time\n"
-        "zone are taken; a missing value (pd.NA, NaT) is a ValueError naming its row, never dropped.\n"
-        "Fewer than 3 or more than 512 pairs, a series without a "
-        "level\n"
-        "set and an arithmetic fault raise KavError. The GIL is released while it runs.");
+        "analyse(t, x, t_offset=None)\n--\n\n"
+        "Analyses the pairs (t[i], x[i]) in any order, as kav does. The GIL is released while it runs.\n\n"
+        "Parameters\n"
+        "----------\n"
+        "t, x : array_like\n"
+        "    Of equal length, converted to float32. A value that is not finite or does not fit float32\n"
+        "    is a ValueError naming its index; a masked array, complex numbers, strings, bytes and\n"
+        "    arrays of Python objects are a TypeError (the conversion would misread them); an integer\n"
+        "    of x that float32 cannot hold exactly gives a kav.PrecisionWarning. numpy datetime64 or\n"
+        "    pandas date-times are analysed as seconds since their first value, which is the t_offset;\n"
+        "    timedelta64 durations as seconds. Two pandas Series are paired by index label (the same\n"
+        "    labels in another order: x in the order of t; other labels are a ValueError); nullable\n"
+        "    dtypes (Int64, Float64: convert_dtypes()) and date-times with a time zone are taken; a\n"
+        "    missing value (pd.NA, NaT) is a ValueError naming its row, never dropped.\n"
+        "t_offset : None, 'auto' or float, optional\n"
+        "    Subtracted from t first ('auto': the smallest t), since t as float32 keeps about 7\n"
+        "    significant digits; without it, t that float32 does not keep give a kav.PrecisionWarning.\n\n"
+        "Returns\n"
+        "-------\n"
+        "Analysis\n"
+        "    The results, as kav reports them.\n\n"
+        "Raises\n"
+        "------\n"
+        "KavError\n"
+        "    Fewer than 3 or more than 512 pairs, a series without a level set, an arithmetic fault.");
   cls.def_property_readonly(
       "warnings", [](const PyAnalysis& self) { return warning_list(kav::python::warnings_of(self).items()); },
       "What the result is worth: a list of (code, sentence), empty when nothing is amiss. The codes:\n"
@@ -373,41 +443,107 @@ PYBIND11_MODULE(_kav, m) {
                     "Replicates analysed without failure (the sigmas need 2; else they are 0).")
       .def_readonly("replicates", &kav::BootstrapResult::replicates, "Replicates tried.")
       .def_readonly("block_length", &kav::BootstrapResult::block_length, "Samples per resampled block.")
-      .def("__repr__", [](const kav::BootstrapResult& self) {
-        return "<kav.Bootstrap sigma_opt=" + shortest(self.sigma_opt) +
-               " sigma_sym=" + shortest(self.sigma_sym) + " succeeded=" + std::to_string(self.succeeded) +
-               "/" + std::to_string(self.replicates) + ">";
-      });
+      .def("__repr__",
+           [](const kav::BootstrapResult& self) {
+             return "<kav.Bootstrap sigma_opt=" + shortest(self.sigma_opt) +
+                    " sigma_sym=" + shortest(self.sigma_sym) +
+                    " succeeded=" + std::to_string(self.succeeded) + "/" + std::to_string(self.replicates) +
+                    ">";
+           })
+      // The float32 sigmas travel as their bits, so that a copy is the same result.
+      .def("__eq__",
+           [](const kav::BootstrapResult& self, const kav::BootstrapResult& other) {
+             return std::bit_cast<std::uint32_t>(self.sigma_opt) ==
+                        std::bit_cast<std::uint32_t>(other.sigma_opt) &&
+                    std::bit_cast<std::uint32_t>(self.sigma_sym) ==
+                        std::bit_cast<std::uint32_t>(other.sigma_sym) &&
+                    self.succeeded == other.succeeded && self.replicates == other.replicates &&
+                    self.block_length == other.block_length;
+           })
+      .def(py::pickle(
+          [](const kav::BootstrapResult& self) {
+            return py::make_tuple(std::bit_cast<std::uint32_t>(self.sigma_opt),
+                                  std::bit_cast<std::uint32_t>(self.sigma_sym), self.succeeded,
+                                  self.replicates, self.block_length);
+          },
+          [](const py::tuple& state) {
+            if (state.size() != 5) throw py::value_error("not the state of a kav.Bootstrap");
+            kav::BootstrapResult result;
+            result.sigma_opt = std::bit_cast<float>(state[0].cast<std::uint32_t>());
+            result.sigma_sym = std::bit_cast<float>(state[1].cast<std::uint32_t>());
+            result.succeeded = state[2].cast<int>();
+            result.replicates = state[3].cast<int>();
+            result.block_length = state[4].cast<int>();
+            return result;
+          }));
 
   m.def("trim_to_dip", &trim_to_dip, py::arg("t"), py::arg("x"), py::arg("margin") = kav::TRIM_MARGIN_DEFAULT,
         modes,
-        "trim_to_dip(t, x, margin=0.1) -> (t, x)\n\n"
-        "The pairs of the dip and a margin around it, in their order, as numpy arrays of the values\n"
-        "given (so Unix times keep their digits, for analyse(t, x, t_offset='auto')): on a copy\n"
-        "ordered by time and smoothed by a running median of about sqrt(N) samples, the dip runs from\n"
-        "the last sample before the minimum at or above the level 10 % of the depth below the baseline\n"
-        "(the lower of the two ends) to the first such sample after it; it is widened by margin times\n"
-        "its width on each side. A series without a dip comes back whole. A window that is mostly flat\n"
-        "baseline limits To to about 1 % of the dip's width (docs/accuracy.md); trimming lifts that\n"
-        "floor. It prepares a series: kav.analyse() of a given series is never changed by it.");
+        "trim_to_dip(t, x, margin=0.1)\n--\n\n"
+        "The pairs of the dip and a margin around it, in their order. On a copy ordered by time and\n"
+        "smoothed by a running median of about sqrt(N) samples, the dip runs from the last sample\n"
+        "before the minimum at or above the level 10 % of the depth below the baseline (the lower of\n"
+        "the two ends) to the first such sample after it; it is widened by margin times its width on\n"
+        "each side. A series without a dip comes back whole. A window that is mostly flat baseline\n"
+        "limits To to about 1 % of the dip's width (docs/accuracy.md); trimming lifts that floor. It\n"
+        "prepares a series: kav.analyse() of a given series is never changed by it.\n\n"
+        "Parameters\n"
+        "----------\n"
+        "t, x : array_like\n"
+        "    The pairs, of equal length; t is read in double precision (Unix times keep their digits).\n"
+        "margin : float, default 0.1\n"
+        "    The widening on each side, as a fraction of the dip's width: finite and >= 0.\n\n"
+        "Returns\n"
+        "-------\n"
+        "(t, x) : tuple of numpy.ndarray\n"
+        "    The pairs kept, as numpy arrays of the values given (for analyse(t, x, t_offset='auto')).");
   m.def("bootstrap", &bootstrap, py::arg("t"), py::arg("x"), py::arg("replicates") = 200, py::arg("seed") = 0,
         modes,
-        "bootstrap(t, x, replicates=200, seed=0) -> Bootstrap\n\n"
+        "bootstrap(t, x, replicates=200, seed=0)\n--\n\n"
         "One-sigma errors of To and To(.5) by a residual moving-block bootstrap: the series is\n"
         "analysed, its residuals from the smoothed signal are resampled in blocks (their length from\n"
         "the noise's lag-one correlation, so that correlated noise is covered) and added to the\n"
         "smoothed signal, and each replicate is analysed again; a bias of the dip's shape, seen as To\n"
         "and To(.5) parting by more than the noise moves them, is added in quadrature (coverage by\n"
         "shape and noise: docs/accuracy/claims.md). The same seed gives the same result, bit for\n"
-        "bit. pandas Series are paired by index label and nullable dtypes taken as by kav.analyse().\n"
-        "The series' own failures raise KavError as kav.analyse() does. The GIL is\n"
-        "released while it runs; a signal is looked for every 50 ms meanwhile, so Ctrl-C raises\n"
-        "KeyboardInterrupt. Use it, not |e(To)|, where a one-sigma error is wanted.");
+        "bit. The GIL is released while it runs; a signal is looked for every 50 ms meanwhile, so\n"
+        "Ctrl-C raises KeyboardInterrupt. Use it, not |e(To)|, where a one-sigma error is wanted.\n\n"
+        "Parameters\n"
+        "----------\n"
+        "t, x : array_like\n"
+        "    The pairs, as kav.analyse() takes them (pandas Series paired by index label, nullable\n"
+        "    dtypes taken).\n"
+        "replicates : int, default 200\n"
+        "    The resampled series analysed, 1..100000.\n"
+        "seed : int, default 0\n"
+        "    The seed of the resampling, 0..2**64-1.\n\n"
+        "Returns\n"
+        "-------\n"
+        "Bootstrap\n"
+        "    sigma_opt, sigma_sym and the replicates that succeeded.\n\n"
+        "Raises\n"
+        "------\n"
+        "KavError\n"
+        "    The series' own failures, as kav.analyse() raises them.");
   m.def("read_series", &read_series, py::arg("path"),
-        "read_series(path) -> (t, x)\n\n"
+        "read_series(path)\n--\n\n"
         "Reads a series file with kav's reader rules (free-format numbers t1 x1 t2 x2 ..., CR LF\n"
-        "line ends, at most 512 pairs) into two float32 arrays. Failures raise KavError naming the\n"
-        "file as given.");
+        "line ends, at most 512 pairs).\n\n"
+        "Parameters\n"
+        "----------\n"
+        "path : str, bytes or os.PathLike\n"
+        "    The series file.\n\n"
+        "Returns\n"
+        "-------\n"
+        "(t, x) : tuple of numpy.ndarray\n"
+        "    Two float32 arrays.\n\n"
+        "Raises\n"
+        "------\n"
+        "KavError\n"
+        "    The reader's failures, naming the file as given.");
+
+  for (const char* name : {"analyse", "trim_to_dip", "bootstrap", "read_series"})
+    refuse_unmatched_calls(m, name);
 
   m.attr("__version__") = std::string(kav::PROGRAM_VERSION);
   kav::python::register_analysis_protocols(cls);

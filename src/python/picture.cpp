@@ -43,7 +43,7 @@ py::tuple range(const engine::Window& window) {
 
 void register_picture(py::class_<PyAnalysis>& cls) {
   cls.def("svg", &svg_text, py::arg("title") = py::none(), py::arg("t_label") = "t", py::arg("x_label") = "x",
-          "svg(title=None, t_label='t', x_label='x') -> str\n\n"
+          "svg(self, title=None, t_label='t', x_label='x')\n--\n\n"
           "kav-plot's picture of the analysis, the same SVG document: the overview (pairs, smoothed\n"
           "signal, level sets, To and To(.5)), the zoom around To and the legend. The title names\n"
           "`title`, else the source of the analysis (its file), else its count of pairs; t_label\n"

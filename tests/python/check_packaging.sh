@@ -75,6 +75,20 @@ else
   fail "pip install --no-build-isolation . in a venv of /usr/bin/python3"
 fi
 
+# pip install -e . is refused with the reason, and leaves nothing: no kav in
+# the venv, no egg-info in the source tree.
+if (cd "$source_dir" && "$work/debian/bin/python" -m pip install --no-build-isolation -e .) > "$work/editable.log" 2>&1; then
+  fail "pip install -e . succeeded"
+elif ! grep -q "kav does not install in editable mode" "$work/editable.log"; then
+  cat "$work/editable.log"
+  fail "pip install -e . failed without saying why"
+elif [ -n "$(find "$source_dir/src" -maxdepth 1 -name '*.egg-info')" ] ||
+     "$work/debian/bin/python" -m pip show kav 2>/dev/null | grep -q "Location: .*$source_dir"; then
+  fail "pip install -e . left an egg-info or an editable kav"
+else
+  echo "pip install -e .: refused, saying why"
+fi
+
 if pip_in "$work/debian" "$work/wheel.log" wheel --no-deps --config-settings build-dir="$work/build-debian" -w "$work/dist" .; then
   /usr/bin/python3 -m venv --system-site-packages "$work/second"
   if pip_in "$work/second" "$work/second.log" install "$work/dist"/kav-"$version"-*.whl; then

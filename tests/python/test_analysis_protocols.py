@@ -85,3 +85,38 @@ def test_a_pickle_keeps_the_offset_of_t():
         copy = pickle.loads(pickle.dumps(analysis))
         assert copy == analysis and copy.t_offset == analysis.t_offset
         assert copy.extremum_absolute == analysis.extremum_absolute
+
+
+def test_a_pickle_of_this_version_restores_the_results_without_analysing_again():
+    analysis = kav.analyse(*generated_series(25))
+    state = analysis.__getstate__()
+    assert state[0] == kav.__version__
+
+    def loaded(state):
+        copy = kav.Analysis.__new__(kav.Analysis)
+        copy.__setstate__(state)
+        return copy
+
+    # Results that no analysis of the series gives come back as they were
+    # pickled: nothing was analysed. The snr is the fifth float after the
+    # four counts.
+    results = bytearray(state[5])
+    snr_at = 4 * 4
+    results[snr_at:snr_at + 4] = np.float32(1234.5).tobytes()
+    assert loaded(state[:5] + (bytes(results),)).snr == 1234.5
+    # Another version, results cut short or of counts out of range, and a
+    # pickle of a version that kept none: the series is analysed again.
+    counts = np.frombuffer(state[5][:16], np.int32).copy()
+    counts[2] = counts[0]  # more level sets than a series of N pairs can have
+    others = [("0.0.1",) + state[1:5] + (bytes(results),), state[:5] + (bytes(results[:-4]),),
+              state[:5] + (counts.tobytes() + bytes(results[16:]),), state[:5]]
+    for other in others:
+        assert loaded(other) == analysis
+
+
+def test_a_bootstrap_pickles_to_the_same_bits():
+    result = kav.bootstrap(*generated_series(25), replicates=30, seed=7)
+    copy = pickle.loads(pickle.dumps(result))
+    assert copy == result and repr(copy) == repr(result)
+    assert np.float32(copy.sigma_opt).tobytes() == np.float32(result.sigma_opt).tobytes()
+    assert copy != kav.bootstrap(*generated_series(25), replicates=30, seed=8)

@@ -7,6 +7,7 @@ import pathlib
 import shutil
 import subprocess
 
+import numpy as np
 import pytest
 
 import kav
@@ -62,3 +63,26 @@ def test_plot_draws_both_panels_on_the_pictures_windows():
     plt.close(figure)
     with pytest.raises(TypeError, match="not a kav.Analysis"):
         kav.plot("nine_pairs.dat")
+
+
+def test_plot_takes_two_axes_in_any_sequence_and_names_the_origin_of_t():
+    matplotlib = pytest.importorskip("matplotlib")
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    steps = np.arange(40)
+    depth = (steps - 17.3) ** 2
+    unix = kav.analyse(1.7e9 + steps, depth, t_offset="auto")
+    dated = kav.analyse(np.datetime64("2024-03-01T12:00:00") + steps.astype("timedelta64[s]"), depth)
+    for analysis, label in ((kav.analyse(steps, depth), "t [s]"), (unix, "t [s] - 1700000000.0"),
+                            (dated, "t [s] (s since 2024-03-01T12:00)")):
+        figure, axes = plt.subplots(1, 2)  # a numpy array of two Axes
+        for given in (axes, list(axes), tuple(axes)):
+            overview, zoom = kav.plot(analysis, given, t_label="t [s]")
+            assert (overview, zoom) == tuple(axes) and overview.get_xlabel() == zoom.get_xlabel() == label
+        plt.close(figure)
+    figure, axes = plt.subplots(1, 3)
+    for wrong in (axes, axes[:1], "ax"):
+        with pytest.raises(TypeError, match="ax must be None, an Axes or two Axes"):
+            kav.plot(unix, wrong)
+    plt.close(figure)

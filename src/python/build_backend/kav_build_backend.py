@@ -154,6 +154,28 @@ def get_requires_for_build_sdist(config_settings=None):
     return []
 
 
+# An editable install is refused, with the reason, before anything is built or
+# written: the package is the compiled kav._kav beside copies of the Python
+# files in a CMake build folder, so no folder of the source tree is an
+# importable kav that an edit would reach.
+EDITABLE_REFUSAL = (
+    "kav does not install in editable mode (pip install -e .): its compiled part kav._kav is built by CMake "
+    "beside copies of the Python files. Use `pip install .` (again after an edit), or build with CMake "
+    "(cmake -S . -B build && cmake --build build) and put build/python on PYTHONPATH.")
+
+
+def get_requires_for_build_editable(config_settings=None):
+    raise RuntimeError(EDITABLE_REFUSAL)
+
+
+def prepare_metadata_for_build_editable(metadata_directory, config_settings=None):
+    raise RuntimeError(EDITABLE_REFUSAL)
+
+
+def build_editable(wheel_directory, config_settings=None, metadata_directory=None):
+    raise RuntimeError(EDITABLE_REFUSAL)
+
+
 def prepare_metadata_for_build_wheel(metadata_directory, config_settings=None):
     folder = pathlib.Path(metadata_directory) / _dist_info()
     folder.mkdir(parents=True, exist_ok=True)

@@ -11,7 +11,7 @@ __version__: str
 
 _Path = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
-class KavError(Exception):
+class KavError(ValueError):
     """A failure of the program, with the block that kav prints for it."""
 
     code: int
@@ -21,7 +21,7 @@ class KavError(Exception):
     class_text: str
     kind: Literal["io", "arithmetic", "refusal"]
     warnings: List[Tuple[str, str]]
-    source: Any  # in the results of analyse_many: the series that failed
+    source: Any  # in the results of analyse_many: the series that failed; None elsewhere
 
 class PrecisionWarning(UserWarning):
     """t that float32 does not keep; kav.analyse(t, x, t_offset="auto") keeps them."""
@@ -96,7 +96,7 @@ class Analysis:
     def report(self) -> str: ...
     def summary(self) -> str: ...
     def svg(self, title: Any = None, t_label: str = "t", x_label: str = "x") -> str: ...
-    def to_dict(self) -> Dict[str, Union[int, float, npt.NDArray[np.float32]]]: ...
+    def to_dict(self) -> Dict[str, Union[None, int, float, np.datetime64, npt.NDArray[np.float32]]]: ...
 
 class Bootstrap:
     """One-sigma errors of To and To(.5) from kav.bootstrap()."""
@@ -152,7 +152,7 @@ def read_table(
     path: _Path,
     *,
     columns: Optional[Tuple[Union[int, str], Union[int, str]]] = None,
-    delimiter: Optional[Literal["comma", "semicolon", "tab", "blanks"]] = None,
+    delimiter: Optional[Literal["comma", "semicolon", "tab", "blanks", ",", ";", "\t"]] = None,
     skip: Optional[int] = None,
     header_line: Optional[int] = None,
     time_unit: Optional[Literal["s", "min", "h", "d"]] = None,

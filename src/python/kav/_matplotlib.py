@@ -1,5 +1,7 @@
 """kav.plot: kav-plot's two panels drawn with matplotlib, for figures of one's own."""
 
+import numpy as np
+
 from kav import _kav
 
 # kav-plot's colours.
@@ -7,27 +9,64 @@ _POINT, _SMOOTHED, _LEVEL_SET, _CENTROID, _OPTIMAL, _SYMMETRIC = (
     "#333333", "#1f5fa8", "#e69f00", "#2ca02c", "#d62728", "#2ca02c")
 
 
-def plot(a, ax=None, *, t_label="t", x_label="x"):
-    """plot(a, ax=None, *, t_label='t', x_label='x') -> (overview, zoom)
+def _panels(ax):
+    """The overview's and the zoom's Axes of `ax`: one Axes (no zoom), or any
+    sequence or array of two (plt.subplots(1, 2)[1] is a numpy array)."""
+    if hasattr(ax, "plot"):
+        return ax, None
+    try:
+        panels = list(np.asarray(ax, dtype=object).ravel())
+    except TypeError:
+        panels = []
+    if len(panels) != 2 or not all(hasattr(panel, "plot") for panel in panels):
+        raise TypeError(f"ax must be None, an Axes or two Axes, not {type(ax).__name__}")
+    return panels[0], panels[1]
 
-    Draws the analysis `a` as kav-plot does, with matplotlib: the overview
-    (the pairs, the smoothed signal, the level sets, their centroids, To and
-    To(.5) with the band To +/- |e(To)|) and the zoom around To (the centroids
-    of the level sets at t = 0.5 and at t(*), against their level), on the
-    same windows as kav-plot's picture. `ax` is None (a new figure with the two
-    panels), a pair of Axes, or one Axes (the overview only; the zoom is
-    None). t_label and x_label name the axes, with their units if wanted
-    ('t [s]'). Returns the Axes drawn on."""
+
+def _time_label(t_label, t_offset):
+    """t_label with what the analysed t are measured from, where t had an offset."""
+    if t_offset is None:
+        return t_label
+    if isinstance(t_offset, np.datetime64):
+        # As short as the date-time is exact: 2024-03-01T12:00, 2024-03-01T12:00:01.500.
+        return f"{t_label} (s since {np.datetime_as_string(t_offset, unit='auto')})"
+    return f"{t_label} - {t_offset!r}"
+
+
+def plot(a, ax=None, *, t_label="t", x_label="x"):
+    """Draws the analysis `a` as kav-plot does, with matplotlib.
+
+    The overview (the pairs, the smoothed signal, the level sets, their
+    centroids, To and To(.5) with the band To +/- |e(To)|) and the zoom around
+    To (the centroids of the level sets at t = 0.5 and at t(*), against their
+    level), on the same windows as kav-plot's picture. The panels show t as
+    analysed: where t had an offset (t_offset, or date-times) the t axis says
+    what t is measured from.
+
+    Parameters
+    ----------
+    a : Analysis
+        What kav.analyse() returned.
+    ax : None, Axes or two Axes, optional
+        None: a new figure with the two panels. Two Axes (a tuple, a list or
+        the array that plt.subplots(1, 2)[1] is): the overview and the zoom.
+        One Axes: the overview only.
+    t_label, x_label : str, default 't' and 'x'
+        The names of the axes, with their units if wanted ('t [s]').
+
+    Returns
+    -------
+    (overview, zoom) : tuple of Axes
+        The Axes drawn on; zoom is None where one Axes was given."""
     import matplotlib.pyplot as plt
 
     if not isinstance(a, _kav.Analysis):
         raise TypeError(f"not a kav.Analysis: {a!r}")
     if ax is None:
         _, (overview, zoom) = plt.subplots(2, 1, figsize=(7.5, 7.5), height_ratios=(3, 2), layout="constrained")
-    elif isinstance(ax, (tuple, list)):
-        overview, zoom = ax
     else:
-        overview, zoom = ax, None
+        overview, zoom = _panels(ax)
+    t_label = _time_label(t_label, a.t_offset)
     windows = a._picture_windows()
     # Many marks are drawn smaller and finer, as kav-plot draws them, so that they do not merge.
     dense_levels, dense_points = a.level_count > 100, a.point_count > 100
