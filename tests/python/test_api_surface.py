@@ -10,6 +10,7 @@ import numpy as np
 import pytest
 
 import kav
+import kav.dask
 
 SOURCE = pathlib.Path(os.environ["KAV_SOURCE_DIR"])
 FUNCTIONS = [getattr(kav, name) for name in kav.__all__ if inspect.isroutine(getattr(kav, name))]
@@ -28,7 +29,8 @@ def test_every_public_function_has_its_signature_as_written():
     assert str(inspect.signature(kav.analyse([1, 2, 3, 4], [3, 1, 2, 4]).svg)) == "(title=None, t_label='t', x_label='x')"
 
 
-@pytest.mark.parametrize("function", [kav.analyse, kav.trim_to_dip, kav.bootstrap, kav.read_series, kav.plot])
+@pytest.mark.parametrize("function", [kav.analyse, kav.trim_to_dip, kav.bootstrap, kav.read_series, kav.plot,
+                                      kav.read_table, kav.dask.table])
 def test_the_docstrings_have_numpydoc_sections(function):
     doc = inspect.getdoc(function)
     assert "Parameters\n----------\n" in doc and "Returns\n-------\n" in doc

@@ -40,18 +40,46 @@ class Table:
 
 def read_table(path, *, columns=None, delimiter=None, skip=None, header_line=None, time_unit=None,
                drop_missing=False, range=None, every=None, first=None, around_minimum=None, t_offset=None):
-    """read_table(path, *, columns=None, delimiter=None, skip=None, header_line=None, time_unit=None,
-    drop_missing=False, range=None, every=None, first=None, around_minimum=None, t_offset=None) -> Table
+    """Reads a text table with kav-import's rules, the same code.
 
-    Reads a text table (CSV, semicolon-, tab- or blank-separated, JSON lines;
-    UTF-8 or UTF-16; metadata, names, units and comment lines; ISO 8601 time
-    stamps) with kav-import's rules, the same code: each argument is the
-    kav-import option of that name (see man kav-import). columns is a pair
-    (t, x) of column numbers from 1 or names; range a pair (t1, t2); t_offset
-    'auto' or a number (kav-import's --time-offset). A table kav-import
-    refuses is a ValueError 'FILE:LINE:COLUMN: why'; a file that cannot be
-    read an OSError. Where float32 does not keep t, a kav.PrecisionWarning
-    says so (t_offset='auto' keeps them). The result unpacks as (t, x)."""
+    CSV, semicolon-, tab- or blank-separated, JSON lines; UTF-8 or UTF-16;
+    metadata, names, units and comment lines; ISO 8601 time stamps. Each
+    keyword is the kav-import option of that name (see man kav-import). Where
+    float32 does not keep t, a kav.PrecisionWarning says so (t_offset='auto'
+    keeps them).
+
+    Parameters
+    ----------
+    path : str, bytes or os.PathLike
+        The table.
+    columns : (t, x), optional
+        The t and x columns: numbers from 1 or names.
+    delimiter : str, optional
+        'comma', 'semicolon', 'tab', 'blanks' (or ',', ';', a tab).
+    skip, header_line : int, optional
+        Lines skipped before the table; the line of the column names.
+    time_unit : {'s', 'min', 'h', 'd'}, optional
+        The unit of t made of time stamps.
+    drop_missing : bool, default False
+        Drop rows with a missing value instead of refusing the table.
+    range : (t1, t2), optional
+        The rows whose t lie in t1..t2.
+    every, first, around_minimum : int, optional
+        Every n-th row; the first n rows; n rows around the lowest x.
+    t_offset : None, 'auto' or float, optional
+        Subtracted from t (kav-import's --time-offset).
+
+    Returns
+    -------
+    Table
+        Unpacks as (t, x), float32; holds what was decided.
+
+    Raises
+    ------
+    ValueError
+        A table kav-import refuses: 'FILE:LINE:COLUMN: why'.
+    OSError
+        A file that cannot be read."""
     options = []
 
     def option(name, value):

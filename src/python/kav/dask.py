@@ -4,7 +4,7 @@ partition analysed by kav.analyse_many on the worker that holds it.
 
     import dask.dataframe as dd
     import kav.dask
-    ddf = dd.read_parquet("runs/")          # columns series, t, x: one row per pair
+    ddf = dd.read_csv("runs/*.csv")         # columns series, t, x: one row per pair
     results = kav.dask.table(ddf, group="series", t="t", x="x").compute()
 
 Only the table travels back, never the analyses; a client of a
