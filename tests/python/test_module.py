@@ -313,7 +313,9 @@ def test_typing_stubs_name_everything_the_module_has():
     stubs = ast.parse((pathlib.Path(kav.__file__).parent / "__init__.pyi").read_text())
     top = {node.name for node in stubs.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
     top |= {node.target.id for node in stubs.body if isinstance(node, ast.AnnAssign)}
-    public = {name for name in dir(kav) if not name.startswith("_")} | {"__version__"}
+    # Submodules (kav.dask, once imported) have stubs of their own.
+    public = {name for name, value in vars(kav).items() if not name.startswith("_") and
+              type(value).__name__ != "module"} | {"__version__"}
     assert top == public == set(kav.__all__)
     analysis_stub = next(node for node in stubs.body if isinstance(node, ast.ClassDef) and node.name == "Analysis")
     members = {node.name for node in analysis_stub.body if isinstance(node, ast.FunctionDef)}
