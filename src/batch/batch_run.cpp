@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <semaphore>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -70,6 +71,9 @@ struct Slot {
   // needs no lock and a value left from an earlier round never passes for
   // the series now in it.
   std::atomic<std::size_t> finished{0};
+  // The thread that sleeps until this slot's next series is handed out, if
+  // any: woken alone, by the hand that fills the slot.
+  std::atomic<std::binary_semaphore*> sleeper{nullptr};
 };
 
 // The table's text, written out in large pieces.
@@ -295,35 +299,56 @@ class Batch {
     write_finished_rows_in_order();
   }
 
-  // Hands series `filled_count_` (its slot filled) to the threads.
+  // Hands series `filled_count_` (its slot filled) to the threads, or, when
+  // `last`, tells them that no more will come.
   void hand_out(bool last) {
-    if (!last) ++filled_count_;
-    filled_.store(filled_count_ | (last ? NO_MORE_SERIES : 0), std::memory_order_seq_cst);
-    // Threads sleep only when no series was waiting for them.
-    if (last || sleeping_workers_.load(std::memory_order_seq_cst) > 0) filled_.notify_all();
+    if (last) {
+      filled_.store(filled_count_ | NO_MORE_SERIES, std::memory_order_seq_cst);
+      for (Slot& slot : slots_) wake(slot);
+      return;
+    }
+    Slot& slot = slot_of(filled_count_);
+    filled_.store(++filled_count_, std::memory_order_seq_cst);
+    wake(slot);
   }
 
-  // The next series for a thread, by its ticket; false when there is none.
-  bool wait_for_series(std::size_t ticket) {
-    std::size_t seen = filled_.load(std::memory_order_acquire);
-    if ((seen & ~NO_MORE_SERIES) > ticket) return true;
-    sleeping_workers_.fetch_add(1, std::memory_order_seq_cst);
-    for (;;) {
-      seen = filled_.load(std::memory_order_seq_cst);
-      if ((seen & ~NO_MORE_SERIES) > ticket || (seen & NO_MORE_SERIES) != 0) break;
-      filled_.wait(seen, std::memory_order_seq_cst);
+  // Wakes the thread that sleeps on `slot`, if one does.
+  static void wake(Slot& slot) {
+    if (slot.sleeper.load(std::memory_order_seq_cst) == nullptr) return;
+    if (std::binary_semaphore* sleeper = slot.sleeper.exchange(nullptr, std::memory_order_seq_cst)) {
+      sleeper->release();
     }
-    sleeping_workers_.fetch_sub(1, std::memory_order_relaxed);
-    return (seen & ~NO_MORE_SERIES) > ticket;
+  }
+
+  // Waits for the series of `ticket`; false when there is none. A thread
+  // sleeps only when the series is not there yet, and it alone is woken
+  // when it comes (never every thread for every series).
+  bool wait_for_series(std::size_t ticket, std::binary_semaphore& sleep) {
+    const auto handed_out = [&](std::size_t filled) { return (filled & ~NO_MORE_SERIES) > ticket; };
+    std::size_t seen = filled_.load(std::memory_order_acquire);
+    if (handed_out(seen)) return true;
+    if ((seen & NO_MORE_SERIES) != 0) return false;
+    std::atomic<std::binary_semaphore*>& sleeper = slot_of(ticket).sleeper;
+    sleeper.store(&sleep, std::memory_order_seq_cst);
+    seen = filled_.load(std::memory_order_seq_cst);
+    // Came meanwhile: unless the hand that fills the slot has already taken
+    // the sleeper (and so wakes it, a waking to be taken), no sleep.
+    if ((handed_out(seen) || (seen & NO_MORE_SERIES) != 0) &&
+        sleeper.exchange(nullptr, std::memory_order_seq_cst) != nullptr) {
+      return handed_out(seen);
+    }
+    sleep.acquire();
+    return handed_out(filled_.load(std::memory_order_acquire));
   }
 
   // A thread of the batch: each series by the next ticket, its row made
   // here, in its slot of the ring.
   void work(SeriesAnalyser& analyser) {
     TableWriter writer(options_.format, options_.bootstrap > 0);
+    std::binary_semaphore sleep(0);
     for (;;) {
       const std::size_t ticket = tickets_.fetch_add(1, std::memory_order_relaxed);
-      if (!wait_for_series(ticket)) return;
+      if (!wait_for_series(ticket, sleep)) return;
       Slot& slot = slot_of(ticket);
       analyse(analyser, slot);
       slot.text.clear();
@@ -440,7 +465,6 @@ class Batch {
   std::atomic<std::size_t> filled_{0};
   // The next ticket: each thread takes the series of its ticket.
   std::atomic<std::size_t> tickets_{0};
-  std::atomic<int> sleeping_workers_{0};
   // The series this thread sleeps for, if any.
   std::atomic<std::size_t> awaited_{NOTHING_AWAITED};
 };
