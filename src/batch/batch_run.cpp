@@ -26,6 +26,7 @@
 #include "batch/table_writer.h"
 #include "common/descriptor.h"
 #include "common/file_identity.h"
+#include "common/temporary_files.h"
 
 namespace kav::batch {
 namespace {
@@ -239,6 +240,7 @@ class Batch {
       own = std::make_unique<SeriesAnalyser>(options_.bootstrap, report_context_);
       prepared = own.get();
     }
+    hold_interruptions_for_good();
     Slot& slot = slots_[0];
     while (take_name(slot)) {
       analyse(*prepared, slot);
@@ -344,6 +346,9 @@ class Batch {
   // A thread of the batch: each series by the next ticket, its row made
   // here, in its slot of the ring.
   void work(SeriesAnalyser& analyser) {
+    // The interruptions' thread takes the signals: blocked here since this
+    // thread started.
+    hold_interruptions_for_good();
     TableWriter writer(options_.format, options_.bootstrap > 0);
     std::binary_semaphore sleep(0);
     for (;;) {
