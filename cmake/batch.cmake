@@ -32,7 +32,7 @@ if(KAV_BUILD_TESTS)
       RESULT_VARIABLE KAV_NO_PSEUDO_TERMINAL OUTPUT_QUIET ERROR_QUIET)
   endif()
   # Each batch checked row by row against kav's own runs of its series.
-  foreach(batch_case mixed formats files_from reports usage progress assessment orders)
+  foreach(batch_case mixed formats files_from reports usage progress assessment orders ring)
     if(KAV_CHECK_PYTHON AND batch_case STREQUAL progress AND KAV_NO_PSEUDO_TERMINAL)
       kav_skipped_test(batch.progress "no pseudo-terminal can be opened here: is /dev/pts mounted?")
     elseif(KAV_CHECK_PYTHON)

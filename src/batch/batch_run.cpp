@@ -7,12 +7,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <semaphore>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -26,6 +26,7 @@
 #include "batch/table_writer.h"
 #include "common/descriptor.h"
 #include "common/file_identity.h"
+#include "common/temporary_files.h"
 
 namespace kav::batch {
 namespace {
@@ -64,7 +65,16 @@ struct Slot {
   std::size_t name_hash = 0;
   std::size_t report_hash = 0;
   SeriesRow row;
-  bool done = false;  // guarded by the batch's mutex
+  // The row as the table takes it, made by the thread that analysed it.
+  std::string text;
+  // 1 + the sequence number of the last series analysed here: stored by its
+  // thread once `row` and `text` are filled (release), so that the slot
+  // needs no lock and a value left from an earlier round never passes for
+  // the series now in it.
+  std::atomic<std::size_t> finished{0};
+  // The thread that sleeps until this slot's next series is handed out, if
+  // any: woken alone, by the hand that fills the slot.
+  std::atomic<std::binary_semaphore*> sleeper{nullptr};
 };
 
 // The table's text, written out in large pieces.
@@ -163,8 +173,13 @@ class Batch {
     if (table_.failed() || !names_.next(slot.name)) return false;
     slot.report.clear();
     if (options_.write_reports) make_report_path(slot.name.text, options_.reports_directory, slot.report);
-    slot.done = false;
     return true;
+  }
+
+  Slot& slot_of(std::size_t sequence) { return slots_[sequence % slots_.size()]; }
+  const Slot& slot_of(std::size_t sequence) const { return slots_[sequence % slots_.size()]; }
+  bool is_finished(std::size_t sequence) const {
+    return slot_of(sequence).finished.load(std::memory_order_acquire) == sequence + 1;
   }
 
   // An interruption: the rows of every series finished are written out, in
@@ -172,17 +187,15 @@ class Batch {
   // table takes nothing more.
   static void write_finished_rows(void* context) {
     Batch& batch = *static_cast<Batch*>(context);
-    // Held until the process ends.
+    // Held until the process ends: no row is written after these, and no
+    // slot of the series between rows_ and filled_ is used again.
     if (!lock_within(batch.table_mutex_, TABLE_PATIENCE)) return;
-    {
-      // rows_, counted under the table's lock, is where the table stands: a
-      // row written just now but not yet counted in written_ is not written
-      // twice. (One thread: no series is in flight, filled_ stays 0.)
-      const std::lock_guard lock(batch.mutex_);
-      for (std::size_t k = batch.rows_; k < batch.filled_; ++k) {
-        const Slot& slot = batch.slots_[k % batch.slots_.size()];
-        if (slot.done) batch.writer_.write_row(slot.name.text, slot.row, batch.table_.text());
-      }
+    // rows_, counted under the table's lock, is where the table stands: a
+    // row written just now is not written twice. (One thread: no series is
+    // in flight, filled_ stays 0.)
+    const std::size_t filled = batch.filled_.load(std::memory_order_acquire) & ~NO_MORE_SERIES;
+    for (std::size_t k = batch.rows_; k < filled; ++k) {
+      if (batch.is_finished(k)) batch.table_.text().append(batch.slot_of(k).text);
     }
     batch.table_.flush();
   }
@@ -196,13 +209,18 @@ class Batch {
     analyser.analyse(slot.name.text, slot.report, slot.row);
   }
 
-  void write_row(const Slot& slot) {
-    const std::lock_guard table(table_mutex_);
-    writer_.write_row(slot.name.text, slot.row, table_.text());
+  // The row of `slot` counted (the table's lock held).
+  void count_row(const Slot& slot) {
     ++rows_;
     if (!slot.row.ok) ++failures_;
     table_.row_added();
     progress_.update(rows_, slot.name.text, failures_);
+  }
+
+  void write_row(const Slot& slot) {
+    const std::lock_guard table(table_mutex_);
+    writer_.write_row(slot.name.text, slot.row, table_.text());
+    count_row(slot);
   }
 
   // What an interruption calls while the batch runs.
@@ -222,6 +240,7 @@ class Batch {
       own = std::make_unique<SeriesAnalyser>(options_.bootstrap, report_context_);
       prepared = own.get();
     }
+    hold_interruptions_for_good();
     Slot& slot = slots_[0];
     while (take_name(slot)) {
       analyse(*prepared, slot);
@@ -234,8 +253,8 @@ class Batch {
   // one of them writes.
   bool collides_with_flight(const Slot& slot) const {
     if (slot.report.empty()) return false;
-    for (std::size_t k = written_; k < filled_; ++k) {
-      const Slot& other = slots_[k % slots_.size()];
+    for (std::size_t k = written_; k < filled_count_; ++k) {
+      const Slot& other = slot_of(k);
       if ((slot.report_hash == other.report_hash && slot.report == other.report) ||
           (slot.report_hash == other.name_hash && slot.report == other.name.text) ||
           (slot.name_hash == other.report_hash && slot.name.text == other.report)) {
@@ -245,31 +264,102 @@ class Batch {
     return false;
   }
 
-  // Writes the rows of the oldest series in flight that are done; waits for
-  // the oldest when `wait` is set.
-  void write_done_rows(bool wait) {
-    std::unique_lock lock(mutex_);
-    if (wait) done_.wait(lock, [&] { return slots_[written_ % slots_.size()].done; });
-    while (written_ < filled_ && slots_[written_ % slots_.size()].done) {
-      Slot& slot = slots_[written_ % slots_.size()];
-      lock.unlock();
-      write_row(slot);
-      lock.lock();
+  // Puts the rows of the oldest series in flight that are finished into the
+  // table, under one taking of its lock.
+  void write_finished_rows_in_order() {
+    if (written_ == filled_count_ || !is_finished(written_)) return;
+    const std::lock_guard table(table_mutex_);
+    while (written_ < filled_count_ && is_finished(written_)) {
+      const Slot& slot = slot_of(written_);
+      table_.text().append(slot.text);
+      count_row(slot);
       ++written_;
     }
   }
 
-  void work(SeriesAnalyser& analyser) {
-    std::unique_lock lock(mutex_);
+  // Sleeps until series `sequence` is finished. The thread that finishes it
+  // wakes this one only when told (awaited_) that it is waited for.
+  void wait_until_finished(std::size_t sequence) {
+    std::atomic<std::size_t>& finished = slot_of(sequence).finished;
+    awaited_.store(sequence, std::memory_order_seq_cst);
     for (;;) {
-      work_.wait(lock, [&] { return taken_ < filled_ || finished_; });
-      if (taken_ == filled_) return;
-      Slot& slot = slots_[taken_++ % slots_.size()];
-      lock.unlock();
+      const std::size_t seen = finished.load(std::memory_order_seq_cst);
+      if (seen == sequence + 1) break;
+      finished.wait(seen, std::memory_order_seq_cst);
+    }
+    awaited_.store(NOTHING_AWAITED, std::memory_order_relaxed);
+  }
+
+  // A full ring: waits for the series a quarter of the ring ahead of the
+  // oldest, so that the threads finish a run of series between two wakings
+  // of this one, or for the oldest when a slow series holds the table back
+  // behind finished ones; then writes the rows that are finished.
+  void make_room() {
+    std::size_t awaited = written_ + slots_.size() / 4;
+    if (is_finished(awaited)) awaited = written_;
+    wait_until_finished(awaited);
+    write_finished_rows_in_order();
+  }
+
+  // Hands series `filled_count_` (its slot filled) to the threads, or, when
+  // `last`, tells them that no more will come.
+  void hand_out(bool last) {
+    if (last) {
+      filled_.store(filled_count_ | NO_MORE_SERIES, std::memory_order_seq_cst);
+      for (Slot& slot : slots_) wake(slot);
+      return;
+    }
+    Slot& slot = slot_of(filled_count_);
+    filled_.store(++filled_count_, std::memory_order_seq_cst);
+    wake(slot);
+  }
+
+  // Wakes the thread that sleeps on `slot`, if one does.
+  static void wake(Slot& slot) {
+    if (slot.sleeper.load(std::memory_order_seq_cst) == nullptr) return;
+    if (std::binary_semaphore* sleeper = slot.sleeper.exchange(nullptr, std::memory_order_seq_cst)) {
+      sleeper->release();
+    }
+  }
+
+  // Waits for the series of `ticket`; false when there is none. A thread
+  // sleeps only when the series is not there yet, and it alone is woken
+  // when it comes (never every thread for every series).
+  bool wait_for_series(std::size_t ticket, std::binary_semaphore& sleep) {
+    const auto handed_out = [&](std::size_t filled) { return (filled & ~NO_MORE_SERIES) > ticket; };
+    std::size_t seen = filled_.load(std::memory_order_acquire);
+    if (handed_out(seen)) return true;
+    if ((seen & NO_MORE_SERIES) != 0) return false;
+    std::atomic<std::binary_semaphore*>& sleeper = slot_of(ticket).sleeper;
+    sleeper.store(&sleep, std::memory_order_seq_cst);
+    seen = filled_.load(std::memory_order_seq_cst);
+    // Came meanwhile: unless the hand that fills the slot has already taken
+    // the sleeper (and so wakes it, a waking to be taken), no sleep.
+    if ((handed_out(seen) || (seen & NO_MORE_SERIES) != 0) &&
+        sleeper.exchange(nullptr, std::memory_order_seq_cst) != nullptr) {
+      return handed_out(seen);
+    }
+    sleep.acquire();
+    return handed_out(filled_.load(std::memory_order_acquire));
+  }
+
+  // A thread of the batch: each series by the next ticket, its row made
+  // here, in its slot of the ring.
+  void work(SeriesAnalyser& analyser) {
+    // The interruptions' thread takes the signals: blocked here since this
+    // thread started.
+    hold_interruptions_for_good();
+    TableWriter writer(options_.format, options_.bootstrap > 0);
+    std::binary_semaphore sleep(0);
+    for (;;) {
+      const std::size_t ticket = tickets_.fetch_add(1, std::memory_order_relaxed);
+      if (!wait_for_series(ticket, sleep)) return;
+      Slot& slot = slot_of(ticket);
       analyse(analyser, slot);
-      lock.lock();
-      slot.done = true;
-      if (&slot == &slots_[written_ % slots_.size()]) done_.notify_one();
+      slot.text.clear();
+      writer.write_row(slot.name.text, slot.row, slot.text);
+      slot.finished.store(ticket + 1, std::memory_order_seq_cst);
+      if (awaited_.load(std::memory_order_seq_cst) == ticket) slot.finished.notify_one();
     }
   }
 
@@ -279,11 +369,7 @@ class Batch {
    public:
     explicit Workers(Batch& batch) : batch_(batch) {}
     ~Workers() {
-      {
-        const std::lock_guard lock(batch_.mutex_);
-        batch_.finished_ = true;
-      }
-      batch_.work_.notify_all();
+      batch_.hand_out(true);
       for (std::thread& thread : threads) thread.join();
     }
     Workers(const Workers&) = delete;
@@ -321,6 +407,8 @@ class Batch {
     }
   }
 
+  // This thread reads the names and writes the rows in order; the others
+  // analyse. Nothing is shared per series but the slot itself and a ticket.
   void run_in_parallel() {
     Workers workers(*this);
     start_workers(workers);
@@ -330,24 +418,29 @@ class Batch {
     }
     const std::hash<std::string> hash;
     for (;;) {
-      // The slot after the last one in flight is free: its row was written.
-      if (filled_ - written_ == slots_.size()) write_done_rows(true);
-      Slot& slot = slots_[filled_ % slots_.size()];
+      // The slot after the last one in flight is free once its row was written.
+      while (filled_count_ - written_ == slots_.size()) make_room();
+      Slot& slot = slot_of(filled_count_);
       if (!take_name(slot)) break;
       if (!slot.report.empty()) {
         slot.name_hash = hash(slot.name.text);
         slot.report_hash = hash(slot.report);
-        while (collides_with_flight(slot)) write_done_rows(true);
+        while (collides_with_flight(slot)) {
+          wait_until_finished(written_);
+          write_finished_rows_in_order();
+        }
       }
-      {
-        const std::lock_guard lock(mutex_);
-        ++filled_;
-      }
-      work_.notify_one();
-      write_done_rows(false);
+      hand_out(false);
+      write_finished_rows_in_order();
     }
-    while (written_ < filled_) write_done_rows(true);
+    while (written_ < filled_count_) {
+      wait_until_finished(written_);
+      write_finished_rows_in_order();
+    }
   }
+
+  static constexpr std::size_t NO_MORE_SERIES = std::size_t{1} << (sizeof(std::size_t) * 8 - 1);
+  static constexpr std::size_t NOTHING_AWAITED = ~std::size_t{0};
 
   BatchSeriesFiles batch_series_;
   ReportFlush report_flush_;
@@ -361,21 +454,24 @@ class Batch {
   std::size_t jobs_;
   std::vector<std::unique_ptr<SeriesAnalyser>> analysers_;  // one a thread
   std::vector<Slot> slots_;
+  // Counted under the table's lock.
   std::size_t rows_ = 0;
   std::size_t failures_ = 0;
-
-  // Sequence numbers of the series: filled_ handed to the threads, taken_
-  // taken by a thread, written_ with their rows in the table.
-  // written_ <= taken_ <= filled_ <= written_ + slots_.size().
-  std::mutex mutex_;
-  // Held while the table takes a row or is written out.
+  // Held while the table takes rows or is written out.
   std::mutex table_mutex_;
-  std::condition_variable work_;
-  std::condition_variable done_;
-  std::size_t filled_ = 0;
-  std::size_t taken_ = 0;
+
+  // Sequence numbers of the series, 0, 1, 2, ... in the order given:
+  // written_ <= finished ones <= filled_count_ <= written_ + slots_.size().
+  // This thread's own: filled_count_ handed out, written_ with rows in the
+  // table.
+  std::size_t filled_count_ = 0;
   std::size_t written_ = 0;
-  bool finished_ = false;
+  // filled_count_ as the threads see it, NO_MORE_SERIES set at the end.
+  std::atomic<std::size_t> filled_{0};
+  // The next ticket: each thread takes the series of its ticket.
+  std::atomic<std::size_t> tickets_{0};
+  // The series this thread sleeps for, if any.
+  std::atomic<std::size_t> awaited_{NOTHING_AWAITED};
 };
 
 }  // namespace

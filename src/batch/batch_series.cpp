@@ -8,10 +8,6 @@
 namespace kav::batch {
 namespace {
 
-bool before(const FileIdentity& a, const FileIdentity& b) {
-  return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
-}
-
 bool same(const FileIdentity& a, const FileIdentity& b) {
   return a.device == b.device && a.inode == b.inode;
 }
@@ -38,15 +34,8 @@ void BatchSeriesFiles::protect(const FileIdentity& file) {
 
 void BatchSeriesFiles::sort() {
   // A series named many times is kept once.
-  std::sort(files_.begin(), files_.end(), before);
+  std::sort(files_.begin(), files_.end(), identity_before);
   files_.erase(std::unique(files_.begin(), files_.end(), same), files_.end());
-}
-
-bool BatchSeriesFiles::keeps(const std::string& path) const {
-  struct stat info;
-  if (files_.empty() || ::stat(path.c_str(), &info) != 0) return false;
-  const FileIdentity file = FileIdentity::of(info);
-  return std::binary_search(files_.begin(), files_.end(), file, before);
 }
 
 }  // namespace kav::batch

@@ -7,6 +7,7 @@
 // that no link or second name gets past. 16 bytes are kept a file.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,10 @@ class BatchSeriesFiles {
   // Keeps one more file (a list, the table) from every report.
   void protect(const FileIdentity& file);
 
-  // Whether `path` (links followed) is one of the files kept.
-  bool keeps(const std::string& path) const;
+  // The files kept, sorted (identity_before): the report writer checks the
+  // file a report's name leads to against them as it resolves the name
+  // (WholeFile, ManyFiles::kept), links followed.
+  std::span<const FileIdentity> files() const { return files_; }
 
  private:
   void sort();

@@ -78,6 +78,11 @@ struct SeriesAnalyser::Memory {
   engine::Workspace workspace;
   engine::Analysis analysis;
   char output_buffer[OUTPUT_BUFFER_SIZE];
+  // The folder of the last report, kept open for the next one there.
+  FolderCache report_folder;
+  // The filesystem of the last report, already noted for the flush.
+  bool noted_any = false;
+  dev_t noted_device = 0;
 };
 
 SeriesAnalyser::SeriesAnalyser(int bootstrap_replicates, ReportContext context)
@@ -120,11 +125,11 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
     if (!report_path.empty()) {
       // No more reports at once than an interruption can clean up after.
       const ReportWriterTurn turn;
-      if (context_.batch_series != nullptr && context_.batch_series->keeps(report_path)) {
-        report_io_failure(CLASS_PROTECTED_FILE, CODE_ACCESS_REFUSED, report_path);
-      }
+      // Neither a series of the batch, nor one of its lists, nor its table.
+      ManyFiles many{{}, &m.report_folder};
+      if (context_.batch_series != nullptr) many.kept = context_.batch_series->files();
       WholeFile file(m.output_buffer);
-      file.open(report_path, report_path, series_file);
+      file.open(report_path, report_path, series_file, WholeFile::ExistingFile::replace, many);
       // The report's records go straight into the file's buffer.
       WholeFileOutput bytes(file);
       FileRecords records(bytes);
@@ -132,7 +137,12 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
       // The batch flushes its new reports to disk at its end; a report that
       // replaces an existing file is flushed before it takes its place.
       file.commit(WholeFile::DiskFlush::by_caller);
-      if (context_.flush != nullptr) context_.flush->note(file.folder(), file.folder_info());
+      const dev_t device = file.folder_info().st_dev;
+      if (context_.flush != nullptr && (!m.noted_any || device != m.noted_device)) {
+        context_.flush->note(file.folder(), file.folder_info());
+        m.noted_any = true;
+        m.noted_device = device;
+      }
     }
     fill_results(m.analysis, row);
     assess(t, x, row);

@@ -6,6 +6,10 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <span>
+#include <tuple>
+
 namespace kav {
 
 struct FileIdentity {
@@ -16,6 +20,17 @@ struct FileIdentity {
   static FileIdentity of(const struct stat& info) { return {true, info.st_dev, info.st_ino}; }
   bool is(const struct stat& info) const { return known && info.st_dev == device && info.st_ino == inode; }
 };
+
+// The order of a sorted set of identities: by device, then inode.
+inline bool identity_before(const FileIdentity& a, const FileIdentity& b) {
+  return std::tie(a.device, a.inode) < std::tie(b.device, b.inode);
+}
+
+// Whether `info` is one of the files of `sorted` (in identity_before order).
+inline bool is_one_of(std::span<const FileIdentity> sorted, const struct stat& info) {
+  return !sorted.empty() &&
+         std::binary_search(sorted.begin(), sorted.end(), FileIdentity::of(info), identity_before);
+}
 
 // Whether `path` leads to the file that standard output is: by identity, so
 // that /dev/stdout, /dev/fd/1, /proc/self/fd/1 and any other name of that

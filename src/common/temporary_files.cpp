@@ -186,7 +186,19 @@ sigset_t terminating_signals() {
   return terminating_set();
 }
 
+// Set by hold_interruptions_for_good().
+thread_local bool interruptions_held_for_good = false;
+
+void hold_interruptions_for_good() {
+  ::pthread_sigmask(SIG_BLOCK, &terminating_set(), nullptr);
+  interruptions_held_for_good = true;
+}
+
 InterruptionsHeld::InterruptionsHeld() {
+  if (interruptions_held_for_good) {
+    restore_ = false;
+    return;
+  }
   const sigset_t& held = terminating_set();
   ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
   // A thread that holds them already (as a program that takes the signals

@@ -51,6 +51,12 @@ class InterruptionsHeld {
   bool restore_ = true;
 };
 
+// For a thread that holds the signals above for good (a program that takes
+// them on a thread of its own): blocks them on the calling thread for the
+// rest of its life, and every InterruptionsHeld on it then asks nothing of
+// the kernel. The thread must never unblock them again.
+void hold_interruptions_for_good();
+
 // Records the temporary file `name` of the folder open as `folder_fd` for
 // removal by a signal; returns the record, or -1 when every record is in use
 // (the file is then removed only by the failures that unwind normally). Call

@@ -119,15 +119,17 @@ WholeFile::~WholeFile() {
 void WholeFile::remove_temporary() {
   if (!temporary_exists_) return;
   const InterruptionsHeld held;
-  ::unlinkat(folder_.get(), temporary_, 0);
+  ::unlinkat(folder_fd_, temporary_, 0);
   forget_temporary_file(temporary_record_);
   temporary_exists_ = false;
   temporary_record_ = -1;
 }
 
 bool WholeFile::open(std::string_view path, std::string_view label, const FileIdentity& protected_file,
-                     ExistingFile existing_files) {
+                     ExistingFile existing_files, const ManyFiles& many) {
   existing_files_ = existing_files;
+  kept_ = many.kept;
+  folders_ = many.folders;
   label_.assign(label);
   protected_ = protected_file;
   if (path.empty()) report_host_error(ENOENT, label_.view());
@@ -152,16 +154,46 @@ bool WholeFile::open(std::string_view path, std::string_view label, const FileId
   return false;
 }
 
+void WholeFile::open_folder(int from, const char* name) {
+  if (const int error = open_retrying(from, name, FOLDER_FLAGS, own_folder_); error != 0) {
+    report_host_error(error, label_.view());
+  }
+  folder_fd_ = own_folder_.get();
+  if (::fstat(folder_fd_, &folder_info_) != 0) report_host_error(errno, label_.view());
+}
+
+// Starts from the cached folder when it is the one `folder_text` named last
+// and still exists.
+bool WholeFile::resume_from_cache(std::string_view folder_text) {
+  FolderCache& cache = *folders_;
+  if (!cache.folder_.is_open() || std::string_view(cache.text_, cache.length_) != folder_text) return false;
+  // A folder removed since (no links left to it) takes no file: the name is
+  // resolved again, and fails as it would have.
+  if (::fstat(cache.folder_.get(), &folder_info_) != 0 || folder_info_.st_nlink == 0) {
+    cache.folder_.reset();
+    return false;
+  }
+  folder_fd_ = cache.folder_.get();
+  return true;
+}
+
 WholeFile::Destination WholeFile::resolve() {
   PendingPath pending;
-  if (!pending.assign(path_)) report_host_error(ENAMETOOLONG, label_.view());
-  const auto open_folder = [&](int from, const char* name) {
-    if (const int error = open_retrying(from, name, FOLDER_FLAGS, folder_); error != 0) {
-      report_host_error(error, label_.view());
-    }
-    if (::fstat(folder_.get(), &folder_info_) != 0) report_host_error(errno, label_.view());
-  };
-  open_folder(AT_FDCWD, pending.is_absolute() ? "/" : ".");
+  const std::string_view whole(path_);
+  // The text of the file's folder, where a cache may know it: a last
+  // component that names a file (not ".", "..", nor a slash at the end).
+  const std::size_t slash = whole.rfind('/');
+  const std::string_view last_text = slash == std::string_view::npos ? whole : whole.substr(slash + 1);
+  std::string_view folder_text;
+  bool cacheable = folders_ != nullptr && !last_text.empty() && last_text != "." && last_text != "..";
+  if (cacheable) folder_text = whole.substr(0, whole.size() - last_text.size());
+  if (cacheable && folder_text.size() < sizeof folders_->text_ && resume_from_cache(folder_text)) {
+    cacheable = false;
+    if (!pending.assign(last_text)) report_host_error(ENAMETOOLONG, label_.view());
+  } else {
+    if (!pending.assign(path_)) report_host_error(ENAMETOOLONG, label_.view());
+    open_folder(AT_FDCWD, pending.is_absolute() ? "/" : ".");
+  }
 
   int links = 0;
   // The name itself was a link: a link that leads nowhere is refused.
@@ -172,15 +204,25 @@ WholeFile::Destination WholeFile::resolve() {
     bool trailing_slash = false;
     if (!pending.take(name, last, trailing_slash)) report_host_error(ENAMETOOLONG, label_.view());
     const std::string_view component(name);
+    if (last && cacheable) {
+      // The folder of the name as given, every folder on its way resolved
+      // and checked: kept for the next name in it.
+      cacheable = false;
+      if (folder_text.size() < sizeof folders_->text_) {
+        folders_->folder_ = std::move(own_folder_);
+        folder_fd_ = folders_->folder_.get();
+        std::memcpy(folders_->text_, folder_text.data(), folder_text.size());
+        folders_->length_ = folder_text.size();
+      }
+    }
     if (component.empty() || component == "." || component == "..") {
       if (last) report_host_error(EISDIR, label_.view());
-      if (component == "..") open_folder(folder_.get(), "..");
+      if (component == "..") open_folder(folder_fd_, "..");
       continue;
     }
 
     struct stat info;
-    if (const int error =
-            retrying([&] { return ::fstatat(folder_.get(), name, &info, AT_SYMLINK_NOFOLLOW); });
+    if (const int error = retrying([&] { return ::fstatat(folder_fd_, name, &info, AT_SYMLINK_NOFOLLOW); });
         error != 0) {
       if (through_final_link && (error == ENOENT || error == ENOTDIR)) refuse_protected(label_.view());
       if (error == ENOENT && last && !trailing_slash) {
@@ -195,12 +237,12 @@ WholeFile::Destination WholeFile::resolve() {
       if (++links > LINK_LIMIT) report_host_error(ELOOP, label_.view());
       if (is_planted_link(folder_info_, info)) refuse_protected(label_.view());
       char text[PATH_MAX + 1];
-      const ssize_t length = ::readlinkat(folder_.get(), name, text, PATH_MAX);
+      const ssize_t length = ::readlinkat(folder_fd_, name, text, PATH_MAX);
       if (length < 0) report_host_error(errno, label_.view());
       if (length == 0) report_host_error(ENOENT, label_.view());
       if (length >= PATH_MAX) report_host_error(ENAMETOOLONG, label_.view());
       std::size_t size = static_cast<std::size_t>(length);
-      if (last && text[0] != '/' && is_descriptor_folder(folder_.get())) {
+      if (last && text[0] != '/' && is_descriptor_folder(folder_fd_)) {
         std::memcpy(name_, name, component.size() + 1);
         return Destination::descriptor_link;
       }
@@ -215,17 +257,17 @@ WholeFile::Destination WholeFile::resolve() {
     if (!last || trailing_slash) {
       if (!S_ISDIR(info.st_mode)) report_host_error(ENOTDIR, label_.view());
       if (last) report_host_error(EISDIR, label_.view());
-      open_folder(folder_.get(), name);
+      open_folder(folder_fd_, name);
       continue;
     }
 
     // The file itself.
     std::memcpy(name_, name, component.size() + 1);
-    if (protected_.is(info)) refuse_protected(label_.view());
+    if (is_protected(info)) refuse_protected(label_.view());
     if (S_ISDIR(info.st_mode)) report_host_error(EISDIR, label_.view());
     if (is_planted_file(folder_info_, info)) refuse_protected(label_.view());
     if (S_ISREG(info.st_mode)) {
-      if (const int error = retrying([&] { return ::faccessat(folder_.get(), name_, W_OK, AT_EACCESS); });
+      if (const int error = retrying([&] { return ::faccessat(folder_fd_, name_, W_OK, AT_EACCESS); });
           error != 0) {
         report_host_error(error, label_.view());
       }
@@ -237,18 +279,18 @@ WholeFile::Destination WholeFile::resolve() {
 }
 
 void WholeFile::create_temporary(const struct stat* existing) {
-  remove_stale_temporaries(folder_.get(), folder_info_);
+  remove_stale_temporaries(folder_fd_, folder_info_);
   for (int attempt = 0;; ++attempt) {
     make_temporary_name(name_, temporary_);
     const InterruptionsHeld held;
     // A new file gets the usual mode under the umask; a replacement stays
     // private until commit() gives it the old file's permission bits.
-    const int error = open_retrying(folder_.get(), temporary_,
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, file_,
-                                    existing != nullptr ? 0600 : 0666);
+    const int error =
+        open_retrying(folder_fd_, temporary_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                      file_, existing != nullptr ? 0600 : 0666);
     if (error == 0) {
       temporary_exists_ = true;
-      temporary_record_ = remember_temporary_file(folder_.get(), temporary_);
+      temporary_record_ = remember_temporary_file(folder_fd_, temporary_);
       break;
     }
     if (error == EEXIST && attempt + 1 < CREATE_ATTEMPTS) continue;
@@ -270,12 +312,12 @@ bool WholeFile::open_in_place(bool through_link) {
   // Never through a link (the name was no link when it was looked at), but
   // for a descriptor's link of /proc.
   const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | (through_link ? 0 : O_NOFOLLOW);
-  if (const int error = open_retrying(folder_.get(), name_, flags, file_); error != 0) {
+  if (const int error = open_retrying(folder_fd_, name_, flags, file_); error != 0) {
     report_host_error(error, label_.view());
   }
   struct stat info;
   if (::fstat(file_.get(), &info) != 0) report_host_error(errno, label_.view());
-  if (protected_.is(info) || is_planted_file(folder_info_, info)) refuse_protected(label_.view());
+  if (is_protected(info) || is_planted_file(folder_info_, info)) refuse_protected(label_.view());
   if (S_ISREG(info.st_mode)) {
     // A regular file took the name's place since it was looked at: it is
     // replaced whole like any other.
@@ -324,7 +366,7 @@ bool WholeFile::commit(DiskFlush disk_flush) {
 
   // The name may have been pointed at the input since it was opened.
   struct stat info;
-  if (retrying([&] { return ::fstatat(folder_.get(), name_, &info, 0); }) == 0 && protected_.is(info))
+  if (retrying([&] { return ::fstatat(folder_fd_, name_, &info, 0); }) == 0 && is_protected(info))
     refuse_protected(label_.view());
   const InterruptionsHeld held;
   if (existing_files_ == ExistingFile::keep) {
@@ -333,7 +375,7 @@ bool WholeFile::commit(DiskFlush disk_flush) {
       return false;
     }
   } else if (const int error =
-                 retrying([&] { return ::renameat(folder_.get(), temporary_, folder_.get(), name_); });
+                 retrying([&] { return ::renameat(folder_fd_, temporary_, folder_fd_, name_); });
              error != 0) {
     report_host_error(error, label_.view());
   }
@@ -344,12 +386,12 @@ bool WholeFile::commit(DiskFlush disk_flush) {
 }
 
 bool WholeFile::place_without_replacing() {
-  int error = retrying(
-      [&] { return ::renameat2(folder_.get(), temporary_, folder_.get(), name_, RENAME_NOREPLACE); });
+  int error =
+      retrying([&] { return ::renameat2(folder_fd_, temporary_, folder_fd_, name_, RENAME_NOREPLACE); });
   if (error == EINVAL || error == ENOSYS) {
     // A filesystem that cannot rename so: a hard link is made as exclusively.
-    error = retrying([&] { return ::linkat(folder_.get(), temporary_, folder_.get(), name_, 0); });
-    if (error == 0) ::unlinkat(folder_.get(), temporary_, 0);
+    error = retrying([&] { return ::linkat(folder_fd_, temporary_, folder_fd_, name_, 0); });
+    if (error == 0) ::unlinkat(folder_fd_, temporary_, 0);
   }
   if (error == EEXIST) return false;
   if (error != 0) report_host_error(error, label_.view());

@@ -52,6 +52,37 @@
 
 namespace kav {
 
+// The folder that a program writing many files found for the last of them,
+// kept open, with the text that named it ("out/" of "out/a.rep"), so that
+// the next file named there skips resolving and checking that folder again:
+// it is checked once (and its state read again for every file, so that its
+// sticky and writable bits, which the planted-file rules read, are always
+// current). A folder once resolved stays the one written into even if its
+// name is later moved or pointed elsewhere: nothing swapped in later can
+// lead a file anywhere else. One thread's own; it must outlive every
+// WholeFile that uses it.
+class FolderCache {
+ public:
+  FolderCache() = default;
+  FolderCache(const FolderCache&) = delete;
+  FolderCache& operator=(const FolderCache&) = delete;
+
+ private:
+  friend class WholeFile;
+  char text_[PATH_MAX] = {};
+  std::size_t length_ = 0;
+  Descriptor folder_;
+};
+
+// What a program that writes many files gives each of them: the files none
+// of them may replace beyond the input's own (sorted by identity_before,
+// compared with the file the name leads to, links followed, as the input's
+// own is), and the folder kept from the last one.
+struct ManyFiles {
+  std::span<const FileIdentity> kept;
+  FolderCache* folders = nullptr;
+};
+
 // The file being written. It is no ByteOutput itself (see WholeFileOutput):
 // opening it touches no object with virtual functions, whose first use the
 // undefined-behaviour sanitizer checks with the help of a pipe, which a run
@@ -72,11 +103,11 @@ class WholeFile {
   enum class ExistingFile { replace, keep };
 
   // Prepares writing `path`, which must not lead to `protected_file` (the
-  // file an input was read from) by any name. `label` names the file in
-  // failure blocks. False, with nothing opened, when a regular file stands at
+  // file an input was read from) nor to any of `many.kept` by any name.
+  // `label` names the file in failure blocks. False, with nothing opened, when a regular file stands at
   // the name and `existing_files` is keep.
   bool open(std::string_view path, std::string_view label, const FileIdentity& protected_file,
-            ExistingFile existing_files = ExistingFile::replace);
+            ExistingFile existing_files = ExistingFile::replace, const ManyFiles& many = {});
 
   void write(const char* bytes, std::size_t count) {
     // Most writes are a line that fits in the buffer's room.
@@ -103,7 +134,7 @@ class WholeFile {
   bool commit(DiskFlush disk_flush = DiskFlush::before_rename);
 
   // The folder the file is in, once opened (for a caller that flushes it).
-  int folder() const { return folder_.get(); }
+  int folder() const { return folder_fd_; }
   const struct stat& folder_info() const { return folder_info_; }
 
  private:
@@ -114,6 +145,9 @@ class WholeFile {
   // path: it is opened through the link and written in place.
   enum class Destination { new_file, regular_file, in_place, descriptor_link };
   Destination resolve();
+  bool resume_from_cache(std::string_view folder_text);
+  void open_folder(int from, const char* name);
+  bool is_protected(const struct stat& info) const { return protected_.is(info) || is_one_of(kept_, info); }
   void create_temporary(const struct stat* existing);
   bool open_in_place(bool through_link = false);
   bool place_without_replacing();
@@ -125,8 +159,13 @@ class WholeFile {
   std::size_t filled_ = 0;
   FileLabel label_;
   FileIdentity protected_;
+  std::span<const FileIdentity> kept_;
+  FolderCache* folders_ = nullptr;
   char path_[PATH_MAX] = {};  // the name as given
-  Descriptor folder_;         // the folder the file is in (opened with O_PATH)
+  // The folder the file is in (opened with O_PATH): own_folder_, or the
+  // cache's.
+  int folder_fd_ = -1;
+  Descriptor own_folder_;
   struct stat folder_info_ {};
   char name_[NAME_MAX + 1] = {};  // the file's name in that folder
   char temporary_[TEMPORARY_NAME_CAPACITY] = {};

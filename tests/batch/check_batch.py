@@ -2,7 +2,7 @@
 """End-to-end checks of kav-batch against kav itself.
 
 Usage: check_batch.py KAV KAV-BATCH EXAMPLES-DIR CASE
-CASE is one of: mixed, formats, files_from, reports, usage, progress, assessment, orders.
+CASE is one of: mixed, formats, files_from, reports, usage, progress, assessment, orders, ring.
 Each case works in a scratch folder of its own and exits 0 when it passes,
 77 (after a line "SKIP: reason") when this machine cannot run it.
 """
@@ -189,7 +189,7 @@ def case_mixed():
             os.unlink(path)
     many = names * 40
     status_one, out_one, _ = run_batch("-j", "1", *many)
-    for jobs in (["-j", "8"], ["--jobs=3"], []):
+    for jobs in (["-j", "8"], ["-j", "14"], ["--jobs=3"], []):
         for path in reports:
             os.unlink(path)
         status_n, out_n, _ = run_batch(*jobs, *many)
@@ -548,7 +548,7 @@ def case_orders():
     others = [n for n in names if n not in nulls]
     orders = [names, names[::-1], [n for pair in zip(others, (nulls * len(others))) for n in pair]]
     for order in orders:
-        for jobs in ("1", "8"):
+        for jobs in ("1", "8", "14"):
             status, out, _ = run_batch("--no-reports", "-j", jobs, *order)
             rows = parse_tsv(out)[1:]
             if [row[0] for row in rows] != order:
@@ -560,9 +560,40 @@ def case_orders():
                                                                             alone[row[0]][1:4]))
 
 
+def case_ring():
+    """The series in flight at the ring's edges, the table bit for bit the
+    one of --jobs 1 on 2, 8 and 14 threads (rings of 64, 256 and 448
+    series): a list longer than every ring, failing rows among the good
+    ones, a slow series at its head (a FIFO written later) while the threads
+    run a whole ring ahead of it, and a last series on its own."""
+    names = make_mixed_series()
+    listed = ["late.dat"] + names * 40 + ["two_pairs.dat"]
+    reference = {}
+    for jobs in ("1", "2", "8", "14"):
+        for formats in ((), ("--format", "jsonl")):
+            if os.path.lexists("late.dat"):
+                os.unlink("late.dat")
+            writer = None
+            if jobs == "1":
+                shutil.copy("nine_pairs.dat", "late.dat")
+            else:
+                os.mkfifo("late.dat")
+                writer = subprocess.Popen(["timeout", "60", "sh", "-c", "sleep 0.5; cat nine_pairs.dat > late.dat"])
+            status, out, err = run_batch("--no-reports", "-j", jobs, *formats, *listed)
+            if writer is not None:
+                writer.wait()
+            if err:
+                fail("-j %s: standard error %r" % (jobs, err))
+            if jobs == "1":
+                reference[formats] = (status, out)
+                if status != 1 or out.count(b"\n") != len(listed) + (0 if formats else 1):
+                    fail("-j 1 %s: %d lines, status %d" % (" ".join(formats), out.count(b"\n"), status))
+            elif (status, out) != reference[formats]:
+                fail("-j %s %s: table or status differ from --jobs 1" % (jobs, " ".join(formats)))
+
 CASES = {"mixed": case_mixed, "formats": case_formats, "files_from": case_files_from,
          "reports": case_reports, "usage": case_usage, "progress": case_progress,
-         "assessment": case_assessment, "orders": case_orders}
+         "assessment": case_assessment, "orders": case_orders, "ring": case_ring}
 
 with tempfile.TemporaryDirectory() as work:
     os.chdir(work)

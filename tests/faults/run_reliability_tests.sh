@@ -10,7 +10,7 @@
 #        run_reliability_tests.sh --list           the names of the cases
 set -u
 
-readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries every_call_fails output_is_standard_output import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line batch_piped_lists batch_list_limits batch_own_files memory_limits batch_thread_limits batch_signal_at_the_end"
+readonly CASES="planted_paths descriptor_links widened_signals stale_temporaries every_call_fails output_is_standard_output import_messages import_file_size_limit batch_series_kept batch_interrupted_rows batch_flush_failure batch_long_line batch_piped_lists batch_list_limits batch_own_files memory_limits batch_thread_limits batch_signal_at_the_end batch_one_folder"
 readonly SKIP=77
 
 if [ "${1:-}" = --list ]; then
@@ -586,6 +586,55 @@ case_batch_series_kept() {
       [[ "$out" == *$'a.rep\tok'* ]] || fail "a.rep's row: $out"
       [ -f a.rep.rep ] || fail "a.rep's own report is missing"
     done
+  done
+}
+
+# ---------------------------------------------------------------------------
+# Many reports of one batch into one folder: the folder is resolved once for
+# all of them, and every report is still checked as the first one is. In a
+# world-writable sticky folder: a report whose name is root's own link to
+# another folder comes first (the folder kept for the next report is the
+# sticky one, not the link's); then a new report; files, a FIFO, a device
+# and a link that nobody planted there, refused; another new report; root's
+# own link to a series of the batch, refused.
+case_batch_one_folder() {
+  need_two_users
+  cd "$work" || exit 1
+  local name jobs
+  for name in f a b c d e g h; do cp "$nine" $name.dat; done
+  mkdir -m 700 private
+  mkdir -m 755 elsewhere
+  for jobs in 1 4; do
+    row="-j$jobs"
+    rm -rf sticky elsewhere/*
+    mkdir -m 1777 sticky
+    printf 'secret\n' >private/e.rep
+    printf 'old\n' >elsewhere/f.rep
+    ln -s ../elsewhere/f.rep sticky/f.rep
+    "${as_nobody[@]}" sh -c 'printf planted >sticky/b.rep && chmod 666 sticky/b.rep'
+    "${as_nobody[@]}" mkfifo sticky/c.rep
+    mknod sticky/d.rep c 1 3 && chown nobody:nogroup sticky/d.rep
+    "${as_nobody[@]}" ln -s ../private/e.rep sticky/e.rep
+    ln -s ../h.dat sticky/h.rep
+    local before
+    before=$(for name in b c d e; do fingerprint sticky/$name.rep; done; fingerprint private/e.rep)
+    out=$(timeout -k 5 20 "$build/kav-batch" -q -j$jobs --reports sticky f.dat a.dat b.dat c.dat d.dat e.dat g.dat h.dat)
+    status=$?
+    [ "$status" = 1 ] || fail "exit status $status, expected 1"
+    for name in f a g; do
+      [[ "$out" == *$'\n'$name.dat$'\tok'* ]] || fail "$name.dat's row: $out"
+    done
+    for name in b c d e h; do
+      [[ "$out" == *$'\n'$name.dat$'\t1035 Protected file error in file sticky/'$name.rep* ]] ||
+        fail "$name.dat's row: $out"
+    done
+    [ "$(head -c 4 elsewhere/f.rep)" != $'old\n' ] && [ -f sticky/a.rep ] && [ -f sticky/g.rep ] ||
+      fail "a report is missing"
+    [ -z "$(ls elsewhere | grep -v '^f\.rep$')" ] || fail "reports in the link's folder: $(ls elsewhere)"
+    [ "$(for name in b c d e; do fingerprint sticky/$name.rep; done; fingerprint private/e.rep)" = "$before" ] ||
+      fail "a planted file changed"
+    cmp -s h.dat "$nine" || fail "the series h.dat was replaced"
+    [ -z "$(ls -A sticky elsewhere | grep '\.kav-tmp-')" ] || fail "a temporary file is left"
   done
 }
 
