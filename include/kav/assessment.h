@@ -4,6 +4,7 @@
 //
 //   - trim_to_dip prepares a series: it keeps the samples of the dip and a
 //     margin around it, so that fewer levels lie on a flat baseline;
+//     detrend removes a straight baseline fitted beside the dip;
 //   - bootstrap gives a one-sigma error of To and To(.5) by reanalysing the
 //     series with its residuals resampled in blocks;
 //   - Analysis::warnings() (kav/kav.h) and failure_hint say, as short codes
@@ -35,6 +36,10 @@ namespace kav {
 inline constexpr float TRIM_LEVEL_FRACTION = 0.1f;
 // The default widening on each side, in units of the dip's width.
 inline constexpr float TRIM_MARGIN_DEFAULT = 0.1f;
+// The fewest pairs a trimmed window keeps: in the accuracy study trimming to
+// fewer made To worse than the flat baseline it removed (at N = 16 the RMS
+// error of To rose), where at N = 32 it mostly helped.
+inline constexpr std::size_t TRIM_POINTS_MIN = 32;
 
 // The window that trim_to_dip keeps, and how it was found.
 struct DipWindow {
@@ -44,10 +49,17 @@ struct DipWindow {
   float dip_begin = 0.0f;       // the last baseline crossing before the minimum (the first time if none)
   float dip_end = 0.0f;         // the first after it (the last time if none)
   float baseline = 0.0f;        // the lower of the two ends of the smoothed copy
+  float start_level = 0.0f;     // the first end of the smoothed copy (rule step 1), and
+  float end_level = 0.0f;       // the last: baseline is the lower of the two
   float bottom = 0.0f;          // the lowest value of the smoothed copy
   std::size_t kept = 0;         // how many pairs lie in the window
+  bool widened = false;         // the dip and its margin held fewer than TRIM_POINTS_MIN pairs: the
+                                // window was widened to that many (to the whole of a shorter series)
   float baseline_share = 0.0f;  // the share of the pairs outside the dip whose smoothed value lies
                                 // within TRIM_LEVEL_FRACTION of the depth of the baseline
+  float upper_share = 0.0f;     // the share of the pairs, on the higher end's side of the bottom,
+                                // whose smoothed value lies within TRIM_LEVEL_FRACTION of
+                                // (higher end - bottom) of the higher end: its flat baseline
 };
 
 // The rule, on a copy of the series ordered by time and smoothed by a running
@@ -60,10 +72,14 @@ struct DipWindow {
 //   3. the dip runs from the last sample before the bottom whose smoothed
 //      value is at or above the level to the first such sample after it
 //      (the first or the last sample where there is none);
-//   4. the window is the dip widened by margin times its width on each side.
-// A series of fewer than 3 pairs, without depth, or whose window would keep
-// fewer than 3 pairs has no dip: found is false and the window is the whole
-// series. t and x must have equal length and finite values, margin must be
+//   4. the window is the dip widened by margin times its width on each side;
+//   5. a window of fewer than TRIM_POINTS_MIN pairs is widened in time
+//      order, a pair at a time alternately before and after it (before
+//      first; on one side only once the other end is reached), until it
+//      holds TRIM_POINTS_MIN (all of a shorter series); widened says so.
+// A series of fewer than 3 pairs, without depth, or whose window in step 4
+// would keep fewer than 3 pairs has no dip: found is false and the window is
+// the whole series. t and x must have equal length and finite values, margin must be
 // finite and not negative (std::invalid_argument otherwise). The series may
 // be longer than SERIES_CAPACITY: trimming is how a long one is cut down.
 // The cost is linear in the length.
@@ -74,6 +90,37 @@ DipWindow find_dip_window(std::span<const float> t, std::span<const float> x,
 // into kept_t and kept_x (each at least as long as t); returns how many.
 std::size_t trim_to_dip(std::span<const float> t, std::span<const float> x, std::span<float> kept_t,
                         std::span<float> kept_x, float margin = TRIM_MARGIN_DEFAULT);
+
+// ---------------------------------------------------------------------------
+// Removing a baseline trend.
+
+// The fewest pairs on each side of the dip that a line is fitted to (and
+// that the warning baseline-trend compares).
+inline constexpr std::size_t DETREND_SIDE_POINTS = 3;
+
+// The line detrend subtracted: line(t) = level + slope * (t - centre).
+struct BaselineLine {
+  bool fitted = false;     // false: no dip, fewer than DETREND_SIDE_POINTS pairs on a side or
+                           // all of them at one time; x was copied unchanged
+  float centre = 0.0f;     // the mean time of the pairs fitted, rounded to float
+  float level = 0.0f;      // the line's value at centre
+  float slope = 0.0f;      // per unit of t
+  std::size_t before = 0;  // pairs fitted before the dip
+  std::size_t after = 0;   // and after it
+};
+
+// A straight line fitted by least squares to the pairs outside the dip
+// widened by margin (find_dip_window's rule steps 1 to 4: t < dip_begin -
+// margin * width or t > dip_end + margin * width), subtracted from x:
+// detrended_x[i] = x[i] - (level + slope * (t[i] - centre)), so that the
+// baseline lies about 0 and the dip keeps its depth. The sums are taken
+// about centre in long double; centre, level and slope are rounded to float
+// and the subtraction uses those floats, each value rounded once. The pairs
+// keep their order and t is not changed. detrended_x is at least as long as
+// x (it may be x itself); arguments as for find_dip_window
+// (std::invalid_argument otherwise). The cost is linear in the length.
+BaselineLine detrend(std::span<const float> t, std::span<const float> x, std::span<float> detrended_x,
+                     float margin = TRIM_MARGIN_DEFAULT);
 
 // ---------------------------------------------------------------------------
 // One-sigma errors by a residual moving-block bootstrap.
@@ -116,20 +163,45 @@ BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, co
 // Warnings: a code and a sentence each, never a changed number.
 
 // The warnings of Analysis::warnings(), at most one of each kind, in this
-// order:
+// order. The noise s (and its lag-one correlation phi) is the one the
+// bootstrap measures on the values' fifth differences (18 pairs or more;
+// below that flank-cut, baseline-trend and mostly-baseline never fire and
+// snr-below-1 is kav's own SNR below 1):
 //   zero-error       |e(To)| is 0 (all x equal, all t equal, or centroids that coincide)
-//   snr-below-1      the SNR is below 1
+//   snr-below-1      kav's SNR is below 1, or it is below SNR_WARNING_GUARD and
+//                    the SNR on the differences' noise, (var(x) - s^2) / s^2,
+//                    is below 1: a correlated noise wanders as slowly as a dip,
+//                    which kav's smoothing takes for signal
 //   few-level-sets   fewer than three level sets
 //   to-at-end        To within one sampling step of the first or the last time
+//   flank-cut        the window starts or ends inside the dip: the two ends of
+//                    find_dip_window's smoothed copy (start_level, end_level)
+//                    differ by more than FLANK_CUT_SHARE of the depth below the
+//                    higher one and by more than FLANK_CUT_SIGMAS sigma of the
+//                    noise of that difference, and the higher end lies on a
+//                    flat baseline (upper_share >= FLANK_CUT_BASELINE_SHARE); a
+//                    window that is all dip has no baseline to judge a cut by
+//   baseline-trend   the means of x before and after the dip (widened by
+//                    TRIM_MARGIN_DEFAULT, DETREND_SIDE_POINTS pairs or more on
+//                    each side) differ by more than BASELINE_TREND_SIGMAS sigma
+//                    of the noise of their difference and by more than
+//                    BASELINE_TREND_SHARE of the depth; detrend removes it
 //   mostly-baseline  more than BASELINE_WARNING_SHARE of the pairs lie on a
 //                    flat baseline beside the dip (find_dip_window's
-//                    baseline_share), in a series of 16 pairs or more
-// Trimming to the dip made To more accurate in the study (docs/accuracy.md)
-// where 36 % of the samples or more lay on the baseline (a window of 1.5 dip
-// durations), and not where 12 % did (a window of one duration).
+//                    baseline_share), trim_to_dip would keep fewer pairs than
+//                    the series has (never at TRIM_POINTS_MIN or fewer) and the
+//                    dip is BASELINE_WARNING_SNR times s deep
+// The noise of a mean of m consecutive samples is taken as
+// s^2 min(1, (1 + phi) / ((1 - phi) m)). tools/warnings/measure_warnings.py
+// measures each rule on synthetic dips (README: "What the warnings catch").
 inline constexpr float BASELINE_WARNING_SHARE = 0.25f;
-// A shorter series has no baseline to speak of: its two ends are most of it.
-inline constexpr int BASELINE_WARNING_POINTS = 16;
+inline constexpr float BASELINE_WARNING_SNR = 30.0f;
+inline constexpr float SNR_WARNING_GUARD = 8.0f;
+inline constexpr float FLANK_CUT_SHARE = 0.3f;
+inline constexpr float FLANK_CUT_BASELINE_SHARE = 0.125f;
+inline constexpr float FLANK_CUT_SIGMAS = 4.0f;
+inline constexpr float BASELINE_TREND_SHARE = 0.02f;
+inline constexpr float BASELINE_TREND_SIGMAS = 4.0f;
 
 // For a failure "No level set" of the series (t, x): the warning "peak" when
 // the series analysed with x negated has a level set (it has a peak, not a

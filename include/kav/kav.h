@@ -172,7 +172,7 @@ struct Warning {
   std::string_view sentence;  // one sentence for a person
 };
 
-inline constexpr int WARNINGS_MAX = 5;
+inline constexpr int WARNINGS_MAX = 7;
 
 // At most WARNINGS_MAX warnings, in a fixed order; nothing allocated.
 class Warnings {

@@ -12,6 +12,15 @@
 
 namespace kav::assessment {
 
+// The dip of a found window widened by margin (find_dip_window's step 4,
+// before the floor of TRIM_POINTS_MIN): the pairs with t < begin lie on the
+// baseline before the dip, those with t > end after it.
+struct DipBounds {
+  float begin = 0.0f;
+  float end = 0.0f;
+};
+DipBounds dip_bounds(const DipWindow& window, float margin);
+
 // The warnings of a complete analysis (std::invalid_argument otherwise).
 Warnings result_warnings(const engine::Analysis& analysis);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "assessment/assessment.h"
 #include "assessment/running_median.h"
 #include "assessment/saturated_float.h"
 #include "common/floating_point_mode.h"
@@ -46,6 +47,16 @@ void require_series(std::span<const float> t, std::span<const float> x) {
 
 }  // namespace
 
+namespace assessment {
+
+DipBounds dip_bounds(const DipWindow& window, float margin) {
+  const extended width = static_cast<extended>(window.dip_end) - window.dip_begin;
+  return {saturated_float(window.dip_begin - margin * width),
+          saturated_float(window.dip_end + margin * width)};
+}
+
+}  // namespace assessment
+
 DipWindow find_dip_window(std::span<const float> t, std::span<const float> x, float margin) {
   const FloatingPointMode mode;
   require_series(t, x);
@@ -80,10 +91,25 @@ DipWindow find_dip_window(std::span<const float> t, std::span<const float> x, fl
   const float first_end = lower_median(ends);
   ends.assign(smooth.end() - static_cast<std::ptrdiff_t>(end_count), smooth.end());
   const float last_end = lower_median(ends);
+  window.start_level = first_end;
+  window.end_level = last_end;
   window.baseline = std::min(first_end, last_end);
   const auto lowest =
       static_cast<std::size_t>(std::min_element(smooth.begin(), smooth.end()) - smooth.begin());
   window.bottom = smooth[lowest];
+  // The higher end's flat part: on its side of the bottom, within the
+  // level fraction of its own depth.
+  {
+    const bool start_higher = first_end >= last_end;
+    const float high = start_higher ? first_end : last_end;
+    const auto near_high =
+        static_cast<float>(TRIM_LEVEL_FRACTION * (static_cast<extended>(high) - window.bottom));
+    std::size_t flat = 0;
+    for (std::size_t i = start_higher ? 0 : lowest; i < (start_higher ? lowest : n); ++i) {
+      if (std::fabs(smooth[i] - high) <= near_high) ++flat;
+    }
+    window.upper_share = static_cast<float>(flat) / static_cast<float>(n);
+  }
   if (!(window.bottom < window.baseline)) return window;
 
   // 2. The level, 3. the crossings on either side of the bottom.
@@ -103,18 +129,36 @@ DipWindow find_dip_window(std::span<const float> t, std::span<const float> x, fl
   const float dip_end = t[order[last]];
 
   // 4. Widened by the margin.
-  const extended width = static_cast<extended>(dip_end) - dip_begin;
-  const float begin = saturated_float(dip_begin - margin * width);
-  const float end = saturated_float(dip_end + margin * width);
-  const auto kept = static_cast<std::size_t>(
-      std::count_if(t.begin(), t.end(), [&](float time) { return begin <= time && time <= end; }));
-  if (kept < 3) return window;
-  window.found = true;
   window.dip_begin = dip_begin;
   window.dip_end = dip_end;
-  window.begin = std::max(begin, window.begin);
-  window.end = std::min(end, window.end);
-  window.kept = kept;
+  const auto [begin, end] = assessment::dip_bounds(window, margin);
+  const auto inside = [&](float time) { return begin <= time && time <= end; };
+  if (std::count_if(t.begin(), t.end(), inside) < 3) {
+    window.dip_begin = window.begin;
+    window.dip_end = window.end;
+    return window;
+  }
+  window.found = true;
+
+  // 5. The floor: the window's first and last pair in time order, moved out.
+  std::size_t low = first;
+  while (low > 0 && begin <= t[order[low - 1]]) --low;
+  std::size_t high = last;
+  while (high + 1 < n && t[order[high + 1]] <= end) ++high;
+  window.widened = high - low + 1 < TRIM_POINTS_MIN;
+  bool before = true;
+  while (high - low + 1 < TRIM_POINTS_MIN && (low > 0 || high + 1 < n)) {
+    if ((before && low > 0) || high + 1 == n) {
+      --low;
+    } else {
+      ++high;
+    }
+    before = !before;
+  }
+  window.begin = window.widened ? t[order[low]] : std::max(begin, window.begin);
+  window.end = window.widened ? t[order[high]] : std::min(end, window.end);
+  window.kept = static_cast<std::size_t>(std::count_if(
+      t.begin(), t.end(), [&](float time) { return window.begin <= time && time <= window.end; }));
   return window;
 }
 

@@ -107,6 +107,12 @@ ImportArguments parse_import_arguments(const std::vector<std::string_view>& argu
       conversion_option = true;
       continue;
     }
+    if (option == "--detrend") {
+      if (value) return usage_error("--detrend takes no value");
+      parsed.options.detrend = true;
+      conversion_option = true;
+      continue;
+    }
     // --trim-to-dip or --trim-to-dip=MARGIN: its value only after "=".
     if (option == "--trim-to-dip") {
       float margin = TRIM_MARGIN_DEFAULT;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/number_text.h"
+#include "import/baseline_detrend.h"
 #include "import/precision_check.h"
 #include "kav/assessment.h"
 
@@ -44,13 +45,19 @@ void trim_to_dip(const std::vector<SelectableRow>& rows, float margin, std::vect
     add(description, "no dip to trim to");
     return;
   }
+  if (window.widened && window.kept == kept.size()) {
+    add(description, "all " + std::to_string(kept.size()) + " rows: trimming keeps at least " +
+                         std::to_string(TRIM_POINTS_MIN));
+    return;
+  }
   std::vector<std::size_t> dip;
   for (std::size_t k = 0; k < kept.size(); ++k) {
     if (window.begin <= t[k] && t[k] <= window.end) dip.push_back(kept[k]);
   }
-  add(description, "the dip and " + general_text(static_cast<double>(margin), 6) +
-                       " of its width on each side, lines " + std::to_string(rows[dip.front()].line) +
-                       " to " + std::to_string(rows[dip.back()].line));
+  add(description,
+      "the dip and " + general_text(static_cast<double>(margin), 6) + " of its width on each side" +
+          (window.widened ? ", widened to " + std::to_string(dip.size()) + " rows" : "") + ", lines " +
+          std::to_string(rows[dip.front()].line) + " to " + std::to_string(rows[dip.back()].line));
   kept.swap(dip);
 }
 
@@ -78,9 +85,13 @@ std::size_t lowest_running_median(const std::vector<float>& x) {
   return lowest;
 }
 
-SelectionResult select_rows(const std::vector<SelectableRow>& rows, const ImportOptions& options,
+SelectionResult select_rows(const std::vector<SelectableRow>& given_rows, const ImportOptions& options,
                             std::int32_t table_rows) {
   SelectionResult result;
+  // --detrend replaces x in a copy of the rows.
+  std::vector<SelectableRow> detrended_rows;
+  if (options.detrend) detrended_rows = given_rows;
+  const std::vector<SelectableRow>& rows = options.detrend ? detrended_rows : given_rows;
   std::vector<std::size_t> kept;
   kept.reserve(rows.size());
   const bool ranged = options.range_low.has_value();
@@ -96,6 +107,11 @@ SelectionResult select_rows(const std::vector<SelectableRow>& rows, const Import
       thinned.push_back(kept[k]);
     kept.swap(thinned);
     add(result.description, "every " + ordinal(options.every) + " row");
+  }
+  if (options.detrend) {
+    add(result.description, detrend_rows(detrended_rows, kept));
+    result.detrended_x.resize(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) result.detrended_x[i] = rows[i].x;
   }
   if (options.trim_margin) trim_to_dip(rows, *options.trim_margin, kept, result.description);
   if (options.first_rows > 0) {

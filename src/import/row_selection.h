@@ -1,6 +1,7 @@
 // Which rows of a long record become the series: --range T1:T2 keeps the
 // rows whose t lies in [T1, T2], --every K every K-th of those (the first,
-// the (K+1)-th, ...), --trim-to-dip the rows of the dip by the library's rule
+// the (K+1)-th, ...), --detrend takes a baseline line from their x
+// (baseline_detrend.h), --trim-to-dip the rows of the dip by the library's rule
 // (kav/assessment.h), and then --first N the first N of them, or
 // --around-minimum N the N rows centred on the lowest x. The lowest x is
 // looked for after a running median of five rows (two on either side, fewer
@@ -30,6 +31,7 @@ struct SelectableRow {
 
 struct SelectionResult {
   std::vector<std::size_t> taken;  // indexes into the rows, in table order
+  std::vector<float> detrended_x;  // --detrend: the x of every row by index (empty without it)
   std::string description;         // "every 4th row; t from 1000 to 2000"; empty when all are taken
   std::optional<ImportProblem> problem;
 };

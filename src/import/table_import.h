@@ -47,7 +47,8 @@
 // counted with --drop-missing.
 //
 // Long records: --range T1:T2 keeps the rows whose t lies in [T1, T2],
-// --every K every K-th row of those, --trim-to-dip the rows of the dip, and
+// --every K every K-th row of those, --detrend x minus a line fitted to the
+// rows beside the dip, --trim-to-dip the rows of the dip, and
 // then --first N the first N or --around-minimum N the N rows centred on the
 // lowest x after a running median of five rows. More than 512 rows are
 // refused.
@@ -88,6 +89,8 @@ struct ImportOptions {
   std::int32_t around_minimum = 0;   // > 0: this many rows around the lowest x (at most MAX_POINTS)
   std::optional<float> trim_margin;  // --trim-to-dip[=MARGIN]: the rows of the dip, widened by MARGIN
                                      // times its width on each side (kav/assessment.h's rule)
+  bool detrend = false;              // --detrend: x minus a line fitted to the rows beside the dip,
+                                     // after --range and --every, before --trim-to-dip
   std::int32_t every = 0;            // > 0: every this many-th row
   std::optional<std::string> range_low, range_high;  // --range T1:T2, as written
   int skip_lines = -1;                               // >= 0: --skip N

@@ -1,3 +1,4 @@
+#include "import/baseline_detrend.h"
 #include "import/decimal_offset.h"
 #include "import/number_cause.h"
 #include "import/precision_check.h"
@@ -230,7 +231,8 @@ std::optional<ImportProblem> TableReader::take_rows() {
           "t − " + series_.time_offset + " = " + std::string(t_text) +
               " is not a number kav reads as it is (a value too small for single precision)"};
     }
-    series_.x[k] = read_table_number(kept(row.x_text, row.x_length), false);
+    series_.x[k] = selection.detrended_x.empty() ? read_table_number(kept(row.x_text, row.x_length), false)
+                                                 : detrended_number(selection.detrended_x[i]);
     series_.line[k] = row.line;
     series_.t_cells.emplace_back(kept(row.t_cell, row.t_cell_length));
     series_.count = k + 1;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -139,55 +140,88 @@ Integer integer_argument(const py::handle& value, const char* name, Integer low,
   return number.cast<Integer>();
 }
 
-// The dip is found on t taken from the smallest one, in double precision, so
-// that times that float32 cannot hold (Unix seconds) are still told apart;
-// the pairs come back as the caller gave them, only fewer.
-// margin is converted to a double and rounded here, in the modes of the analysis.
-py::tuple trim_to_dip(py::object t, py::object x, const py::object& given_margin) {
-  kav::python::pandas_as_numpy(t, x);
-  const auto margin = static_cast<float>(real_argument(given_margin, "margin"));
+// t and x of kav.trim_to_dip and kav.detrend, and the margin, checked: t
+// taken from the smallest one in double precision, so that times that
+// float32 cannot hold (Unix seconds) are still told apart; date-times as
+// seconds, as kav.analyse takes them, so that any unit of them gives the
+// same bits. margin comes as a double and is rounded here, in the modes of
+// the analysis.
+struct DipInputs {
+  std::vector<float> times;
+  std::vector<float> values;
+  float margin = 0.0f;
+};
+
+DipInputs dip_inputs(const py::object& t, const py::object& x, const py::object& given_margin) {
+  DipInputs inputs;
+  inputs.margin = static_cast<float>(real_argument(given_margin, "margin"));
   kav::python::refuse_misread_values(t, "t");
   kav::python::refuse_misread_values(x, "x");
-  const auto given_t = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(t);
-  if (!given_t || given_t.ndim() != 1)
-    throw py::value_error("t must be a one-dimensional sequence of numbers");
-  const std::vector<float> values = float32_values(x, "x");
-  if (static_cast<std::size_t>(given_t.size()) != values.size()) {
-    throw py::value_error("t and x must have the same length");
+  std::vector<double> given_t;
+  if (std::optional<std::vector<double>> seconds = kav::python::datetime_seconds(t)) {
+    given_t = std::move(*seconds);
+  } else {
+    const auto numbers = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(t);
+    if (!numbers || numbers.ndim() != 1)
+      throw py::value_error("t must be a one-dimensional sequence of numbers");
+    given_t.assign(numbers.data(), numbers.data() + numbers.size());
   }
-  if (!std::isfinite(margin) || margin < 0.0f) throw py::value_error("margin must be a finite number >= 0");
+  inputs.values = float32_values(x, "x");
+  if (given_t.size() != inputs.values.size()) throw py::value_error("t and x must have the same length");
+  if (!std::isfinite(inputs.margin) || inputs.margin < 0.0f)
+    throw py::value_error("margin must be a finite number >= 0");
   const double* data = given_t.data();
-  const std::size_t n = values.size();
+  const std::size_t n = inputs.values.size();
   double origin = n > 0 ? data[0] : 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     if (!std::isfinite(data[i])) throw py::value_error("t[" + std::to_string(i) + "] is not a finite number");
     origin = std::min(origin, data[i]);
   }
-  std::vector<float> times(n);
+  inputs.times.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
     const double from_origin = data[i] - origin;
     if (!std::isfinite(static_cast<float>(from_origin))) {
       throw py::value_error("t spans more than float32 can hold");
     }
-    times[i] = static_cast<float>(from_origin);
+    inputs.times[i] = static_cast<float>(from_origin);
   }
-  const kav::DipWindow window = kav::find_dip_window(times, values, margin);
+  return inputs;
+}
+
+// The pairs come back as the caller gave them, only fewer.
+py::tuple trim_to_dip(py::object t, py::object x, const py::object& given_margin) {
+  kav::python::pandas_as_numpy(t, x);
+  const DipInputs inputs = dip_inputs(t, x, given_margin);
+  const kav::DipWindow window = kav::find_dip_window(inputs.times, inputs.values, inputs.margin);
+  const std::size_t n = inputs.times.size();
   py::array_t<bool> keep(static_cast<py::ssize_t>(n));
   for (std::size_t i = 0; i < n; ++i)
-    keep.mutable_data()[i] = window.begin <= times[i] && times[i] <= window.end;
+    keep.mutable_data()[i] = window.begin <= inputs.times[i] && inputs.times[i] <= window.end;
   const py::module_ numpy = py::module_::import("numpy");
   return py::make_tuple(numpy.attr("asarray")(t)[keep], numpy.attr("asarray")(x)[keep]);
 }
 
+// t comes back as given, x as the float32 values detrended.
+py::tuple detrend(py::object t, py::object x, const py::object& given_margin) {
+  kav::python::pandas_as_numpy(t, x);
+  DipInputs inputs = dip_inputs(t, x, given_margin);
+  py::array_t<float> detrended(static_cast<py::ssize_t>(inputs.values.size()));
+  kav::detrend(inputs.times, inputs.values, std::span<float>(detrended.mutable_data(), inputs.values.size()),
+               inputs.margin);
+  return py::make_tuple(py::module_::import("numpy").attr("asarray")(t), detrended);
+}
+
+// t as kav.analyse takes it, so that the sigmas are in the unit it analyses.
 kav::BootstrapResult bootstrap(py::object t, py::object x, const py::object& given_replicates,
-                               const py::object& given_seed) {
+                               const py::object& given_seed, const py::object& t_offset) {
   const int replicates =
       integer_argument<int>(given_replicates, "replicates", 1, kav::BOOTSTRAP_REPLICATES_MAX);
   const auto seed = integer_argument<std::uint64_t>(given_seed, "seed", 0, UINT64_MAX);
   kav::python::pandas_as_numpy(t, x);
   kav::python::refuse_misread_values(t, "t");
   kav::python::refuse_misread_values(x, "x");
-  const std::vector<float> times = float32_values(t, "t");
+  kav::python::warn_of_precision(kav::python::inexact_integer(x, "x"), precision_warning_type);
+  const std::vector<float> times = kav::python::prepare_times(t, t_offset, precision_warning_type).t;
   const std::vector<float> values = float32_values(x, "x");
   SignalCheck signals;
   kav::BootstrapResult result;
@@ -428,8 +462,13 @@ PYBIND11_MODULE(_kav, m) {
       "What the result is worth: a list of (code, sentence), empty when nothing is amiss. The codes:\n"
       "'zero-error' (|e(To)| is 0: all x equal, all t equal, or centroids that coincide), 'snr-below-1',\n"
       "'few-level-sets' (fewer than three), 'to-at-end' (To within one sampling step of an end),\n"
-      "'mostly-baseline' (more than 25 % of the pairs lie on a flat baseline beside the dip, in a\n"
-      "series of 16 or more: kav.trim_to_dip helps). A warning never changes a number. A KavError\n"
+      "'flank-cut' (the window starts or ends inside the dip: its two ends differ by more than 30 % of\n"
+      "the depth and 4 sigma of the noise), 'baseline-trend' (the baseline's mean before the dip and\n"
+      "after it differ by more than 4 sigma of the noise and 2 % of the depth: kav.detrend helps),\n"
+      "'mostly-baseline' (more than 25 % of the pairs lie on a flat baseline beside the dip, where\n"
+      "kav.trim_to_dip would keep fewer pairs than the series has: never at 32 pairs or fewer).\n"
+      "'snr-below-1' judges the SNR on the noise of the values' fifth differences (red noise does not\n"
+      "pass it for a dip), on kav's SNR below 18 pairs. A warning never changes a number. A KavError\n"
       "has warnings too: [('peak', ...)] when a series without a level set has a peak instead.");
 
   py::class_<kav::BootstrapResult>(m, "Bootstrap", "One-sigma errors of To and To(.5) from kav.bootstrap().")
@@ -484,22 +523,42 @@ PYBIND11_MODULE(_kav, m) {
         "smoothed by a running median of about sqrt(N) samples, the dip runs from the last sample\n"
         "before the minimum at or above the level 10 % of the depth below the baseline (the lower of\n"
         "the two ends) to the first such sample after it; it is widened by margin times its width on\n"
-        "each side. A series without a dip comes back whole. A window that is mostly flat baseline\n"
-        "limits To to about 1 % of the dip's width (docs/accuracy.md); trimming lifts that floor. It\n"
-        "prepares a series: kav.analyse() of a given series is never changed by it.\n\n"
+        "each side, and then, where that holds fewer than 32 pairs, a pair at a time on alternate\n"
+        "sides to 32: a series of 32 pairs or fewer comes back whole, as does one without a dip. A\n"
+        "window that is mostly flat baseline limits To to about 1 % of the dip's width\n"
+        "(docs/accuracy.md); trimming lifts that floor, where a window of fewer than 32 pairs made To\n"
+        "worse. It prepares a series: kav.analyse() of a given series is never changed by it.\n\n"
         "Parameters\n"
         "----------\n"
         "t, x : array_like\n"
-        "    The pairs, of equal length; t is read in double precision (Unix times keep their digits).\n"
+        "    The pairs, of equal length; t is read in double precision (Unix times keep their digits),\n"
+        "    date-times as seconds.\n"
         "margin : float, default 0.1\n"
         "    The widening on each side, as a fraction of the dip's width: finite and >= 0.\n\n"
         "Returns\n"
         "-------\n"
         "(t, x) : tuple of numpy.ndarray\n"
         "    The pairs kept, as numpy arrays of the values given (for analyse(t, x, t_offset='auto')).");
+  m.def("detrend", &detrend, py::arg("t"), py::arg("x"), py::arg("margin") = kav::TRIM_MARGIN_DEFAULT, modes,
+        "detrend(t, x, margin=0.1)\n--\n\n"
+        "The series with a straight baseline removed: x minus the line fitted by least squares to the\n"
+        "pairs outside the dip that trim_to_dip finds (widened by margin times its width on each side,\n"
+        "before the floor of 32 pairs), so that the baseline lies about 0 and the dip keeps its depth.\n"
+        "With fewer than 3 pairs on either side of the dip, or no dip, x comes back unchanged. For the\n"
+        "warning 'baseline-trend': kav.analyse(*kav.detrend(t, x), t_offset='auto').\n\n"
+        "Parameters\n"
+        "----------\n"
+        "t, x : array_like\n"
+        "    The pairs, as trim_to_dip takes them.\n"
+        "margin : float, default 0.1\n"
+        "    The widening of the dip on each side, as a fraction of its width: finite and >= 0.\n\n"
+        "Returns\n"
+        "-------\n"
+        "(t, x) : tuple of numpy.ndarray\n"
+        "    t as given, and x detrended as float32.");
   m.def("bootstrap", &bootstrap, py::arg("t"), py::arg("x"), py::arg("replicates") = 200, py::arg("seed") = 0,
-        modes,
-        "bootstrap(t, x, replicates=200, seed=0)\n--\n\n"
+        py::arg("t_offset") = py::none(), modes,
+        "bootstrap(t, x, replicates=200, seed=0, t_offset=None)\n--\n\n"
         "One-sigma errors of To and To(.5) by a residual moving-block bootstrap: the series is\n"
         "analysed, its residuals from the smoothed signal are resampled in blocks (their length from\n"
         "the noise's lag-one correlation, so that correlated noise is covered) and added to the\n"
@@ -512,15 +571,19 @@ PYBIND11_MODULE(_kav, m) {
         "----------\n"
         "t, x : array_like\n"
         "    The pairs, as kav.analyse() takes them (pandas Series paired by index label, nullable\n"
-        "    dtypes taken).\n"
+        "    dtypes taken; numpy datetime64 or pandas date-times as seconds since their first value).\n"
         "replicates : int, default 200\n"
         "    The resampled series analysed, 1..100000.\n"
         "seed : int, default 0\n"
-        "    The seed of the resampling, 0..2**64-1.\n\n"
+        "    The seed of the resampling, 0..2**64-1.\n"
+        "t_offset : None, 'auto', float or numpy.datetime64, default None\n"
+        "    As for kav.analyse(): subtracted from t first; without it, t that float32 does not keep\n"
+        "    give a kav.PrecisionWarning.\n\n"
         "Returns\n"
         "-------\n"
         "Bootstrap\n"
-        "    sigma_opt, sigma_sym and the replicates that succeeded.\n\n"
+        "    sigma_opt, sigma_sym (in the unit of the analysed t: seconds for date-times) and the\n"
+        "    replicates that succeeded.\n\n"
         "Raises\n"
         "------\n"
         "KavError\n"

@@ -228,6 +228,14 @@ PreparedTimes prepare_times(const py::object& t, const py::object& t_offset, py:
   return prepared;
 }
 
+std::optional<std::vector<double>> datetime_seconds(const py::object& t) {
+  std::vector<std::int64_t> ns;
+  if (!datetime_nanoseconds(t, ns)) return std::nullopt;
+  std::vector<double> seconds(ns.size());
+  for (std::size_t i = 0; i < ns.size(); ++i) seconds[i] = static_cast<double>(ns[i] - ns.front()) / 1e9;
+  return seconds;
+}
+
 py::object absolute_time(const PreparedTimes& times, float analysed) {
   const FloatingPointMode mode;  // the sum rounded to nearest, whatever the process's rounding
   if (!times.datetimes) return py::float_(times.offset + static_cast<double>(analysed));

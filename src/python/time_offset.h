@@ -19,6 +19,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kav::python {
@@ -34,6 +35,10 @@ struct PreparedTimes {
 // precision_warning: the class kav.PrecisionWarning.
 PreparedTimes prepare_times(const pybind11::object& t, const pybind11::object& t_offset,
                             pybind11::handle precision_warning);
+
+// numpy datetime64 or pandas date-times as seconds since their first value
+// (nothing for t of another kind), as prepare_times takes them.
+std::optional<std::vector<double>> datetime_seconds(const pybind11::object& t);
 
 // A time kav computed (unit of the analysed t) on the scale of the given t:
 // a float, or a numpy.datetime64 for date-times.

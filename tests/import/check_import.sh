@@ -139,10 +139,35 @@ summary_of dip_2000.dat | grep -q 'To=      1200.0000000' || fail "--trim-to-dip
 said=$("$kav_import" --range 1000:1500 --trim-to-dip=0 dip_2000.csv narrow.dat 2>&1)
 [ "$said" = 'dip_2000.csv: 2000 rows, 149 taken (t from 1000 to 1500; the dip and 0 of its width on each side, lines 1127 to 1275), 1 header line skipped, columns 1 (t) and 2 (x), the first two columns of numbers → narrow.dat' ] ||
   fail "--range with --trim-to-dip=0: said [$said]"
-# Nine pairs of a parabola: only the two ends lie above the level.
+# Nine pairs of a parabola: the dip is rows 3 to 9, yet trimming keeps at
+# least 32 rows, so all nine stay, and the summary says why.
 said=$("$kav_import" --trim-to-dip header_lf.csv nine_trimmed.dat 2>&1)
-[ "$said" = 'header_lf.csv: 9 rows, 7 taken (the dip and 0.1 of its width on each side, lines 3 to 9), 1 header line skipped, columns 1 (t) and 2 (x), the first two columns of numbers → nine_trimmed.dat' ] ||
+[ "$said" = 'header_lf.csv: 9 rows, 9 taken (all 9 rows: trimming keeps at least 32), 1 header line skipped, columns 1 (t) and 2 (x), the first two columns of numbers → nine_trimmed.dat' ] ||
   fail "--trim-to-dip on nine pairs: said [$said]"
+# A narrow dip (rows 1190 to 1210 of a box) is widened to 32 rows, a row at a
+# time before it and after it.
+awk 'BEGIN { print "t,x"; for (i = 1; i <= 2000; i++) print i "," (i >= 1191 && i <= 1210 ? 0 : 1) }' > box_2000.csv
+said=$("$kav_import" --trim-to-dip=0 box_2000.csv 2>&1)
+[ "$said" = 'box_2000.csv: 2000 rows, 32 taken (the dip and 0 of its width on each side, widened to 32 rows, lines 1186 to 1217), 1 header line skipped, columns 1 (t) and 2 (x), the first two columns of numbers → box_2000.dat' ] ||
+  fail "--trim-to-dip on a narrow dip: said [$said]"
+# --detrend: a baseline rising by 0.2 over the record, beside the dip of
+# dip_2000.csv, is fitted and subtracted (the dip's own rows left out) before
+# the trimming, and kav finds the minimum where it was (1200.003: the slope
+# fitted, 9.92e-5 against 1e-4, takes in the dip's far wings).
+awk 'BEGIN { print "t,x"; for (i = 1; i <= 2000; i++) printf "%d,%.6f\n", i, 1 + 0.2 * i / 2000 - exp(-log(2) * ((i - 1200) / 40) ^ 2) }' > tilted_2000.csv
+said=$("$kav_import" --detrend --trim-to-dip tilted_2000.csv 2>&1)
+case "$said" in
+  *'177 taken (x minus a line fitted to the 1125 rows before the dip and the 727 after it (slope 9.91725e-05 per unit of t); the dip and 0.1 of its width on each side, lines 1113 to 1289)'*) ;;
+  *) fail "--detrend: said [$said]" ;;
+esac
+summary_of tilted_2000.dat | grep -q 'To=      1200.00' || fail "--detrend: kav's To is not 1200: $(summary_of tilted_2000.dat)"
+said=$("$kav_import" --detrend header_lf.csv nine_detrended.dat 2>&1)
+case "$said" in
+  *'9 taken (not detrended: 1 row before the dip and 1 after it, where a line needs 3 on each side)'*) ;;
+  *) fail "--detrend on nine pairs: said [$said]" ;;
+esac
+"$kav_import" --detrend=1 dip_2000.csv > /dev/null 2>&1
+[ $? = 2 ] || fail "--detrend=1: not a usage error"
 for margin in -1 x '' 11 nan; do
   "$kav_import" "--trim-to-dip=$margin" dip_2000.csv > /dev/null 2>&1
   [ $? = 2 ] || fail "--trim-to-dip=$margin: not a usage error"

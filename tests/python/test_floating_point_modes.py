@@ -81,6 +81,7 @@ def test_the_modes_of_the_process_change_no_result(tmp_path, scale):
         "scalars": lambda: scalars(kav.analyse(narrow_t, x)),
         "sigmas": lambda: (lambda b: (b.sigma_opt, b.sigma_sym))(kav.bootstrap(narrower_t, unscaled_x, 20, 3)),
         "trim_to_dip": lambda: [part.tolist() for part in kav.trim_to_dip(t, x, margin=0.3)],
+        "detrend": lambda: kav.detrend(t, x)[1].tobytes(),  # bytes: numpy widens subnormals to 0 under DAZ
     }
     expected = {name: call() for name, call in calls.items()}
     assert expected["analyse"].symmetric_error > 0.0  # the dip read as a dip, not as zeros

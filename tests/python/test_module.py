@@ -257,7 +257,7 @@ def test_repr_and_docstrings():
     assert repr(analysis) == "<kav.Analysis N=9 To=5.0011706 bound |e(To)|=0.019250913>"
     for item in (kav, kav.analyse, kav.read_series, kav.KavError, kav.Analysis, kav.Analysis.report,
                  kav.Analysis.summary, kav.Analysis.extremum, kav.Analysis.grid_s, kav.trim_to_dip,
-                 kav.bootstrap, kav.Bootstrap, kav.Analysis.warnings):
+                 kav.detrend, kav.bootstrap, kav.Bootstrap, kav.Analysis.warnings):
         assert item.__doc__, item
 
 
@@ -359,6 +359,85 @@ def test_trim_to_dip_keeps_the_dip_and_never_changes_an_analysis():
         kav.trim_to_dip(t, x, margin=-1)
     with pytest.raises(ValueError):
         kav.trim_to_dip([1, 2], [1])
+
+
+def test_trim_to_dip_keeps_at_least_32_pairs_and_takes_date_times():
+    t, x = noisy_dip(200, 100.2, 1.5, 0.001, 5)  # a dip of about 8 pairs
+    tt, _ = kav.trim_to_dip(t, x)
+    assert len(tt) == 32 and tt[0] < 100.2 < tt[-1]
+    short_t, short_x = noisy_dip(20, 10.2, 1.5, 0.001, 6)
+    assert np.array_equal(kav.trim_to_dip(short_t, short_x)[0], short_t)  # fewer than 32: all of them
+    stamps = np.datetime64("2026-03-01T00:00:00", "ns") + (t * 60e9).astype("timedelta64[ns]")
+    kept_stamps, _ = kav.trim_to_dip(stamps, x)
+    assert kept_stamps.dtype == stamps.dtype
+    assert np.array_equal(kept_stamps, stamps[(t >= tt[0]) & (t <= tt[-1])])
+
+
+def test_detrend_subtracts_the_least_squares_line_of_the_baseline():
+    from fractions import Fraction
+    # A box dip (t = 15..24, bottom 0.3) on a baseline rising by 0.01 a step,
+    # with small deterministic wiggles: the dip runs from 14 to 25 (width
+    # 11), widened by 1.1 on each side, so the line is fitted to t <= 12 and
+    # t >= 27 alone.
+    t = np.arange(40, dtype=np.float64)
+    wiggle = np.array([((i * 7) % 5 - 2) / 100.0 for i in range(40)])
+    x = (np.where((t >= 15) & (t <= 24), 0.3, 1.0) + 0.01 * t + wiggle).astype(np.float32)
+    fitted = [i for i in range(40) if t[i] <= 12 or t[i] >= 27]
+    ts = [Fraction(int(t[i])) for i in fitted]
+    xs = [Fraction(float(x[i])) for i in fitted]
+    n = len(fitted)
+    slope = (n * sum(a * b for a, b in zip(ts, xs)) - sum(ts) * sum(xs)) / (n * sum(a * a for a in ts) - sum(ts) ** 2)
+    intercept = (sum(xs) - slope * sum(ts)) / n
+    same_t, detrended = kav.detrend(t, x)
+    assert np.array_equal(same_t, t) and detrended.dtype == np.float32
+    for i in range(40):
+        exact = Fraction(float(x[i])) - (intercept + slope * int(t[i]))
+        # The line's level is rounded to float32 before it is subtracted: within
+        # one unit in the last place of values near 1.
+        assert abs(Fraction(float(detrended[i])) - exact) <= Fraction(1, 2 ** 23), i
+    # The same on Unix seconds and on date-times (seconds or nanoseconds).
+    assert np.array_equal(kav.detrend(1.7e9 + t, x)[1], detrended)
+    stamps = np.datetime64("2026-03-01T00:00:00", "s") + t.astype("timedelta64[s]")
+    assert np.array_equal(kav.detrend(stamps, x)[1], detrended)
+    assert np.array_equal(kav.detrend(stamps.astype("datetime64[ns]"), x)[1], detrended)
+    # The warning, and detrending that takes it away.
+    dip_t, dip_x = noisy_dip(200, 100.3, 10.0, 0.001, 7)
+    tilted = dip_x + 0.2 * dip_t / 200.0
+    assert "baseline-trend" in [code for code, _ in kav.analyse(dip_t, tilted).warnings]
+    assert "baseline-trend" not in [code for code, _ in kav.analyse(*kav.detrend(dip_t, tilted)).warnings]
+    # Without a dip, or with fewer than 3 pairs on a side: x unchanged.
+    assert list(kav.detrend([1, 2, 3, 4], [5, 5, 5, 5])[1]) == [5, 5, 5, 5]
+    edge_x = np.where(t < 2, 1.0, np.where(t < 30, 0.0, 1.0))
+    assert np.array_equal(kav.detrend(t, edge_x)[1], edge_x.astype(np.float32))
+    with pytest.raises(ValueError):
+        kav.detrend(t, x, margin=-1)
+
+
+def test_bootstrap_takes_t_as_analyse_does():
+    # A 400-point dip sampled every 30 s: the same sigma in seconds for t in
+    # seconds, Unix seconds with t_offset='auto', datetime64[s] and [ns] and
+    # pandas date-times. Unix seconds as they are lose digits in float32: a
+    # kav.PrecisionWarning, as kav.analyse gives.
+    rng = np.random.default_rng(8)
+    seconds = 30.0 * np.arange(400)
+    x = 1.0 - 0.5 * np.exp(-((seconds - 6000.0) / 1500.0) ** 2) + rng.normal(0.0, 0.01, 400)
+    reference = kav.bootstrap(seconds, x, 100, 1)
+    assert reference.succeeded == 100
+    unix = 1.7e9 + seconds
+    stamps = unix.astype(np.int64).astype("datetime64[s]")
+    given = {"unix, auto": (unix, "auto"), "datetime64[s]": (stamps, None),
+             "datetime64[ns]": (stamps.astype("datetime64[ns]"), None)}
+    try:
+        import pandas
+        given["pandas"] = (pandas.Series(pandas.to_datetime(stamps)).dt.tz_localize("Europe/Berlin"), None)
+    except ImportError:
+        pass
+    for name, (t, offset) in given.items():
+        result = kav.bootstrap(t, x, 100, 1, t_offset=offset)
+        assert (result.sigma_opt, result.sigma_sym, result.succeeded) == \
+            (reference.sigma_opt, reference.sigma_sym, 100), name
+    with pytest.warns(kav.PrecisionWarning):
+        kav.bootstrap(unix, x, 10, 1)
 
 
 def test_bootstrap_is_seeded_and_fails_as_analyse_does():

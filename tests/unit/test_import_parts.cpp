@@ -274,9 +274,12 @@ TEST(ImportRowSelection, TrimToDipOnTimesThatFloatCannotHold) {
   SelectionResult dip = select_rows(rows, options, 2000);
   ASSERT_FALSE(dip.problem.has_value());
   ASSERT_FALSE(dip.taken.empty());
-  EXPECT_EQ(dip.taken.front(), 1189u);  // the last baseline row before the bottom
-  EXPECT_EQ(dip.taken.back(), 1210u);   // and the first after it
-  EXPECT_EQ(dip.description, "the dip and 0 of its width on each side, lines 1190 to 1211");
+  // The last baseline row before the bottom (1189) and the first after it
+  // (1210): 22 rows, widened by 5 on each side to the 32 kept at least.
+  EXPECT_EQ(dip.taken.front(), 1184u);
+  EXPECT_EQ(dip.taken.back(), 1215u);
+  EXPECT_EQ(dip.description,
+            "the dip and 0 of its width on each side, widened to 32 rows, lines 1185 to 1216");
   options.trim_margin = 0.5f;  // 21 rows wide: 10.5 more on each side
   const SelectionResult wider = select_rows(rows, options, 2000);
   EXPECT_EQ(wider.taken.front(), 1179u);

@@ -53,14 +53,15 @@ std::vector<std::string> codes(const Warnings& warnings) {
 // ---------------------------------------------------------------------------
 // Trimming.
 
-// A box dip: baseline 1 at t = 0..9 and 20..29, bottom 0 at t = 10..19. The
+// A box dip: baseline 1 at t = 0..14 and 45..59, bottom 0 at t = 15..44. The
 // running median keeps a box's edges where they are, so the crossings are
-// the last baseline sample before the bottom (9) and the first after it (20).
-Series box_dip() {
+// the last baseline sample before the bottom (14) and the first after it
+// (45): 32 pairs, as many as trimming keeps at least.
+Series box_dip(int n = 60, int bottom_begin = 15, int bottom_end = 45) {
   Series series;
-  for (int i = 0; i < 30; ++i) {
+  for (int i = 0; i < n; ++i) {
     series.t.push_back(static_cast<float>(i));
-    series.x.push_back(i >= 10 && i < 20 ? 0.0f : 1.0f);
+    series.x.push_back(i >= bottom_begin && i < bottom_end ? 0.0f : 1.0f);
   }
   return series;
 }
@@ -72,14 +73,15 @@ TEST(TrimToDip, BoxDipIsCutAtItsCrossingsAndWidenedByTheMargin) {
     float begin, end;
     std::size_t kept;
   };
-  // The dip runs from 9 to 20 (width 11); the margin widens it by 11 x margin
-  // on each side, within the series.
+  // The dip runs from 14 to 45 (width 31); the margin widens it by 31 x
+  // margin on each side, within the series.
   for (const Case& c :
-       {Case{0.0f, 9.0f, 20.0f, 12}, Case{0.5f, 3.5f, 25.5f, 22}, Case{2.0f, 0.0f, 29.0f, 30}}) {
+       {Case{0.0f, 14.0f, 45.0f, 32}, Case{0.25f, 6.25f, 52.75f, 46}, Case{2.0f, 0.0f, 59.0f, 60}}) {
     const DipWindow window = find_dip_window(box.t, box.x, c.margin);
     EXPECT_TRUE(window.found) << c.margin;
-    EXPECT_EQ(window.dip_begin, 9.0f);
-    EXPECT_EQ(window.dip_end, 20.0f);
+    EXPECT_FALSE(window.widened) << c.margin;
+    EXPECT_EQ(window.dip_begin, 14.0f);
+    EXPECT_EQ(window.dip_end, 45.0f);
     EXPECT_EQ(window.begin, c.begin) << c.margin;
     EXPECT_EQ(window.end, c.end) << c.margin;
     EXPECT_EQ(window.kept, c.kept) << c.margin;
@@ -108,11 +110,50 @@ TEST(TrimToDip, LevelLiesATenthOfTheDepthBelowTheBaselineAndIsInTheDip) {
 TEST(TrimToDip, OneLowSampleOnTheBaselineNeitherStartsNorEndsTheDip) {
   Series box = box_dip();
   box.x[4] = -5.0f;  // far below the bottom, on the baseline
-  box.x[15] = 3.0f;  // far above the baseline, in the dip
+  box.x[25] = 3.0f;  // far above the baseline, in the dip
   const DipWindow window = find_dip_window(box.t, box.x, 0.0f);
   ASSERT_TRUE(window.found);
-  EXPECT_EQ(window.dip_begin, 9.0f);
-  EXPECT_EQ(window.dip_end, 20.0f);
+  EXPECT_EQ(window.dip_begin, 14.0f);
+  EXPECT_EQ(window.dip_end, 45.0f);
+}
+
+// A window of fewer than TRIM_POINTS_MIN pairs grows a pair at a time on
+// alternate sides, the start first, on one side once the other end is
+// reached; a series of fewer pairs is kept whole. Each says it was widened.
+TEST(TrimToDip, KeepsAtLeastThirtyTwoPairs) {
+  struct Case {
+    const char* what;
+    Series series;
+    float begin, end;
+    std::size_t kept;
+    bool widened;
+  };
+  const std::vector<Case> cases = {
+      // Crossings 24 and 30 (7 pairs): 13 more before, 12 after.
+      {"narrow dip in the middle", box_dip(60, 25, 30), 11.0f, 42.0f, 32, true},
+      // Crossings 1 and 7: one more before, then the other 24 after.
+      {"narrow dip at the start", box_dip(60, 3, 7), 0.0f, 31.0f, 32, true},
+      // Crossings 52 and 58: one more after, then the others before.
+      {"narrow dip at the end", box_dip(60, 53, 57), 28.0f, 59.0f, 32, true},
+      {"a series of 20", box_dip(20, 8, 12), 0.0f, 19.0f, 20, true},
+      {"exactly 32 in the dip", box_dip(60, 15, 45), 14.0f, 45.0f, 32, false},
+  };
+  for (const Case& c : cases) {
+    const DipWindow window = find_dip_window(c.series.t, c.series.x, 0.0f);
+    ASSERT_TRUE(window.found) << c.what;
+    EXPECT_EQ(window.begin, c.begin) << c.what;
+    EXPECT_EQ(window.end, c.end) << c.what;
+    EXPECT_EQ(window.kept, c.kept) << c.what;
+    EXPECT_EQ(window.widened, c.widened) << c.what;
+    std::vector<float> kept_t(c.series.t.size()), kept_x(c.series.t.size());
+    EXPECT_EQ(trim_to_dip(c.series.t, c.series.x, kept_t, kept_x, 0.0f), c.kept) << c.what;
+  }
+  // Equal times at the window's edge come in together: 33 pairs kept.
+  Series ties = box_dip(60, 25, 30);
+  ties.t[10] = 11.0f;
+  const DipWindow window = find_dip_window(ties.t, ties.x, 0.0f);
+  EXPECT_EQ(window.begin, 11.0f);
+  EXPECT_EQ(window.kept, 33u);
 }
 
 TEST(TrimToDip, OrderOfThePairsChangesNothingButTheOrderKept) {
@@ -125,17 +166,59 @@ TEST(TrimToDip, OrderOfThePairsChangesNothingButTheOrderKept) {
     shuffled.t.push_back(box.t[i]);
     shuffled.x.push_back(box.x[i]);
   }
-  std::vector<float> kept_t(30), kept_x(30);
+  std::vector<float> kept_t(60), kept_x(60);
   const std::size_t kept = trim_to_dip(shuffled.t, shuffled.x, kept_t, kept_x, 0.0f);
-  ASSERT_EQ(kept, 12u);
+  ASSERT_EQ(kept, 32u);
   std::size_t k = 0;
   for (std::size_t i = 0; i < shuffled.t.size(); ++i) {
-    if (shuffled.t[i] >= 9.0f && shuffled.t[i] <= 20.0f) {
+    if (shuffled.t[i] >= 14.0f && shuffled.t[i] <= 45.0f) {
       EXPECT_EQ(kept_t[k], shuffled.t[i]);
       EXPECT_EQ(kept_x[k], shuffled.x[i]);
       ++k;
     }
   }
+}
+
+// A baseline on an exact line (dyadic slope and level) beside a box dip:
+// the fit gives that line exactly, the baseline becomes 0 and the dip keeps
+// its depth below it; in place the same. Where no line can be fitted, x
+// comes back as it was, and the counts say why.
+TEST(Detrend, FitsTheLineBesideTheDipAndSubtractsIt) {
+  Series tilted = box_dip(60, 25, 35);  // crossings 24 and 35, widened by 1.1 each side
+  for (std::size_t i = 0; i < tilted.x.size(); ++i) tilted.x[i] += 0.125f + tilted.t[i] / 64.0f;
+  std::vector<float> detrended(60);
+  const BaselineLine line = detrend(tilted.t, tilted.x, detrended);
+  ASSERT_TRUE(line.fitted);
+  EXPECT_EQ(line.before, 23u);  // t = 0..22 (t < 22.9)
+  EXPECT_EQ(line.after, 23u);   // t = 37..59 (t > 36.1)
+  EXPECT_EQ(line.slope, 1.0f / 64.0f);
+  EXPECT_EQ(line.centre, 29.5f);
+  EXPECT_EQ(line.level, 1.125f + 29.5f / 64.0f);
+  for (std::size_t i = 0; i < 60; ++i) EXPECT_EQ(detrended[i], i >= 25 && i < 35 ? -1.0f : 0.0f) << i;
+  std::vector<float> in_place = tilted.x;
+  detrend(tilted.t, in_place, in_place);
+  EXPECT_EQ(in_place, detrended);
+
+  struct Case {
+    const char* what;
+    Series series;
+    std::size_t before, after;
+  };
+  const std::vector<Case> unfitted = {
+      {"no dip", {{0, 1, 2, 3, 4, 5}, {2, 2, 2, 2, 2, 2}}, 0, 0},
+      // Crossings 3 and 30, widened by 2.7: only t = 0 lies before.
+      {"one pair before the dip", box_dip(60, 4, 30), 1, 27},
+  };
+  for (const Case& c : unfitted) {
+    std::vector<float> out(c.series.x.size(), -7.0f);
+    const BaselineLine none = detrend(c.series.t, c.series.x, out);
+    EXPECT_FALSE(none.fitted) << c.what;
+    EXPECT_EQ(none.before, c.before) << c.what;
+    EXPECT_EQ(none.after, c.after) << c.what;
+    EXPECT_EQ(out, c.series.x) << c.what;
+  }
+  std::vector<float> short_out(5);
+  EXPECT_THROW(detrend(tilted.t, tilted.x, short_out), std::invalid_argument);
 }
 
 TEST(TrimToDip, SeriesWithoutADipComesBackWhole) {
@@ -454,13 +537,46 @@ TEST(ResultWarnings, EachConditionGivesItsCode) {
     parabola.x.push_back(static_cast<float>((i - 6.9) * (i - 6.9) / 16.0));
   }
   const Series at_end = gaussian_dip(20, 17.5, 1.5, 0.0, 7);  // To = 18, one step from the end
+  const auto tilted = [](Series series, double rise) {        // plus rise over the window
+    for (std::size_t i = 0; i < series.x.size(); ++i)
+      series.x[i] +=
+          static_cast<float>(rise * static_cast<double>(i) / static_cast<double>(series.x.size() - 1));
+    return series;
+  };
+  // Pure noise of lag-one correlation 0.9 (no dip: its width is nothing):
+  // kav's own SNR comes out at 7.7 (checked below).
+  const Series red_noise = gaussian_dip(128, 63.5, 1e-9, 1.0, 2, 0.9);
   const std::vector<Case> cases = {
+      // flank-cut: the window starts where the dip is 89 % deep (half width
+      // 12, minimum 5 past the start), its other end on a flat baseline.
+      {"window starts in the first flank", gaussian_dip(64, 5.0, 12.0, 0.001, 21), {"flank-cut"}},
+      {"window ends in the last flank", gaussian_dip(64, 58.0, 12.0, 0.001, 22), {"flank-cut"}},
+      // Near misses: 2.2 half widths of baseline before the minimum (the ends
+      // 4 % of the depth apart), and a window that is all dip (no baseline:
+      // nothing to judge a cut by).
+      {"short baseline before the dip", gaussian_dip(64, 26.4, 12.0, 0.001, 23), {"mostly-baseline"}},
+      {"all dip, ends unequal", gaussian_dip(64, 25.0, 60.0, 0.001, 24), {}},
+      // baseline-trend: 0.2 of the depth over the window, against 0.01 (below
+      // 2 % of the depth) and 0.2 under noise of 0.3 (within 4 sigma).
+      {"trend 0.2",
+       tilted(gaussian_dip(128, 63.5, 8.0, 0.001, 25), 0.2),
+       {"baseline-trend", "mostly-baseline"}},
+      {"trend 0.01", tilted(gaussian_dip(128, 63.5, 8.0, 0.001, 26), 0.01), {"mostly-baseline"}},
+      {"trend 0.2, noise 0.3", tilted(gaussian_dip(64, 31.5, 8.0, 0.3, 27), 0.2), {}},
+      // mostly-baseline only where trimming keeps fewer pairs than there are,
+      // and where the dip is 30 times the noise deep (not at SNR 10).
+      {"narrow dip in 32 pairs", gaussian_dip(32, 15.5, 2.0, 0.001, 28), {}},
+      {"narrow dip at SNR 10", gaussian_dip(128, 63.5, 6.0, 0.1, 30), {}},
+      // snr-below-1 on the differences' noise: red noise, against a dip at
+      // SNR 10 in that noise.
+      {"red noise, no dip", red_noise, {"snr-below-1"}},
+      {"dip at SNR 10 in red noise", gaussian_dip(128, 63.5, 16.0, 0.1, 29, 0.9), {}},
       {"flat", {{1, 2, 3, 4, 5, 6}, {3, 3, 3, 3, 3, 3}}, {"zero-error"}},
       {"two level sets", {{1, 2, 3, 4}, {3, 1, 2, 4}}, {"zero-error", "few-level-sets", "to-at-end"}},
       {"narrow dip", narrow, {"mostly-baseline"}},
       {"broad dip", broad, {}},
       {"parabola, one end higher", parabola, {}},
-      {"minimum near the end", at_end, {"few-level-sets", "to-at-end"}},
+      {"minimum near the end", at_end, {"few-level-sets", "to-at-end", "flank-cut"}},
   };
   Workspace workspace;
   Analysis analysis;
@@ -468,6 +584,8 @@ TEST(ResultWarnings, EachConditionGivesItsCode) {
     analyse(c.series.t, c.series.x, workspace, analysis);
     EXPECT_EQ(codes(analysis.warnings()), c.expected) << c.what;
   }
+  analyse(red_noise.t, red_noise.x, workspace, analysis);
+  EXPECT_GT(analysis.snr(), 7.0f) << "kav's own SNR would not give snr-below-1";
   try {
     analyse(noise.t, noise.x, workspace, analysis);
     const std::vector<std::string> found = codes(analysis.warnings());

@@ -11,7 +11,7 @@ kav.table(results); pictures: a.svg() is kav-plot's picture, which a notebook
 shows for an Analysis, and kav.plot(a) draws its panels with matplotlib."""
 
 from kav._kav import (SERIES_CAPACITY, Analysis, Bootstrap, KavError, PrecisionWarning, __version__, analyse,
-                      bootstrap, read_series, trim_to_dip)
+                      bootstrap, detrend, read_series, trim_to_dip)
 from kav._many_series import analyse_many, table
 from kav._matplotlib import plot
 from kav._tables import Table, read_table
@@ -23,4 +23,5 @@ PrecisionWarning.__module__ = "kav"
 Bootstrap.__module__ = "kav"
 
 __all__ = ["SERIES_CAPACITY", "Analysis", "Bootstrap", "KavError", "PrecisionWarning", "Table", "__version__",
-           "analyse", "analyse_many", "bootstrap", "plot", "read_series", "read_table", "table", "trim_to_dip"]
+           "analyse", "analyse_many", "bootstrap", "detrend", "plot", "read_series", "read_table", "table",
+           "trim_to_dip"]
