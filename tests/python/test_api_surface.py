@@ -18,18 +18,19 @@ FUNCTIONS = [getattr(kav, name) for name in kav.__all__ if inspect.isroutine(get
 
 def test_every_public_function_has_its_signature_as_written():
     signatures = {function.__name__: str(inspect.signature(function)) for function in FUNCTIONS}
-    assert set(signatures) == {"analyse", "analyse_many", "bootstrap", "plot", "read_series", "read_table", "table",
-                               "trim_to_dip"}
+    assert set(signatures) == {"analyse", "analyse_many", "bootstrap", "detrend", "plot", "read_series", "read_table",
+                               "table", "trim_to_dip"}
     assert signatures["analyse"] == "(t, x, t_offset=None)"
     assert signatures["trim_to_dip"] == "(t, x, margin=0.1)"
-    assert signatures["bootstrap"] == "(t, x, replicates=200, seed=0)"
+    assert signatures["detrend"] == "(t, x, margin=0.1)"
+    assert signatures["bootstrap"] == "(t, x, replicates=200, seed=0, t_offset=None)"
     assert signatures["read_series"] == "(path)"
     for method in (kav.Analysis.report, kav.Analysis.summary, kav.Analysis.to_dict, kav.Analysis.svg):
         assert next(iter(inspect.signature(method).parameters)) == "self"
     assert str(inspect.signature(kav.analyse([1, 2, 3, 4], [3, 1, 2, 4]).svg)) == "(title=None, t_label='t', x_label='x')"
 
 
-@pytest.mark.parametrize("function", [kav.analyse, kav.trim_to_dip, kav.bootstrap, kav.read_series, kav.plot,
+@pytest.mark.parametrize("function", [kav.analyse, kav.trim_to_dip, kav.detrend, kav.bootstrap, kav.read_series, kav.plot,
                                       kav.read_table, kav.dask.table])
 def test_the_docstrings_have_numpydoc_sections(function):
     doc = inspect.getdoc(function)
@@ -54,6 +55,7 @@ def series():
     (lambda t, x: kav.bootstrap(t, x, True), TypeError, "replicates must be an integer in 1..100000, not bool"),
     (lambda t, x: kav.trim_to_dip(t, x, margin="0.1"), TypeError, "margin must be a real number, not str"),
     (lambda t, x: kav.trim_to_dip(t, x, margin=-1), ValueError, "margin must be a finite number >= 0"),
+    (lambda t, x: kav.detrend(t, x, margin="0.1"), TypeError, "margin must be a real number, not str"),
     (lambda t, x: kav.analyse(t), TypeError, "analyse(): missing a required argument: 'x'"),
     (lambda t, x: kav.analyse(t, x, offset="auto"), TypeError, "analyse(): got an unexpected keyword argument 'offset'"),
     (lambda t, x: kav.analyse(t, x, None, None), TypeError, "analyse(): too many positional arguments"),
