@@ -42,6 +42,8 @@ namespace {
 struct Job {
   std::size_t position = 0;  // in the order of the series
   bool from_file = false;
+  // Its Python objects (item, times.t_offset, result->source) are made and
+  // dropped only with the GIL: by fill_job and the take, never by a thread.
   py::object item;  // the path as given, for the table's file column
   std::string path;
   PreparedTimes times;  // t, less its offset where one is given
@@ -132,6 +134,8 @@ void fill_job(Job& job, const py::object& item, std::size_t position, const py::
     job.from_file = true;
     job.path = path_bytes(item);
     job.item = item;
+    // Cleared here, with the GIL: the times of the slot's last job may hold a Python offset.
+    job.times = PreparedTimes{};
     return;
   }
   job.from_file = false;
@@ -162,7 +166,18 @@ void fill_job(Job& job, const py::object& item, std::size_t position, const py::
   }
 }
 
-void run_job(Job& job, engine::Workspace& workspace, engine::Analysis& analysis,
+// The bootstrap of a batch that is abandoned (Ctrl-C, an error) stops at
+// its next look: its row is never used.
+class AbandonedBatch final : public assessment::StopRequest {
+ public:
+  explicit AbandonedBatch(const std::atomic<bool>& abandoned) : abandoned_(abandoned) {}
+  bool requested() override { return abandoned_.load(std::memory_order_relaxed); }
+
+ private:
+  const std::atomic<bool>& abandoned_;
+};
+
+void run_job(Job& job, engine::Workspace& workspace, engine::Analysis& analysis, AbandonedBatch& abandoned,
              const BatchOptions& options) {
   try {
     if (job.from_file) {
@@ -170,7 +185,6 @@ void run_job(Job& job, engine::Workspace& workspace, engine::Analysis& analysis,
       PointArray x;
       FileIdentity identity;
       const auto count = static_cast<std::size_t>(engine::read_series_file(job.path.c_str(), t, x, identity));
-      job.times = PreparedTimes{};
       job.times.t.assign(t.data(), t.data() + count);
       job.x.assign(x.data(), x.data() + count);
     }
@@ -186,7 +200,7 @@ void run_job(Job& job, engine::Workspace& workspace, engine::Analysis& analysis,
     job.row = table_row(analysis);
     if (options.bootstrap > 0) {
       const BootstrapResult sigmas =
-          assessment::bootstrap(job.times.t, job.x, {options.bootstrap, options.seed}, workspace);
+          assessment::bootstrap(job.times.t, job.x, {options.bootstrap, options.seed}, workspace, &abandoned);
       job.row.sigma_opt = sigmas.sigma_opt;
       job.row.sigma_sym = sigmas.sigma_sym;
     }
@@ -280,6 +294,7 @@ class JobStream {
     try {
       engine::Workspace workspace;
       auto analysis = std::make_unique<engine::Analysis>();
+      AbandonedBatch abandoned(abandoned_);
       for (;;) {
         std::size_t slot = 0;
         {
@@ -289,7 +304,7 @@ class JobStream {
           slot = pending_.front();
           pending_.pop_front();
         }
-        run_job(slots_[slot], workspace, *analysis, options_);
+        run_job(slots_[slot], workspace, *analysis, abandoned, options_);
         const std::lock_guard<std::mutex> lock(mutex_);
         finished_.push_back(slot);
         if (finished_.size() >= TAKE_BATCH || pending_.empty()) finished_changed_.notify_one();
@@ -305,6 +320,7 @@ class JobStream {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       stopped_ = true;
+      abandoned_ = true;
       work_ready_.notify_all();
     }
     const py::gil_scoped_release unlocked;
@@ -322,6 +338,7 @@ class JobStream {
   std::vector<std::size_t> finished_;  // slots whose job is done and not yet taken
   bool closed_ = false;                // no more jobs will come
   bool stopped_ = false;
+  std::atomic<bool> abandoned_{false};  // stopped_, for the bootstraps running
   std::exception_ptr unexpected_;
   std::vector<std::thread> workers_;
 };

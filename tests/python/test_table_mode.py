@@ -8,6 +8,8 @@ import ctypes
 import os
 import pathlib
 import shutil
+import subprocess
+import sys
 import time
 import warnings
 
@@ -205,6 +207,13 @@ def test_an_input_that_is_no_series_raises_when_it_is_reached():
     t, x = generated_series(4)
     with pytest.raises(ValueError, match=r"series\[2\]: t and x differ in length"):
         kav.analyse_many(iter([(t, x), (t, x), (t, x[:3])]), results="table")
+
+    def failing():
+        yield t, x
+        raise RuntimeError("the source broke")
+
+    with pytest.raises(RuntimeError, match="the source broke"):
+        kav.analyse_many(failing(), results="table", threads=3)
     with pytest.raises(ValueError, match="results"):
         kav.analyse_many([], results="rows")
     assert len(kav.analyse_many(iter([]), results="table")) == 0
@@ -263,3 +272,26 @@ def test_the_advice_names_t_offset_auto_only_where_it_helps():
     [(unix, x)] = unix_series(1)
     with pytest.warns(kav.PrecisionWarning, match="pass t_offset='auto'"):
         kav.analyse(unix, x)
+
+
+def test_ctrl_c_stops_the_bootstraps_of_a_table(tmp_path):
+    # Each series's bootstrap alone would take seconds: the batch is abandoned
+    # at the replicates' next look, not after them.
+    script = tmp_path / "interrupted.py"
+    script.write_text("""
+import os, signal, threading, time
+import numpy as np
+import kav
+signal.signal(signal.SIGINT, signal.default_int_handler)
+t = np.linspace(0.0, 1.0, 512).astype(np.float32)
+x = ((t - 0.4) ** 2 + np.random.default_rng(1).normal(0.0, 0.01, 512)).astype(np.float32)
+threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT)).start()
+started = time.monotonic()
+try:
+    kav.analyse_many([(t, x)] * 64, threads=2, results="table", bootstrap=100000)
+    print("finished")
+except KeyboardInterrupt:
+    print("interrupted", time.monotonic() - started < 3)
+""")
+    done = subprocess.run([sys.executable, str(script)], capture_output=True, timeout=120, check=False)
+    assert done.stdout.decode().strip() == "interrupted True", done.stderr.decode()
