@@ -76,7 +76,8 @@ def analyse_many(series, threads=None, *, group="series", t="t", x="x", t_offset
         'objects': a list of results (below). 'table': kav.table's columns
         made as the analyses go, the same columns, dtypes and values as
         kav.table(kav.analyse_many(series)) to the bit, without keeping a
-        kav.Analysis (about 150 bytes a series beside 30 KB).
+        kav.Analysis (the table's 240 bytes a series and some 120 more while
+        it runs, against an Analysis's 30 KB: bench/table_mode_memory.py).
     bootstrap : int
         With results='table': N > 0 adds the columns sigma_opt and sigma_sym,
         kav.bootstrap's one sigma of To and To(.5) from N replicates. Every
@@ -100,9 +101,9 @@ def analyse_many(series, threads=None, *, group="series", t="t", x="x", t_offset
         for each series analysed, a kav.KavError object (not raised) for each
         that failed, so that one failure loses nothing else. Each has the
         attribute `source`: the path as given, the group's value or dict
-        label, or the position in the list. Each Analysis keeps its arrays: about 30 KB a
-        series. results='table': kav.table's DataFrame (a dict of numpy arrays
-        without pandas), failures as its rows.
+        label, or the position in the list. Each Analysis keeps its arrays:
+        about 30 KB a series. results='table': kav.table's DataFrame (a dict
+        of numpy arrays without pandas), failures as its rows.
 
     A series that is no series (not two one-dimensional arrays of finite
     float32 numbers of one length, a path holding a NUL byte) raises
