@@ -59,12 +59,11 @@ std::string precision_loss(const std::vector<double>& t) {
   const std::string head =
       "kav holds t as float32 (a 24-bit significand, about 7 significant digits), which does not keep these "
       "t: ";
-  const std::string tail = "; pass t_offset='auto' (or a number) to analyse t - offset";
   if (merged_a >= 0) {
     const auto a = static_cast<std::size_t>(merged_a), b = static_cast<std::size_t>(merged_b);
     return head + "t[" + std::to_string(a) + "] = " + shown(t[a]) + " and t[" + std::to_string(b) +
            "] = " + shown(t[b]) + " both become " + shown(static_cast<float>(t[a])) + ", and " +
-           std::to_string(distinct) + " distinct t become " + std::to_string(kept) + tail;
+           std::to_string(distinct) + " distinct t become " + std::to_string(kept);
   }
   if (steps.empty()) return "";
   std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
@@ -82,7 +81,7 @@ std::string precision_loss(const std::vector<double>& t) {
   const auto w = static_cast<std::size_t>(worst_at);
   return head + "t[" + std::to_string(w) + "] = " + shown(t[w]) + " becomes " +
          shown(static_cast<float>(t[w])) + ", " + shown(worst) +
-         " away, more than 1/1000 of the median step " + shown(step) + tail;
+         " away, more than 1/1000 of the median step " + shown(step);
 }
 
 // The first t cut toward zero to a multiple of the power of ten just above
@@ -93,6 +92,24 @@ double automatic_offset(const std::vector<double>& t) {
   double power = 1.0;
   while (power <= *high - *low && power < 1e300) power *= 10.0;
   return std::trunc(t.front() / power) * power;
+}
+
+// What precision_loss found in t less `used` (0: no offset), with what can be
+// done about it: t_offset='auto' is advised only where its offset keeps these
+// t; where it does not (t near 0 already, or steps too fine for their span),
+// no offset does.
+std::string loss_advice(const std::string& loss, const std::vector<double>& t, double used) {
+  if (loss.empty()) return loss;
+  const std::string after = used != 0.0 ? " (t less the offset " + shown(used) + ")" : "";
+  const double offset = automatic_offset(t);
+  if (offset != used) {
+    std::vector<double> shifted(t);
+    for (double& value : shifted) value -= offset;
+    if (precision_loss(shifted).empty())
+      return loss + after + "; pass t_offset='auto' (or a number) to analyse t - offset";
+  }
+  return loss + after +
+         "; no offset keeps t whose steps are this fine for their span: analyse a shorter span";
 }
 
 std::vector<float> as_float32(const std::vector<double>& t) {
@@ -140,9 +157,19 @@ bool datetime_nanoseconds(const py::object& t, std::vector<std::int64_t>& ns) {
   return true;
 }
 
+// A loss warned of at once, or handed to the caller that warns once for many series.
+void report_loss(const std::string& loss, py::handle precision_warning, std::string* loss_out) {
+  if (loss_out != nullptr) {
+    *loss_out = loss;
+  } else {
+    warn_of_precision(loss, precision_warning);
+  }
+}
+
 }  // namespace
 
-PreparedTimes prepare_times(const py::object& t, const py::object& t_offset, py::handle precision_warning) {
+PreparedTimes prepare_times(const py::object& t, const py::object& t_offset, py::handle precision_warning,
+                            std::string* loss_out) {
   PreparedTimes prepared;
   prepared.t_offset = py::none();
   std::vector<std::int64_t> ns;
@@ -207,8 +234,11 @@ PreparedTimes prepare_times(const py::object& t, const py::object& t_offset, py:
     std::string loss = precision_loss(values);
     // An integer above 2^53 reached double already rounded, where the rule
     // cannot see what float32 makes of it.
-    if (loss.empty()) loss = inexact_integer(t, "t", std::int64_t{1} << 53);
-    warn_of_precision(loss, precision_warning);
+    if (loss.empty())
+      loss = inexact_integer(t, "t", std::int64_t{1} << 53);
+    else
+      loss = loss_advice(loss, values, 0.0);
+    report_loss(loss, precision_warning, loss_out);
     // Integers are rounded to float32 once, from themselves.
     std::optional<std::vector<float>> integers = integers_as_float32(t);
     prepared.t = integers ? std::move(*integers) : as_float32(values);
@@ -222,8 +252,11 @@ PreparedTimes prepare_times(const py::object& t, const py::object& t_offset, py:
     prepared.offset = t_offset.cast<double>();
     if (!std::isfinite(prepared.offset)) throw py::value_error("t_offset must be a finite number");
   }
-  for (double& value : values) value -= prepared.offset;
-  prepared.t = as_float32(values);
+  std::vector<double> shifted(values);
+  for (double& value : shifted) value -= prepared.offset;
+  // An offset keeps the digits of t far from 0, never steps too fine for their span.
+  report_loss(loss_advice(precision_loss(shifted), values, prepared.offset), precision_warning, loss_out);
+  prepared.t = as_float32(shifted);
   prepared.t_offset = py::float_(prepared.offset);
   return prepared;
 }
@@ -236,12 +269,19 @@ std::optional<std::vector<double>> datetime_seconds(const py::object& t) {
   return seconds;
 }
 
-py::object absolute_time(const PreparedTimes& times, float analysed) {
+double absolute_seconds(const PreparedTimes& times, float analysed) {
   const FloatingPointMode mode;  // the sum rounded to nearest, whatever the process's rounding
-  if (!times.datetimes) return py::float_(times.offset + static_cast<double>(analysed));
-  const auto ns =
-      times.origin_ns + static_cast<std::int64_t>(std::llround(static_cast<double>(analysed) * 1e9));
-  return py::module_::import("numpy").attr("datetime64")(ns, "ns");
+  return times.offset + static_cast<double>(analysed);
+}
+
+std::int64_t absolute_nanoseconds(const PreparedTimes& times, float analysed) {
+  const FloatingPointMode mode;
+  return times.origin_ns + static_cast<std::int64_t>(std::llround(static_cast<double>(analysed) * 1e9));
+}
+
+py::object absolute_time(const PreparedTimes& times, float analysed) {
+  if (!times.datetimes) return py::float_(absolute_seconds(times, analysed));
+  return py::module_::import("numpy").attr("datetime64")(absolute_nanoseconds(times, analysed), "ns");
 }
 
 }  // namespace kav::python

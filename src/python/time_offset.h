@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kav::python {
@@ -32,9 +33,10 @@ struct PreparedTimes {
   std::int64_t origin_ns = 0;  // their first value, in ns since 1970
 };
 
-// precision_warning: the class kav.PrecisionWarning.
+// precision_warning: the class kav.PrecisionWarning. With `loss_out`, what
+// float32 does not keep is put there (empty: nothing) instead of warned of.
 PreparedTimes prepare_times(const pybind11::object& t, const pybind11::object& t_offset,
-                            pybind11::handle precision_warning);
+                            pybind11::handle precision_warning, std::string* loss_out = nullptr);
 
 // numpy datetime64 or pandas date-times as seconds since their first value
 // (nothing for t of another kind), as prepare_times takes them.
@@ -43,5 +45,9 @@ std::optional<std::vector<double>> datetime_seconds(const pybind11::object& t);
 // A time kav computed (unit of the analysed t) on the scale of the given t:
 // a float, or a numpy.datetime64 for date-times.
 pybind11::object absolute_time(const PreparedTimes& times, float analysed);
+// The same as seconds on the scale of t (t_offset + analysed), and as
+// nanoseconds since 1970 for date-times.
+double absolute_seconds(const PreparedTimes& times, float analysed);
+std::int64_t absolute_nanoseconds(const PreparedTimes& times, float analysed);
 
 }  // namespace kav::python

@@ -49,7 +49,9 @@ def test_files_give_kav_batchs_table_to_the_bit(tmp_path, monkeypatch):
     rows = [line.split("\t") for line in done.stdout.decode().splitlines()]
     header, rows = rows[0], rows[1:]
     table = kav.table(kav.analyse_many(names, threads=3))
-    assert list(table.columns) == header
+    # kav-batch's columns, then the table's own: t's offset and the absolute extrema.
+    python_only = ["t_offset", "extremum_absolute", "symmetric_extremum_absolute"]
+    assert list(table.columns) == header + python_only
     assert len(table) == len(rows) == len(names)
     failed = 0
     for position, row in enumerate(rows):
@@ -171,6 +173,7 @@ def test_without_pandas_the_table_is_a_dict_of_numpy_arrays(monkeypatch):
     monkeypatch.setitem(sys.modules, "pandas", None)
     table = kav.table(results)
     assert isinstance(table, dict) and list(table) == list(kav.table.__globals__["COLUMNS"])
+    assert table["t_offset"].dtype == np.float64 and table["t_offset"][0] == 0.0
     assert table["n"].dtype == np.int32 and list(table["n"]) == [9, 0]
     assert table["extremum_opt"].dtype == np.float32
     assert table["extremum_opt"][0] == np.float32(results[0].extremum) and np.isnan(table["extremum_opt"][1])

@@ -97,7 +97,9 @@ def test_a_frame_of_converted_dtypes_and_zoned_dates_gives_the_results_of_float6
         for _, rows in integers.groupby("well", sort=False)]
     zoned = frame.assign(t=START + pandas.to_timedelta(frame["t"], unit="s"))
     results = kav.analyse_many(zoned, group="well")
-    assert kav.table(results).equals(expected)
+    # The same analyses; the absolute extrema are date-times here.
+    absolute = ["t_offset", "extremum_absolute", "symmetric_extremum_absolute"]
+    assert kav.table(results).drop(columns=absolute).equals(expected.drop(columns=absolute))
     assert all(isinstance(r.extremum_absolute, np.datetime64) for r in results)
     # Interleaved rows give each well its pairs in the frame's order.
     shuffled = frame.sample(frac=1.0, random_state=4)

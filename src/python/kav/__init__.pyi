@@ -2,6 +2,7 @@
 
 import os
 from typing import Any, Dict, Iterator, List, Literal, Optional, Sequence, Tuple, Union
+from typing import Callable, Iterable, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -125,6 +126,9 @@ def bootstrap(
     t: npt.ArrayLike, x: npt.ArrayLike, replicates: int = 200, seed: int = 0, t_offset: _TimeOffset = None
 ) -> Bootstrap: ...
 def read_series(path: _Path) -> Tuple[npt.NDArray[np.float32], npt.NDArray[np.float32]]: ...
+_Progress = Union[None, bool, Callable[[int, Optional[int]], object]]
+
+@overload
 def analyse_many(
     series: Union[Sequence[Union[_Path, Tuple[npt.ArrayLike, npt.ArrayLike]]], Any],
     threads: Optional[int] = None,
@@ -133,7 +137,25 @@ def analyse_many(
     t: Any = "t",
     x: Any = "x",
     t_offset: _TimeOffset = None,
+    results: Literal["objects"] = "objects",
+    bootstrap: Literal[0] = 0,
+    seed: int = 0,
+    progress: _Progress = None,
 ) -> List[Union[Analysis, KavError]]: ...
+@overload
+def analyse_many(
+    series: Union[Iterable[Union[_Path, Tuple[npt.ArrayLike, npt.ArrayLike]]], Any],
+    threads: Optional[int] = None,
+    *,
+    group: Any = "series",
+    t: Any = "t",
+    x: Any = "x",
+    t_offset: _TimeOffset = None,
+    results: Literal["table"],
+    bootstrap: int = 0,
+    seed: int = 0,
+    progress: _Progress = None,
+) -> Any: ...  # kav.table's DataFrame, or a dict of numpy arrays without pandas
 class Table:
     """A table read by kav.read_table: t and x, and what was decided."""
 
