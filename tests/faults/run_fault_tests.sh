@@ -259,7 +259,7 @@ case_report_is_series() {
     "absolute_path    nine.dat      ABSOLUTE/nine.dat"
     "series_by_link   link.dat      nine.dat"
   )
-  local line name series report
+  local line name series report message
   for line in "${rows[@]}"; do
     read -r name series report <<<"$line"
     new_row "$name"
@@ -272,7 +272,9 @@ case_report_is_series() {
     fi
     run_in "$dir" "$series"$'\n'"$report"$'\n'
     expect_status "$status" 1
-    expect_block "$dir/.console" "$BOTH_PROMPTS" "Protected file error in file $report" 1035 000B
+    # The message is cut to 78 characters, as a long absolute path makes it.
+    message="Protected file error in file $report"
+    expect_block "$dir/.console" "$BOTH_PROMPTS" "${message:0:78}" 1035 000B
     expect_same "$dir/nine.dat" "$nine"
   done
 }

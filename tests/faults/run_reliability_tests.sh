@@ -510,7 +510,8 @@ case_every_call_fails() {
 # written (standard output closed or on a full device).
 case_import_messages() {
   cd "$work" || exit 1
-  local esc=$'\033' rlo=$'\u202e'
+  # The override's UTF-8 bytes, written out: $'\u202e' needs a UTF-8 locale.
+  local esc=$'\033' rlo=$'\342\200\256'
   local table="t${esc}]0;owned${rlo}.csv"
   printf 'time%s[2J,x%s\n1,5\n2,3\n3,1\n' "$esc" "$rlo" >"$table"
   row="names and cells escaped"

@@ -302,6 +302,7 @@ TEST_F(SvgPlotNinePairs, TicksAreLabelledWithTheirValues) {
 // Pictures of other series.
 
 struct DrawnSeries {
+  std::string series_path;
   engine::Analysis analysis;
   const AnalysisData& data() const { return analysis.data(); }
   std::string console;
@@ -316,6 +317,7 @@ DrawnSeries draw_series(const std::string& series_text, const std::string& name 
   MemoryOutput console_bytes;
   ConsoleOutput console(console_bytes);
   DrawnSeries drawn;
+  drawn.series_path = scratch / name;
   engine::Workspace workspace;
   const int status = plot_series(scratch / name, scratch / "picture.svg", console, workspace, drawn.analysis);
   EXPECT_EQ(status, 0) << console_bytes.text();
@@ -365,8 +367,11 @@ TEST(SvgPlotPicture, LongTitleIsShortenedWithAnEllipsis) {
   const std::string name = std::string(30, 'W') + "_" + std::string(30, 'M') + "_end.dat";
   const DrawnSeries drawn = draw_series(file_text(KAV_SOURCE_DIR "/examples/nine_pairs.dat"), name);
   const std::string title = with_id(drawn.elements, "title").text;
-  EXPECT_EQ(title.rfind("KAV: /tmp/", 0), 0u) << title;
-  EXPECT_NE(title.find("\xE2\x80\xA6"), std::string::npos) << title;
+  // The start of the path stays, wherever the scratch folder lies.
+  const std::size_t cut = title.find("\xE2\x80\xA6");
+  ASSERT_NE(cut, std::string::npos) << title;
+  EXPECT_GE(cut, std::string("KAV: /").size()) << title;
+  EXPECT_EQ(title.substr(0, cut), ("KAV: " + drawn.series_path).substr(0, cut)) << title;
   EXPECT_EQ(title.substr(title.size() - 8), "_end.dat");
   EXPECT_LE(estimated_text_width(title, 15.0), PAGE_WIDTH - 10.0 - PLOT_FRAME.left);
   // The document's own title keeps the whole name.
