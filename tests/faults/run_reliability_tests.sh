@@ -62,7 +62,7 @@ need_two_users() {
 # A file's bytes, its owner and mode, for "left as it was".
 fingerprint() {
   [ -e "$1" ] || [ -L "$1" ] || { echo missing; return; }
-  stat -c '%U %a %F' "$1"
+  LC_ALL=C stat -c '%U %a %F' "$1"  # %F is in the caller's language otherwise
   [ -f "$1" ] && sha1sum <"$1"
 }
 

@@ -130,7 +130,8 @@ said=$("$kav_import" trailer.csv 2>&1)
 # --trim-to-dip keeps the rows of the dip, found on a running median at a
 # tenth of its depth below the baseline and widened by the margin (a tenth of
 # its width by default): a long record then fits, its minimum inside.
-awk 'BEGIN { print "t,x"; for (i = 1; i <= 2000; i++) printf "%d,%.6f\n", i, 1 - exp(-log(2) * ((i - 1200) / 40) ^ 2) }' > dip_2000.csv
+# LC_ALL=C: awk writes the decimal point of the caller's locale.
+LC_ALL=C awk 'BEGIN { print "t,x"; for (i = 1; i <= 2000; i++) printf "%d,%.6f\n", i, 1 - exp(-log(2) * ((i - 1200) / 40) ^ 2) }' > dip_2000.csv
 said=$("$kav_import" --trim-to-dip dip_2000.csv 2>&1)
 [ "$said" = 'dip_2000.csv: 2000 rows, 177 taken (the dip and 0.1 of its width on each side, lines 1113 to 1289), 1 header line skipped, columns 1 (t) and 2 (x), the first two columns of numbers → dip_2000.dat' ] ||
   fail "--trim-to-dip: said [$said]"
