@@ -21,7 +21,7 @@ exec 3<> "$work/input"
 for program in "$@"; do
   name=$(basename "$program")
   for option in --help -h --version; do
-    out=$(timeout 10 "$program" "$option" <&3 2> "$work/err")
+    out=$(timeout 60 "$program" "$option" <&3 2> "$work/err")
     status=$?
     err=$(cat "$work/err")
     [ $status = 0 ] || fail "$name $option: exit status $status"

@@ -642,6 +642,15 @@ case_batch_one_folder() {
 # ---------------------------------------------------------------------------
 # A batch ended by SIGTERM, SIGHUP or SIGINT while a series waits (a FIFO
 # that no one writes): the rows of the series finished are in the table.
+# all_threads_asleep PID: every thread of the process waits in the kernel.
+all_threads_asleep() {
+  local task state
+  for task in /proc/"$1"/task/*; do
+    state=$(sed 's/.*) //' "$task/stat" 2>/dev/null | cut -d' ' -f1)
+    [ "$state" = S ] || return 1
+  done
+}
+
 case_batch_interrupted_rows() {
   if ! env --default-signal=INT true 2>/dev/null; then
     echo "SKIP: env --default-signal (coreutils 8.31) is needed: a run in the background starts with SIGINT ignored"
@@ -668,7 +677,13 @@ case_batch_interrupted_rows() {
         [ $all = yes ] && break
         sleep 0.05
       done
-      sleep 0.2
+      # A report is in place a moment before its row counts as finished: the
+      # signal waits until every thread sleeps (on the FIFO, or for work),
+      # however slowly a loaded machine runs them.
+      for ((tries = 0; tries < 400; tries++)); do
+        all_threads_asleep "$pid" && sleep 0.05 && all_threads_asleep "$pid" && break
+        sleep 0.05
+      done
       kill -"$signal" "$pid"
       wait "$pid"
       status=$?
