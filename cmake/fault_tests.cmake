@@ -37,6 +37,14 @@ if(KAV_BUILD_TESTS)
     kav_skipped_test(faults.full_filesystem
       "cannot mount a small tmpfs in a private mount namespace here (unshare --mount)")
   endif()
+  # Links that another user plants need root, to act as both users.
+  execute_process(COMMAND setpriv --reuid=nobody --regid=nogroup --clear-groups true
+    RESULT_VARIABLE KAV_NO_SETPRIV OUTPUT_QUIET ERROR_QUIET)
+  if(NOT KAV_USER_ID STREQUAL "0" OR KAV_NO_SETPRIV)
+    list(REMOVE_ITEM KAV_FAULT_CASES planted_links)
+    kav_skipped_test(faults.planted_links
+      "needs root and setpriv (util-linux), to plant links as the user nobody")
+  endif()
   foreach(fault_case ${KAV_FAULT_CASES})
     add_test(NAME faults.${fault_case}
       COMMAND bash ${PROJECT_SOURCE_DIR}/tests/faults/run_fault_tests.sh $<TARGET_FILE:kav> ${fault_case})
@@ -66,10 +74,8 @@ if(KAV_BUILD_TESTS)
   separate_arguments(KAV_RELIABILITY_CASES)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/tests/faults/run_reliability_tests.sh)
-  # What a case needs of the machine, tried now, so that a case that cannot
-  # run is listed as skipped with its reason.
-  execute_process(COMMAND setpriv --reuid=nobody --regid=nogroup --clear-groups true
-    RESULT_VARIABLE KAV_NO_SETPRIV OUTPUT_QUIET ERROR_QUIET)
+  # What a case needs of the machine, tried now (setpriv above), so that a
+  # case that cannot run is listed as skipped with its reason.
   if(NOT KAV_USER_ID STREQUAL "0" OR KAV_NO_SETPRIV)
     list(REMOVE_ITEM KAV_RELIABILITY_CASES planted_paths batch_thread_limits)
     kav_skipped_test(reliability.planted_paths

@@ -114,4 +114,11 @@ if(KAV_BUILD_TESTS)
   # The README's table of packages in step with tools/install_prerequisites.sh.
   add_test(NAME readme.prerequisites
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/check_readme_prerequisites.sh ${PROJECT_SOURCE_DIR})
+  # The manual pages format without a warning, as man -l reads them.
+  find_program(KAV_MAN man)
+  if(KAV_MAN)
+    add_test(NAME man.pages COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/check_man_pages.sh ${PROJECT_SOURCE_DIR})
+  else()
+    kav_skipped_test(man.pages "man is not installed, Debian package man-db")
+  endif()
 endif()

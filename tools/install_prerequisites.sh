@@ -83,6 +83,7 @@ need 2 mypy "stubtest, which checks the typing stubs of the kav Python module ag
 need 2 python3-dask "dask, for kav.dask.table and its test on a local cluster" has_package python3-dask
 need 2 python3-distributed "dask's distributed scheduler: the local cluster of processes of the kav.dask test" has_package python3-distributed
 need 2 locales "the locale sources from which the locale tests generate a decimal-comma locale" has_package locales
+need 2 man-db "man, which reads the manual pages from the checkout (man -l man/kav.1) and checks them" has_command man
 need 2 libbenchmark-dev "Google Benchmark, for the benchmark build/bench/kav_bench" has_package libbenchmark-dev
 need 3 clang "the compiler of the fuzz targets" has_command clang++
 need 3 libclang-rt-dev "clang's libFuzzer runtime" has_fuzzer_runtime
