@@ -87,7 +87,9 @@ if(KAV_BUILD_TESTS)
       if(KAV_VENV_PROBE EQUAL 0)
         add_test(NAME python.packaging
           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/python/check_packaging.sh ${PROJECT_SOURCE_DIR} ${KAV_PYTHON_DIR})
-        set_tests_properties(python.packaging PROPERTIES TIMEOUT 900)
+        # Two whole builds in venvs, most of the suite's time: labelled, so that
+        # ctest -LE slow leaves it out of an everyday run (CI runs it).
+        set_tests_properties(python.packaging PROPERTIES TIMEOUT 900 LABELS slow)
       else()
         kav_skipped_test(python.packaging "no venv for /usr/bin/python3, Debian package python3-venv")
       endif()
