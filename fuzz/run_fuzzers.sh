@@ -12,6 +12,15 @@
 # copy of the corpus, so the committed corpus stays small; inputs that crash,
 # leak or time out are kept in build-fuzz/findings/TARGET/.
 #
+# Each target runs for its time, however much work a loaded machine gets
+# through in it. An input counts as hanging only after 60 s: each takes well
+# under a second, but a run at a load of 30 once met the 5 s this script gave
+# before on inputs of 0.03 s. A target is stopped when its resident memory
+# passes 4096 MB or one allocation asks for more than 2048 MB (the targets
+# peak under 450 MB, corpus and sanitizer included: stat::peak_rss_mb). A
+# target killed from outside (the machine's out-of-memory killer) leaves no
+# finding: it is run once more, and fails only if that happens again.
+#
 # KAV_WERROR=ON in the environment makes every compiler warning an error.
 #
 # Exits 0 when no target found anything, 1 when some target did, 2 on a
@@ -19,7 +28,9 @@
 set -uo pipefail
 
 readonly DEFAULT_SECONDS=60
-readonly INPUT_TIMEOUT_SECONDS=5
+readonly INPUT_TIMEOUT_SECONDS=60
+readonly RSS_LIMIT_MB=4096
+readonly MALLOC_LIMIT_MB=2048
 
 repo_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${repo_root}/build-fuzz"
@@ -82,14 +93,25 @@ for index in "${!targets[@]}"; do
   if [[ -d "${repo_root}/fuzz/corpus/${corpus_name}" ]]; then
     cp -R "${repo_root}/fuzz/corpus/${corpus_name}/." "${scratch}/"
   fi
-  options=(-max_total_time="${seconds}" -timeout="${INPUT_TIMEOUT_SECONDS}" -print_final_stats=1
-    -artifact_prefix="${findings}/")
+  options=(-max_total_time="${seconds}" -timeout="${INPUT_TIMEOUT_SECONDS}" -rss_limit_mb="${RSS_LIMIT_MB}"
+    -malloc_limit_mb="${MALLOC_LIMIT_MB}" -print_final_stats=1 -artifact_prefix="${findings}/")
   dictionary="${repo_root}/fuzz/${target}.dict"
   [[ -f "${dictionary}" ]] && options+=(-dict="${dictionary}")
 
-  echo "== ${target}: ${seconds} s"
-  "${build_dir}/fuzz/${target}" "${options[@]}" "${scratch}" >"${log}" 2>&1
-  result=$?
+  for attempt in 1 2; do
+    echo "== ${target}: ${seconds} s"
+    artifacts_before="$(ls -A "${findings}" | wc -l)"
+    "${build_dir}/fuzz/${target}" "${options[@]}" "${scratch}" >"${log}" 2>&1
+    result=$?
+    # libFuzzer reports what it finds and keeps the input; a kill by a signal
+    # with neither came from outside.
+    if [[ ${result} -gt 128 && "$(ls -A "${findings}" | wc -l)" == "${artifacts_before}" ]] &&
+      ! grep -q '^==[0-9]*== *ERROR\|^SUMMARY: ' "${log}"; then
+      echo "${target}: killed by signal $((result - 128)) from outside, with no finding"
+      [[ ${attempt} == 1 ]] && continue
+    fi
+    break
+  done
   executions="$(sed -n 's/^stat::number_of_executed_units: *//p' "${log}" | tail -n 1)"
   # After a finding there are no final stats: take the last progress line.
   [[ -n "${executions}" ]] || executions="$(sed -n 's/^#\([0-9][0-9]*\).*/\1/p' "${log}" | tail -n 1)"
