@@ -543,8 +543,16 @@ case_import_messages() {
     echo "(a private full device cannot be made here: that row is not run)"
   fi
   row="a pipe nobody reads"
-  "$build/kav-import" "$table" pipe.dat 2>/dev/null | true
-  status=${PIPESTATUS[0]}
+  # A pipe whose reader is gone before kav-import starts, whatever the timing
+  # (| true may still read when the message comes on a loaded machine).
+  local pipe_read pipe_write
+  mkfifo pipe
+  exec {pipe_read}<>pipe
+  exec {pipe_write}>pipe
+  exec {pipe_read}<&-
+  "$build/kav-import" "$table" pipe.dat >&$pipe_write 2>/dev/null
+  status=$?
+  exec {pipe_write}>&-
   [ "$status" = 1 ] || fail "exit status $status, expected 1 (not a death by SIGPIPE)"
 }
 
