@@ -27,8 +27,9 @@ program=$source/tests/consumer/floating_point_modes.cpp
 "$compiler" -std=c++20 -O2 $flags -ffast-math -I"$source/include" "$program" "$library" -o "$work/fast_math"
 
 # t = 1..64, x = ((t - 30.4) / 12)^2 plus noise, capped at 4, times the scale.
+# LC_ALL=C: awk writes (and reads -v) numbers in the caller's locale.
 dip() {
-  awk -v scale="$1" 'BEGIN {
+  LC_ALL=C awk -v scale="$1" 'BEGIN {
     for (t = 1; t <= 64; t++) {
       noise = 0.15 * sin(t * 12.9898) * cos(t * 78.233)
       x = ((t - 30.4) / 12) ^ 2 + noise
