@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Series per second through kav-batch on one thread and on every core, and
 # through a shell loop that feeds kav its two replies per file, side by side on
 # the same generated files, reports written to a temporary folder each time.

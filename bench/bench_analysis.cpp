@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole analysis on a full series, one call of the library's analyse()
 // as a program that links it makes it: sort, resample, smooth, minimum, level
 // sets, centroid optimisation, restoration and the derived values.

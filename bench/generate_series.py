@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes COUNT series files of 512 pairs (noisy dips) into FOLDER.
 
 Usage: generate_series.py FOLDER COUNT [SEED [SUBFOLDERS]]

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Series per second through kav.analyse_many beside kav-batch --no-reports,
 on the same generated files in the same run, at each number of threads: what
 a Python user gets against the program. Not a test: it prints the figures and

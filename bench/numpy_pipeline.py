@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The analysis's stages in numpy float64, for timing kav.analyse against: no
 single-precision storing, no faults, sums divided by counts, and each level's
 crossings found by interpolation on either side of the minimum (the signal made

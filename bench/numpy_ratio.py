@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Times kav.analyse against the numpy float64 implementation of the same
 stages (bench/numpy_pipeline.py) in one process: rounds of BATCH calls of
 each in turn, the order swapped every round, so that a drift of the machine's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library call against the plain double-precision pipeline
 // (bench/plain_pipeline.h), side by side in one process: rounds of BATCH
 // calls of each in turn, the library first in odd rounds and second in even

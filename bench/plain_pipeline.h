@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The analysis's stages in plain double precision, for measuring what they
 // cost without the arithmetic model: no single-precision storing, no faults,
 // no running means (sums divided by counts), the standard library's sorts.

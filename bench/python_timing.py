@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Times one kav.analyse of a 512-point series in process, and beside it, on
 the same points in the same run, a scipy curve_fit of a Gaussian dip.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Memory and resources of whole runs in process: no allocation that grows
 # with the points or lines of a series (a counting operator new), every file
 # descriptor closed on every way a run ends; and, where valgrind is

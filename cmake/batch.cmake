@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # kav-batch: analyses many series files unattended and prints one table of
 # the results. Its parts are a library of their own so that the unit tests
 # can check them.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fault tests of the whole program that need more than a scratch folder (another user,
 # resource limits, unusable console streams, hard links): one CTest test per
 # case of tests/faults/run_fault_tests.sh. A case that cannot be set up on

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The exhaustive check of format_real against exact decimal expansions. It is
 # not one of the tests (every pattern takes minutes); run it by hand:
 #   kav_format_sweep                            every finite float pattern

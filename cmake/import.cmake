@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # kav-import: turns text tables into series files and checks series files.
 # Its parts are a library of their own, which the tests below drive end to end.
 include_guard(GLOBAL)

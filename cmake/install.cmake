@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake --install BUILD --prefix PREFIX: the programs, their manual pages, and
 # the example series that the manual pages use (PREFIX/share/kav/examples);
 # the library (header kav/kav.h, libkav.a, a CMake package configuration for

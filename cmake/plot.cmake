@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # kav-plot: draws the analysis of a series file as an SVG picture. The picture
 # itself is the library's (src/picture, through the engine); kav-plot's own
 # parts (its command line and its run) are a library of their own so that the

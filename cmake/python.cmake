@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Python package `kav` (src/python): the compiled module kav._kav beside
 # the package's Python files and typing stubs, in build/python/kav. It builds
 # for /usr/bin/python3 unless KAV_PYTHON_EXECUTABLE names another (a pyenv or

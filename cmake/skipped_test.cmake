@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # kav_skipped_test(NAME REASON): the stand-in for a test that cannot run on
 # this machine. CTest shows nothing of a skipped test's output, so the reason
 # is part of the name that it lists as skipped.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the tests, the tools and the benchmark share, in verification/: the
 # seeded sequence that makes a failing round repeatable and the exact decimal
 # expansion that number formatting is checked against. Headers only; a target

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes kav-import: any bytes as a table, converted with options chosen by
 // the first byte, and as a series file given to --check. Whatever a
 // conversion accepts, kav's own reader must read back exactly: the same

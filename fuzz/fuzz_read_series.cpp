@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes the series read statement: any bytes, read as a disk file (CR LF
 // line ends) or, when the first byte is odd, as console input (LF line
 // ends). The read either ends normally or with one of the reader's own

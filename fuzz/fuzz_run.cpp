@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fuzzes whole runs of the program in process, from the banner to the end.
 //
 // An input is four fields separated by '|':

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Writes the seed corpus of fuzz_run into fuzz/corpus/run/: whole runs taken
 # from the examples and from the golden cases, in the fuzzer's input format
 #   console bytes | command-line text | series file name | series file bytes

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the adversarial series set: 512-point inputs (and two failing runs)
 that drive each stage to its costliest case, for tools/callgrind_worst_case.sh
 and the differential tests.

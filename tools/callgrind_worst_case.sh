@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Counts the instructions of whole runs under callgrind, from the banner to the
 # closing message with the report written, for a small set of the inputs that
 # cost most:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The crossings of a series' level sets, for the instruction budget of
 // tools/callgrind_worst_case.sh, which allows a series more instructions for
 // every crossing beyond two a level. Runs the analysis as kav does and counts,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exhaustive check of format_real: the field of every finite float bit
 // pattern against a rendering made another way, from the exact decimal
 // expansion that the C library prints for the value widened to double

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building, testing or the CI of KAV need,
 # and only those that are missing. It says what it installs and why.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes generated noisy 512-point dips as series files, for measuring the
 program over many inputs of the hardest shape: a parabola with uniform noise
 whose every interior point lies below both raised ends, so that nearly every

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs a notebook from top to bottom in its own folder (Debian's
 python3-nbclient and python3-ipykernel), with the kav package of the
 environment (PYTHONPATH=build/python, or an installed one).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs the program under valgrind (memcheck, full leak check) on the 512-point
 # example and on runs that fail in the reader, in the analysis and while the
 # report file is open. Every run must end with its own exit status and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The free-format field of a float made from its exact decimal expansion, a
 // way independent of format_real: the C library prints every digit of the
 // value widened to double ("%.120e" holds all the digits a float can have),

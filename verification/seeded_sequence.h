@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seeded generator of the tests and the benchmark: a linear congruential
 // sequence, the same on every platform, so that a failing round can be
 // repeated from its seed and round number.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav/assessment.h: what a result of kav is worth, beside the result itself.
 //
 // Three tools that never change what analyse() computes on a series:

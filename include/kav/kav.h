@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav: the analysis of the KAV program as a library.
 //
 // KAV estimates where a sampled, noisy signal has its lowest point and how

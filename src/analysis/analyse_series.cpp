@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/analyse_series.h"
 
 #include <cstdio>

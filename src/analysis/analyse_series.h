@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The analysis of a series: the stages in their fixed order, from the
 // ordering of the pairs to the restored signal, and every value derived from
 // their results. The report, the console summary and the picture only read

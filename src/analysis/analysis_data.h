@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Everything one analysis of a series computes, and the room its stages work
 // in. The caller owns both: an analysis keeps nothing anywhere else, so
 // analyses with their own AnalysisData and AnalysisScratch run at once on

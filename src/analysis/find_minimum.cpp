@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/find_minimum.h"
 
 namespace kav {

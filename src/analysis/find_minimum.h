@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Minimum search.
 //
 // find_minimum returns the abscissa grid_y(m) at which the smoothed signal

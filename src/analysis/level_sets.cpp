@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/level_sets.h"
 
 #include <cstdint>

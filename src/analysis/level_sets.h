@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Level-set extrema.
 //
 // Every interior grid value at or below both end values of the smoothed signal

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/optimise_centroids.h"
 
 #include <cmath>

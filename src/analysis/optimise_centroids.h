@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Centroid optimisation.
 //
 // Each level set k brackets the minimum between y1(k) and y2(k). The centroid

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "analysis/restore_signal.h"
 
 namespace kav {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signal restoration.
 //
 // restore_signal turns the level sets into points (y, S) of a signal: every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public face of the analysis: the types of kav/kav.h as a thin wrapper
 // over the engine, and every RunFailure turned into an Error at the
 // boundary.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a result is worth, on the engine: the warnings of an analysis, the
 // hint for a failure and the bootstrap, for the programs and for the public
 // face (kav/assessment.h, whose types these are and which states what each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The noise of a series from its high-order differences (difference_noise.h).
 //
 // D_k x_i = sum over j of (-1)^j C(d, j) x_(i + j k), d = DIFFERENCE_ORDER,

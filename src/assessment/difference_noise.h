@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The noise of a series measured on its values alone, past the smooth signal:
 // high-order differences of neighbours cancel a smooth signal to within its
 // high derivatives, where the residuals of a smoother keep all that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Trimming a series to its dip (kav/assessment.h states the rule).
 //
 // The dip is found on a running median because one noisy sample must neither

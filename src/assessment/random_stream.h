@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A seeded stream of random integers that is the same on every platform and
 // with every standard library: SplitMix64 (Steele, Lea and Flood, 2014),
 // whose every output is a bijective mix of a counter. Stream s of seed k

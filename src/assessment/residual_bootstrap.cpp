@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One-sigma errors of To and To(.5) by a residual moving-block bootstrap
 // (kav/assessment.h states the contract).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Warnings about a result, and the hint for a failure (kav/assessment.h
 // lists them). Each is data beside the result: nothing here changes a
 // number of the analysis.

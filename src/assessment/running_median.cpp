@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "assessment/running_median.h"
 
 #include <algorithm>

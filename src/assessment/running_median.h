@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The running lower median of a sequence: out[i] is the lower middle value
 // ((m - 1) / 2-th smallest, counting from 0) of the m values values[j] with
 // |i - j| <= half_span, cut at both ends of the sequence.

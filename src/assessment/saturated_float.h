@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Extended values stored as floats where a hostile series could take them
 // beyond the float range (a difference of two values near 3.4e38): converting
 // such a value to float is undefined, so it is first held to the largest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of kav-batch: the options, the sources of series names in
 // the order given, and the usage errors.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A batch: every series in the order given, analysed on one or more threads,
 // its report written and its row put in the table, rows in input order.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/batch_series.h"
 
 #include <sys/stat.h>

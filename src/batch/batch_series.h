@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files that a batch must not replace by a report, all known before the
 // first report is written: the files its series name (each report's own
 // series is kept from it by the report writer itself; a name list may name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/interruption.h"
 
 #include <pthread.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Interrupting a batch: every signal whose default action ends the process
 // (see common/temporary_files.h) and that the process was not started with
 // ignored. The signals are blocked in every thread and taken by one thread of

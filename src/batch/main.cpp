@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav-batch: analyses many series files unattended, as kav analyses each one,
 // writes their reports and prints one table of the results. See
 // man/kav-batch.1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/name_reader.h"
 
 #include <fcntl.h>

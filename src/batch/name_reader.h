@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The series names of a batch, one after another, from the command line, from
 // list files and from standard input, in the order the sources were given.
 // Every list is read once, whatever it is (a file, a pipe, a FIFO, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/progress_line.h"
 
 #include <sys/ioctl.h>

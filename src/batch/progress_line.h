@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The progress of a batch on a terminal: one line on standard error that is
 // rewritten in place, "[k/n] name, f failures" (", 1 failure" for one;
 // "[k] name, f failures" when the count of names is not known in advance).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/report_flush.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reports of a batch that replace no file are not flushed to disk one by
 // one (a flush per file would limit the batch to the speed at which the disk
 // confirms writes): at the end, each filesystem they went to is flushed once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/report_path.h"
 
 namespace kav::batch {

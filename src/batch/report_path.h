@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the report of a series goes.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One series of a batch: read with kav's reader, analysed exactly as kav
 // analyses it (through the engine, engine/engine.h, as kav does), its report
 // written, and its row of the table filled.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the batch keeps of one series: its results or its failure.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/table_writer.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table of results: a header row, then one row per series.
 //
 //   tsv    (default) cells separated by tabs, rows ended by LF; in the file

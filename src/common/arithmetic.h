@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arithmetic model of the analysis.
 //
 // Every stored real is a single-precision float. Every expression is written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte sources and sinks. The run reads the series and the console replies
 // through a ByteInput and writes the report and the console through a
 // ByteOutput, so that the same code serves real files, the console and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixed capacities of a run. Nothing in the program grows beyond these.
 #pragma once
 

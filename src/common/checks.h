@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks of the program's own invariants: an index within its array, a count
 // within its capacity, an order that a stage has achieved. A failed check is
 // a fault of the program, not of its input, so it ends the process at once.

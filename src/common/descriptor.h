@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File descriptors: one owner that closes them, and the system calls on them
 // resumed when a signal interrupts them (EINTR), so that no caller writes
 // that loop again. Each call returns 0 or the errno of its failure; none

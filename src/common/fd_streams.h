@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Byte streams over file descriptors, each through one 512-byte buffer (or,
 // for an input, a buffer of the caller's).
 #pragma once

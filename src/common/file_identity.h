@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which file on disk a name leads to, so that an output can be kept from
 // replacing the file that an input was read from.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name of a file as the user typed it (trailing blanks cut), kept for the
 // failure blocks that name the file, or as it is handed to the file system
 // (terminated by '\0' for the system calls).

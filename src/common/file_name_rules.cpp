@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/file_name_rules.h"
 
 namespace kav {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a file name may be, for every program that takes one from the user or
 // tells the user what kav will make of one:
 //   devices     CON and USER are the console, ERR standard error; LINE, LPT1

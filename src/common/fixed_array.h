@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fixed array numbered from 1, so that code reads like the algorithm:
 // grid_s(i) is element i of the grid ordinates. Storage lives inside the
 // object; nothing is ever allocated. Every index is checked in builds with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // In-memory byte streams: the library renders text that it hands back as a
 // string (a report, a failure block) into a MemoryOutput, and the tests and
 // fuzzers feed runs from bytes and catch what they write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/rank_sort.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sorting by an unsigned rank, and the ranks of floats that order like their
 // values, for the stages that order values by a radix sort instead of by
 // comparisons.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a run ends early. A failure is never returned as a code and nothing
 // recovers from it: the operation that meets it throws a RunFailure, which
 // unwinds to the run sequence. There the failure block is written, open files

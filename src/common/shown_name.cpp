@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/shown_name.h"
 
 #include "common/utf8.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names as they are shown on the console and on standard error: a name
 // comes from the user or from a script and may hold bytes that a terminal
 // obeys (ESC sequences retitle the window or erase what was printed, a CR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/temporary_files.h"
 
 #include <dirent.h>

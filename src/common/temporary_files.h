@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Temporary files that must not outlive their process. While a file is being
 // written under a temporary name, every signal whose default action ends the
 // process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,

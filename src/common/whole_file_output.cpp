@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/whole_file_output.h"
 
 #include <fcntl.h>

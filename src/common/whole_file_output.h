@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing an output file so that a failure never damages what its name held
 // before: the new content appears whole, or the old file stays as it was.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine: the one interface through which kav, kav-plot, kav-batch, the
 // Python module and the library's public face (include/kav/kav.h) run an
 // analysis. It is internal to the build and not installed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's picture: the picture code (src/picture) on an Analysis.
 #include "common/floating_point_mode.h"
 #include "engine/engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plain ASCII tests on the bytes of a table, the same whatever the locale:
 // the tables' words (units, keys, index names) compare case-blind in ASCII.
 #pragma once

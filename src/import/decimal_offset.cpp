@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "import/decimal_offset.h"
 
 #include <cmath>

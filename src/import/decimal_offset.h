@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // t − OFFSET computed exactly on the decimal texts, so that the number kav
 // reads is the nearest float to the true difference (and not to the
 // difference of two numbers already rounded), and the offset that

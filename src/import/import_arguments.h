@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of kav-import:
 //   kav-import [OPTIONS] TABLE [SERIES]
 //   kav-import --check SERIES

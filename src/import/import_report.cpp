@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "import/import_report.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What kav-import tells its user: the refusal "FILE:LINE:COLUMN: message",
 // the one line that says what a conversion read, skipped, chose and wrote,
 // and the warnings about what kav will make of the result. File names, cells

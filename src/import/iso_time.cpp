@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "import/iso_time.h"
 
 namespace kav::import {

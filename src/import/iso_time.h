@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A cell holding an ISO 8601 date-time, as loggers and pandas write them:
 //   2024-03-04T10:22:31Z        2024-03-04T10:22:31.250+01:00
 //   2024-03-04 10:22:31         2024-03-04T10:22        2024-03-04T10:22:31+0100

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "import/json_line.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line of a JSON lines file: one object, its members in the order
 // written. A member's value is kept as text: a number as written, a string
 // without its quotes (escapes decoded), true, false and null by kind; an

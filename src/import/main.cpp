@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav-import: turns a text table into a series file that kav reads, or checks
 // a series file the way kav reads it. See man/kav-import.1.
 #include <fcntl.h>

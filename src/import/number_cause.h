@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Why a cell that was meant as a number is not read as one: the likeliest
 // cause, in words a user can act on, for the messages that point at it.
 //

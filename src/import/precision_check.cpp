@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "import/precision_check.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether kav's single precision keeps the t of a series apart and in
 // place. kav stores every t as a float (24-bit significand, about seven
 // significant digits): Unix times in seconds or day numbers with fractions

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "import/row_selection.h"
 
 #include <algorithm>

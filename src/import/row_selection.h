@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which rows of a long record become the series: --range T1:T2 keeps the
 // rows whose t lies in [T1, T2], --every K every K-th of those (the first,
 // the (K+1)-th, ...), --detrend takes a baseline line from their x

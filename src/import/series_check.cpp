@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "import/series_check.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav-import --check: a series file read by kav's own field scanner and
 // number conversion (the same code kav runs, fed one byte at a time through
 // an input that knows the line and column of every byte), with the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "import/series_text.h"
 
 namespace kav::import {

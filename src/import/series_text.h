@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pairs of a converted table as kav reads them: "t x" and CR LF, one pair
 // to a line, each number's text as the table wrote it (a decimal comma made a
 // point).

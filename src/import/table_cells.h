@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One line of a table divided into its cells.
 //
 // With a comma, semicolon or tab as the delimiter, every delimiter ends a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "import/table_import.h"
 
 #include <algorithm>

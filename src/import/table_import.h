@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A text table turned into the pairs of a series file.
 //
 // Lines: blank lines are skipped everywhere, and lines starting with #, %, ;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "import/number_cause.h"
 #include "import/table_reader.h"
 

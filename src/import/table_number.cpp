@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "import/table_number.h"
 
 #include <cstddef>

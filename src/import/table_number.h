@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One cell of a table as a number of the series file.
 //
 // A cell is a number when it is an optional sign, digits with at most one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "import/table_reader.h"
 
 #include "import/number_cause.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reader behind import_table (see table_import.h for the rules it
 // follows): its lines and cells (table_reader.cpp), where the table starts
 // and which columns it takes (table_layout.cpp), and its rows, read,

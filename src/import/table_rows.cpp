@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "import/baseline_detrend.h"
 #include "import/decimal_offset.h"
 #include "import/number_cause.h"

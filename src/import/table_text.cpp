@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "import/table_text.h"
 
 #include "common/descriptor.h"

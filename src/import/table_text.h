@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A table file as text, loaded whole: spreadsheets, loggers and instruments
 // write it in UTF-8 (a byte-order mark at the start is dropped) or in UTF-16,
 // little- or big-endian, announced by its byte-order mark (FF FE or FE FF),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "output/console_banner.h"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The banner that opens every run on the console: 21 records of one text
 // item each.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console as a destination of records, prompts and messages.
 //
 // A console line is shown without its first character: the record's leading

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decimal exponent of a power of two, in integer arithmetic.
 #pragma once
 

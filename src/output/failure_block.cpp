@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "output/failure_block.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The blocks with which a run ends, on the console.
 //
 //   stop_run:   "** Program KAV executed !! **" on a line of its own.

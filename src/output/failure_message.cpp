@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "output/failure_message.h"
 
 #include <cstring>

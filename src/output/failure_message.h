@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message of a failure: the text that follows "? Error: " on the first
 // line of its block. It is composed here and nowhere else; the block, the
 // library's Error, kav-batch's table and the Python module's KavError all

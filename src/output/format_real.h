@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rendering of a single-precision value in a free-format output field.
 //
 // The value is rounded to seven significant digits on its exact decimal

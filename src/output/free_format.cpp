@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "output/free_format.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Free-format output records. A record starts a new line with one blank (the
 // line's first column), appends its items in order and ends the line:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts that the console banner and the report share: the subtitle naming the
 // method and the credit line, each framed for the banner (" |" ... "|", 49
 // characters) and for the report's header box ("|" ... "|", 50 characters).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the lines of free-format records go: a report file (the lines
 // gathered in a block, each then CR LF) or the console (first column
 // consumed, line end pending; see console_output.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "output/report_layout.h"
 
 #include <string_view>

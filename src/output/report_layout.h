@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The report file and the console summary of a complete analysis.
 //
 // The report is written in one pass: a header box, the series as analysed

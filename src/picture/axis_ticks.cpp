@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture/axis_ticks.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tick marks of an axis: "nice" steps of 1, 2 or 5 times a power of ten, and
 // labels as short as the step allows.
 #pragma once

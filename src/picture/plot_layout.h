@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where things go in the picture: the page, the overview frame with the
 // whole series, the zoom frame under it with the region around the extremum,
 // the legend panel beside both, and the scales that place the run's data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture/plot_scale.h"
 
 #include <cmath>

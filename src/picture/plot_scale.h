@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mapping from data values to picture coordinates along one axis.
 #pragma once
 

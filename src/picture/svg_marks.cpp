@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Marks that the overview and the zoom both draw.
 #include <algorithm>
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The parts of the picture that svg_plot assembles.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture/svg_plot.h"
 
 #include <algorithm>

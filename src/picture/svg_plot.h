@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture of a run's analysis as one self-contained SVG document.
 //
 // Inside the plot frame, from back to front: the band To +/- |e(To)| (class

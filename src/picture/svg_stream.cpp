@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture/svg_stream.h"
 
 #include <cerrno>

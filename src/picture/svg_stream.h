@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes SVG markup to a byte output, with printf-style formatting for the
 // elements and their coordinates.
 #pragma once

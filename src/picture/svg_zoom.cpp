@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zoom panel under the overview: the level-set region around To, at a
 // magnification where To, To(.5) and the band To +/- |e(To)| lie apart. It
 // shows both kinds of centroids, whose means are the two extremum points:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture/title_text.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A title that fits its line: too long a text loses its middle to an
 // ellipsis instead of running off the page.
 #pragma once

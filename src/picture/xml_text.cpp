@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture/xml_text.h"
 
 #include "common/utf8.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text placed inside an XML document.
 #pragma once
 

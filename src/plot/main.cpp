@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav-plot: draws the analysis kav makes of a series file as an SVG picture.
 // See man/kav-plot.1.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "plot/plot_arguments.h"
 
 #include <utility>

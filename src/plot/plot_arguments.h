@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of kav-plot: [--t-label TEXT] [--x-label TEXT] SERIES
 // [OUT.svg], or -h / --help, or --version.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "plot/plot_run.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One run of kav-plot: the series read and analysed exactly as kav does, then
 // the picture written whole or not at all.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav.Analysis: one analysis as Python sees it, with the series it was made
 // from, so that a pickle can carry the series and analyse it again.
 #pragma once

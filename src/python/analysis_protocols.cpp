@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include <pybind11/numpy.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the Python module refuses before it converts an array-like to float32,
 // because the conversion would analyse something else than what was given:
 // a masked array (its masked values would count), complex numbers (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "python/kav_error.h"
 
 #include <exception>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav.KavError: every failure of the program as a Python exception, with the
 // parts and the block that kav shows for it.
 #pragma once

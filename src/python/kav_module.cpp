@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav._kav, the compiled part of the Python package `kav` (src/python/kav):
 // the library's analysis, reader, report and summary for numpy users. Results are float32 arrays that share
 // the memory of the analysis (read-only), scalars are Python floats holding the stored float32 values

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "python/many_series.h"
 
 #include <sched.h>

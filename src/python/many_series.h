@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav._analyse_many: many series analysed at once on threads of their own,
 // the GIL released, each failure a kav.KavError in its series' place.
 #pragma once

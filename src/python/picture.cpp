@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "python/picture.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav-plot's picture of an analysis, for notebooks (Analysis._repr_svg_) and
 // for kav.plot, which draws its panels on the same windows with matplotlib.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "python/python_inputs.h"
 
 #include <pybind11/numpy.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the module accepts from Python: array-likes of numbers and paths.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav._read_table: a text table read by kav-import's own code (its columns,
 // header, time-stamp, window and precision rules), for kav.read_table.
 #pragma once

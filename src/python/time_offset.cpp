@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "python/time_offset.h"
 
 #include <pybind11/numpy.h>

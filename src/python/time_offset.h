@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The times of kav.analyse as kav can hold them. kav stores t as float32 (a
 // 24-bit significand, about 7 significant digits), so Unix times in seconds
 // or day numbers with fractions lose their last digits; an offset

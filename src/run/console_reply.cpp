@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "run/console_reply.h"
 
 #include "common/capacity.h"

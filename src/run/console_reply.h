@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading one reply line from the console.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // From a file-name reply to the file that is opened or created.
 //
 // Trailing blanks are cut (leading blanks are kept, and then refused). A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav: estimates where a sampled, noisy signal has its lowest point and how
 // well that position is determined. The dialog asks for the series file and
 // the report file; see README.md.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "run/program_information.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What kav says about itself: the usage text and the version. Only a command
 // line that is exactly one of the options --help, -h or --version asks for
 // them; every other command line is a source of file names as before, so a

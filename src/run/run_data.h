@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every array and scalar of a run. The run owns one RunData for its whole
 // length: the pairs as read, and the engine's workspace and analysis, which
 // allocate once when the RunData is made and never while a run proceeds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run: banner, the two file-name replies, the series, the analysis
 // stages in their fixed order, the report file, the console summary and the
 // closing message. Every failure on the way ends the run with its block.

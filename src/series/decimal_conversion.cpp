@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "series/decimal_conversion.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversion of one value field of the series file into a single-precision
 // value.
 //

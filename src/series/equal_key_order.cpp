@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "series/equal_key_order.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order in which the exchange sort of sort_by_time leaves pairs of equal
 // key, found without the exchanges.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "series/open_series_file.h"
 
 #include <fcntl.h>

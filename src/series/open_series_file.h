@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Opening a series file by its path, with the host's errors turned into the
 // run's failures: a missing file is "File not found" 1032 and a missing folder
 // on its way 1033; a folder, or a file that may not be read, "Protected file"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "series/read_series.h"
 
 #include "common/run_failure.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The read statement that fills the series: one free-format read of up to
 // 2 * MAX_POINTS values, taken in the order series_t(1), series_x(1),
 // series_t(2), series_x(2), ...

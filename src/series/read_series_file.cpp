@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "series/read_series_file.h"
 
 #include "common/capacity.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A series file read by its path: opened (see open_series_file.h), read by
 // the series reader (lines ending in CR LF) and closed, whatever way the read
 // ends. This is the file reading of every program built on the analysis; the

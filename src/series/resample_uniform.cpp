@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "series/resample_uniform.h"
 
 #include <cmath>

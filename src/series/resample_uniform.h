@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Uniform resampling.
 //
 // resample_uniform turns the series (t, x), sorted ascending by t, into a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "series/series_text_source.h"
 
 namespace kav {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The series text as the value scanner sees it: one character at a time,
 // with every line end delivered as a single LINE_END, and END_OF_DATA when a
 // new line is to be started and there is none.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "series/smooth_series.h"
 
 #include <emmintrin.h>

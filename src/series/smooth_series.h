@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Series smoothing and statistics.
 //
 // smooth_series measures the spread of the resampled signal, smooths grid_s

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "series/sort_by_time.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ordering by time.
 //
 // sort_by_time puts pairs held in two parallel arrays into ascending order of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "series/value_field_scanner.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Divides the series text into value fields, one field for each item of the
 // read statement.
 //

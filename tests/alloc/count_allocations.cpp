@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nothing is allocated per point or per line while a run proceeds: the
 // global operator new is replaced by one that counts, and whole runs on a
 // series of 9 pairs and on series of 512 points (read from a file, typed on

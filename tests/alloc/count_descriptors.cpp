@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every file descriptor that a run opens is closed again, whichever way the
 // run ends: the descriptors open in the process are counted before and after
 // whole runs that succeed and that fail at each place where a file is open

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "in_process_run.h"
 
 #include <dirent.h>

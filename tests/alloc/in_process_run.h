@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole runs of the program in process: the replies come from memory, the
 // console goes into a fixed buffer (so that the test's own bookkeeping
 // allocates nothing while a run proceeds), and the files lie in a private

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """End-to-end checks of kav-batch against kav itself.
 
 Usage: check_batch.py KAV KAV-BATCH EXAMPLES-DIR CASE

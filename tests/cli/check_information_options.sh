@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # --help, -h and --version of kav, kav-plot and kav-import: the usage text or
 # "NAME VERSION" on standard output, nothing on standard error, exit status
 # 0, no banner and no reading of standard input. kav's exact bytes are golden

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a fresh prefix, then builds and runs the README's
 # examples against it, as written there: "Use from C++" (its CMakeLists.txt
 # with find_package(kav) and kav::kav, and its dip.cpp, also built through

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fault tests of the whole program that need more than a scratch folder:
 # another user's permissions, a limit on open files or on file size, a full
 # filesystem, signals, runs at once, console streams that cannot be used,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Attacks and interruptions that all four programs meet: links, FIFOs,
 # devices and files planted by another user anywhere on an output's path,
 # every signal that ends a process, temporaries left by a killed process,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A test helper preloaded into the program (LD_PRELOAD): the process stops
 // itself (SIGSTOP) when it flushes a file to disk, that is, after an output
 // has been written into its temporary file and before it is renamed into

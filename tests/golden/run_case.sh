@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one golden case: the program, started in a scratch folder holding the
 # case's input files, with the case's replies on standard input, must give
 # exactly the expected console bytes, exit status and files.

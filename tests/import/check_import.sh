@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # kav-import end to end, as tables of cases:
 #   - tables in the shapes people export (line ends, headers, comments,
 #     quotes, delimiters, decimal commas, a byte-order mark): each converted,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # kav-import on tables exported the way instruments, loggers and pandas write
 # them, one case to a folder of tables/:
 #   the table        its one file (or, named in table_of, another case's)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # cmake --install into a scratch prefix: the programs, their manual pages,
 # the examples the pages use and the licence, and the manual page's example
 # run from there.

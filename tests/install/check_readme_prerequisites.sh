@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README names every package that tools/install_prerequisites.sh may
 # install, in its table of packages, with the mode that first needs it.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Things the compiler does not refuse but the sources keep out, each named once
 # or done one way:
 #   - a host error code written as CODE_HOST_ERROR_BASE + n (the codes have

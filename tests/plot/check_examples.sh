@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Draws every example series with kav-plot and checks each picture: exit
 # status 0, one console line naming the picture, the picture under its
 # default name (and under a name given), well-formed XML, and no temporary

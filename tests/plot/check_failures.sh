@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The ways kav-plot can fail: each prints kav's failure block on standard
 # output (or its usage on standard error), exits with its status, and leaves
 # neither a picture nor a temporary file behind; a picture that existed

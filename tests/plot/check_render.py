@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks what a person sees in a kav-plot picture rendered to PNG.
 
 Usage: check_render.py PICTURE.svg PICTURE.png [--title-fits]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Draws series with kav-plot, renders each picture to PNG with rsvg-convert
 # (Debian package librsvg2-bin) or else headless Chromium, and checks the
 # pixels with check_render.py: not blank, To, To(.5) and the band visible in

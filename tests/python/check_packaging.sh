@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # pip and the package, as a user meets them, without a package index:
 # - a venv of Debian's Python (python3 -m venv --system-site-packages, so that
 #   Debian's numpy is seen): `pip install --no-build-isolation .`, then

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Series for the tests of the Python package: seeded dips of several shapes, and files of them."""
 
 import numpy as np

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """kav.Analysis as a value: to_dict, == on the bits, pickling (and so
 multiprocessing)."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """kav.analyse_many and kav.table: the same analyses as kav.analyse one at a
 time, on any number of threads; failures in their places; kav-batch's table
 to the bit for the same files; pandas DataFrames in and out."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Python module against the program itself: the same report and summary
 bytes for the examples and for seeded generated series, every scalar the
 value kav prints, every failure with kav's block, the input rules, read-only

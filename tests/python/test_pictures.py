@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Pictures: Analysis.svg() and what a notebook shows are kav-plot's picture,
 byte for byte; kav.plot draws the same panels on the same windows with
 matplotlib."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """kav.read_table against kav-import on its own table of real exports: the
 same pairs to the bit as kav reads from the series file kav-import writes,
 the same line of what it read and the same warnings, the same refusals."""

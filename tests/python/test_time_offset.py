@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """kav.analyse with t_offset: t that float32 does not keep, an offset that
 keeps them, and date-times as seconds since their first value."""
 import warnings

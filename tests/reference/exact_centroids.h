@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The centroid optimisation from its definitions, in exact integer
 // arithmetic, for level sets whose extrema are multiples of 1/8: a
 // formulation of its own, not the program's moments and running means, to

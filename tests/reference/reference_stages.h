@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The straightforward procedures of the stages that have a faster path in the
 // program: each one exactly as the algorithm is written, step by step, with
 // every comparison, every interval test and every stored value in the

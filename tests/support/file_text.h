@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole files as text for the tests: what a file holds, byte for byte, and a
 // file written with exactly the given bytes.
 #pragma once

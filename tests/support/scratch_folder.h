@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A private folder for one test, under $TMPDIR (or /tmp), removed with
 // everything in it when the test ends. A test that runs the program in
 // process enters it, so that the names the run opens lie inside it.

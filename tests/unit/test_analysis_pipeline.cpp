@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole analysis on a nine-pair dip, from the unordered pairs to the
 // optimal solution, against the values known to seven significant digits.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The arithmetic model: one rounding on store, and every fault at the
 // operation that meets it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console replies: one line, LF or CR LF, the 132-character limit, the end
 // of input.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conversion of value fields to floats: the field syntax, the 18-digit limit,
 // the roundings through long double and double, and the single-precision
 // range.

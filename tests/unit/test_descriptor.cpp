@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The descriptor owner and the system calls resumed after a signal.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The noise of a series from its high-order differences: the bootstrap's
 // measure of the noise past what its smoothed model misses of a sharp dip.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's own parts: failures as values, and what a failed analysis
 // leaves. (Its numbers, report and summary are those of the golden runs and
 // of the library's tests.)

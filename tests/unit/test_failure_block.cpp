@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The blocks that end a run, byte for byte.
 #include <gtest/gtest.h>
 

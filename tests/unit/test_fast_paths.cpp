@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The faster paths of the program against the straightforward procedures of
 // tests/reference, bit for bit and fault for fault, on seeded random inputs
 // full of the cases where a shortcut could go wrong: equal keys carrying

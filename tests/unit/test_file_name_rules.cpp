@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The rules of file names: devices, refused characters, the length limit.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // From a reply to the file opened: trailing blanks, names for blank replies
 // from the command line and the UNIT prompt, refused characters, devices,
 // directory separators (the rules themselves: test_file_name_rules.cpp).

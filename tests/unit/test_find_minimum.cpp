@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Minimum search: the last of equal smallest values wins.
 #include <gtest/gtest.h>
 

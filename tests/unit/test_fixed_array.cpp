@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Indexes of the fixed arrays are checked in the builds with checks (the
 // sanitizer and fuzz builds among them): an index past one array of AnalysisData
 // would otherwise land in the next one unseen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rendering of reals: seven significant digits decided on the exact decimal
 // digits, halves away from zero, fixed or exponent form on the rounded value.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Free-format records: leading column, item layout, continuation, and the
 // console's consumed first column and pending line ends.
 #include <gtest/gtest.h>

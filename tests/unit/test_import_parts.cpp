@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav-import's parts, one table each: ISO 8601 time stamps, t - OFFSET on
 // the decimal texts and the automatic offset, one JSON line, the likely cause
 // of a cell that is not a number, and the running median that finds a dip.

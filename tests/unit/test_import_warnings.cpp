@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav-import's warnings about a series name that kav cannot take as it is,
 // in the words of the name rules (common/file_name_rules.h).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Level-set extrema: crossings on both sides of the minimum, grid points on
 // the level, plateaus, empty sides and the last grid point.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The public library (kav/kav.h) against the program: the reports and
 // summaries of the golden runs byte for byte, generated series against whole
 // in-process runs, every failure with the block that kav prints, the limits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names through whole runs, from a reply and from the command line: the
 // bytes a refused or missing name shows in its failure block, and names too
 // long to be kept whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Centroid optimisation: the closed-form weight, the moments and variances in
 // their last bits, the symmetric solution, an undefined weight, negative
 // variances and the noise-propagation factor.

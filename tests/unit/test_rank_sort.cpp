@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ranks of floats for the radix sort: both order like the values; one gives
 // -0 and +0 one rank, the other puts -0 just below +0. The sort keeps equal
 // ranks in their order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The series read statement: layouts, separators and nulls, repeat counts,
 // the slash, the end of the data, the capacity of 1024 values, the console's
 // line ends, and every fault with the file it names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Uniform resampling: grid abscissae, the winning interval at shared times,
 // and the faults of the spacing and of a steep bracket.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signal restoration: two points per level set, ordered by the exchange rule.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a result is worth (kav/assessment.h): trimming a series to its dip,
 // the residual moving-block bootstrap, the warnings and the failure hint.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The running lower median against its definition: the (m - 1) / 2-th
 // smallest of the window's values, chosen afresh for every point.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names shown on the console: control characters escaped, byte for byte.
 #include <gtest/gtest.h>
 

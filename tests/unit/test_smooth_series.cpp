@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Series smoothing and statistics: the number of passes, the running means
 // and their last bits, the noiseless threshold and the overflow of a square.
 #include <gtest/gtest.h>

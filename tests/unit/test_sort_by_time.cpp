@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ordering by time: the exchange sort, its tie orders and bit-exact moves.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the unit tables share: floats compared by bit pattern (the last bit
 // matters, and so does the sign of a zero), arrays filled from lists, and the
 // arithmetic fault that an operation meets.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // kav-plot: the picture's elements on the nine-pair example, the axis ticks
 // and their labels, XML escaping, the command line, and writing the picture
 // whole or not at all.

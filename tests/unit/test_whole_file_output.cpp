@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output file written whole or not at all, by where its name leads.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

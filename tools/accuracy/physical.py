@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """How accurate is KAV on physically shaped dips? The baseline floor, trimming to the dip, and the
 bootstrap's one sigma.
 

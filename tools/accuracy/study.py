@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """How accurate is KAV? A Monte-Carlo study of its To, To(.5) and |e(To)|.
 
 Dips of known minimum position t0, placed at random sub-sample positions, are

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What both accuracy studies need of the checkout: the kav Python module and
 the marked section of docs/accuracy.md that each one rewrites."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The build backend of `pip install .` and `pip wheel .` (pyproject.toml).
 
 It configures the project's CMake for the interpreter that runs it (a venv, a

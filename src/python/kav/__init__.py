@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """KAV: where a sampled, noisy signal has its lowest point, and how well that
 position is determined, with the numbers, report and summary of the kav
 program, bit for bit.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Typing stubs of the kav package (src/python/kav_module.cpp and the package's Python files)."""
 
 import os

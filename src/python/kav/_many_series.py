@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Many series at once: kav.analyse_many and the table of their results."""
 
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """kav.plot: kav-plot's two panels drawn with matplotlib, for figures of one's own."""
 
 import numpy as np

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """kav.read_table: a text table read by kav-import's own code."""
 
 import warnings

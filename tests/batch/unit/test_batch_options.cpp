@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line of kav-batch: options anywhere among the names, values
 // attached or following, and every usage error.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where a series' report goes.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The table: shortest round-trip numbers, the status cell, and the escaping
 // of each format.
 #include <gtest/gtest.h>
