@@ -22,7 +22,7 @@ import tempfile
 
 here = pathlib.Path(__file__).resolve().parent
 sys.path.insert(0, str(here))
-from interleaved import load_text, rate_text, ratio_text, run_rounds  # noqa: E402
+from interleaved import generated_series, load_text, rate_text, ratio_text, run_rounds  # noqa: E402
 
 build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else here.parent / "build").resolve()
 count = int(sys.argv[2]) if len(sys.argv) > 2 else 10000
@@ -33,15 +33,8 @@ batch = str(build / "kav-batch")
 
 with tempfile.TemporaryDirectory() as work:
     work = pathlib.Path(work)
-    print(f"generating {count} series of 512 pairs (noisy dips, every fifth with ties in time) ...")
-    subprocess.run([sys.executable, str(here / "generate_series.py"), str(work / "series"), str(count), "1", "16"],
-                   check=True)
-    names = sorted((str(p.relative_to(work)) for p in (work / "series").glob("*/*.dat")),
-                   key=lambda name: name.rsplit("/", 1)[-1])
-    (work / "list.txt").write_text("".join(name + "\n" for name in names))
+    names = generated_series(work, count)
     os.chdir(work)
-    for name in names:
-        pathlib.Path(name).read_bytes()
     tables = {}
 
     def run(key, *arguments):
