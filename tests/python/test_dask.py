@@ -30,7 +30,7 @@ def pairs_frame(dates=None):
 
 @pytest.fixture(scope="module")
 def client(tmp_path_factory):
-    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
+    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0",
                                        local_directory=str(tmp_path_factory.mktemp("dask")))
     with cluster, distributed.Client(cluster, timeout=60) as client:
         yield client
