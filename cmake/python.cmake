@@ -109,7 +109,7 @@ if(KAV_BUILD_TESTS)
         kav_skipped_test(python.stubs "mypy missing for ${KAV_PYTHON_EXECUTABLE}, Debian package mypy")
       endif()
       # The example notebook from top to bottom, showing what its saved copy shows.
-      execute_process(COMMAND ${KAV_PYTHON_EXECUTABLE} -c "import nbclient, ipykernel, pandas, matplotlib"
+      execute_process(COMMAND ${KAV_PYTHON_EXECUTABLE} -c "import nbclient, ipykernel, pandas, matplotlib, dask.dataframe, distributed"
         RESULT_VARIABLE KAV_NOTEBOOK_PROBE OUTPUT_QUIET ERROR_QUIET)
       if(KAV_NOTEBOOK_PROBE EQUAL 0)
         add_test(NAME python.notebook
@@ -118,7 +118,7 @@ if(KAV_BUILD_TESTS)
         set_tests_properties(python.notebook PROPERTIES ENVIRONMENT "PYTHONPATH=${KAV_PYTHON_DIR}"
           TIMEOUT 600)
       else()
-        kav_skipped_test(python.notebook "nbclient, ipykernel, pandas or matplotlib missing for ${KAV_PYTHON_EXECUTABLE}, Debian packages python3-nbclient python3-ipykernel python3-pandas python3-matplotlib")
+        kav_skipped_test(python.notebook "nbclient, ipykernel, pandas, matplotlib, dask or distributed missing for ${KAV_PYTHON_EXECUTABLE}, Debian packages python3-nbclient python3-ipykernel python3-pandas python3-matplotlib python3-dask python3-distributed")
       endif()
     else()
       kav_skipped_test(python.module "numpy or pytest missing for ${KAV_PYTHON_EXECUTABLE}, Debian packages python3-numpy python3-pytest")

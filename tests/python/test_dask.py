@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
-"""kav.dask.table on a local cluster of worker processes: the bits of
-kav.analyse_many, whichever worker analysed a series."""
+"""kav.dask.table on a local cluster of worker processes: the bits and the
+dtypes of kav.analyse_many(results='table'), whichever worker analysed a
+series."""
 
 import numpy as np
 import pytest
@@ -14,51 +15,60 @@ distributed = pytest.importorskip("distributed", reason="dask.distributed missin
 pandas = pytest.importorskip("pandas")
 
 
-def pairs_frame():
-    """One row per pair of 40 series, one of them too short to analyse."""
+def pairs_frame(dates=None):
+    """One row per pair of 40 series, one of them (7) too short to analyse;
+    t in hours from a date where `dates` is 'naive' or 'UTC'."""
     parts = []
     for seed in range(40):
-        t, x = generated_series(seed) if seed != 7 else ([0.0, 1.0], [1.0, 0.0])
+        t, x = generated_series(seed) if seed != 7 else (np.array([0.0, 1.0]), [1.0, 0.0])
+        if dates is not None:
+            t = pandas.Timestamp("2024-03-01T06:00") + pandas.to_timedelta(np.round(t * 3.6e12), unit="ns")
+            t = t.tz_localize(dates) if dates == "UTC" else t
         parts.append(pandas.DataFrame({"series": seed, "t": t, "x": x}))
     return pandas.concat(parts, ignore_index=True)
 
 
 @pytest.fixture(scope="module")
 def client(tmp_path_factory):
-    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=None,
+    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0",
                                        local_directory=str(tmp_path_factory.mktemp("dask")))
     with cluster, distributed.Client(cluster, timeout=60) as client:
         yield client
 
 
-def test_the_table_of_a_cluster_has_the_bits_of_analyse_many(client):
-    frame = pairs_frame()
-    expected = kav.table(kav.analyse_many(frame, group="series")).set_index("file").sort_index()
-    # Series split over the partitions: the table shuffles them together first.
-    ddf = dd.from_pandas(frame, npartitions=5, sort=False)
-    lazy = kav.dask.table(ddf, group="series", t="t", x="x")
-    assert list(lazy.columns) == list(expected.reset_index().columns)
-    found = lazy.compute(timeout=120).set_index("file").sort_index()
+def own_partitions(frame):
+    """Whole series in partitions of their own choosing: one holds only the
+    failed series 7 (its table has float64 time columns on its own), one none."""
+    chosen = [range(0, 7), [7], range(8, 25), [], range(25, 40)]
+    return dd.concat([dd.from_pandas(frame[frame["series"].isin(seeds)], npartitions=1) for seeds in chosen])
+
+
+@pytest.mark.parametrize("dates, bootstrap, partitioned", [
+    (None, 0, False),
+    (None, 20, True),
+    ("naive", 20, True),
+    ("UTC", 0, False),
+])
+def test_the_table_of_a_cluster_has_the_bits_of_analyse_many(client, dates, bootstrap, partitioned):
+    frame = pairs_frame(dates)
+    expected = kav.analyse_many(frame, results="table", bootstrap=bootstrap).set_index("file").sort_index()
+    # Series split over the partitions unless partitioned: the table shuffles them together first.
+    ddf = own_partitions(frame) if partitioned else dd.from_pandas(frame, npartitions=5, sort=False)
+    lazy = kav.dask.table(ddf, group="series", t="t", x="x", bootstrap=bootstrap, partitioned=partitioned)
+    assert lazy.dtypes.drop("file").to_dict() == expected.dtypes.to_dict()
+    assert lazy.dtypes["file"] == frame["series"].dtype
+    assert lazy.dtypes["t_offset"] == (np.float64 if dates is None else np.dtype("datetime64[ns]"))
+    found = lazy.compute(timeout=120)
+    assert found.dtypes.to_dict() == lazy.dtypes.to_dict()
+    found = found.set_index("file").sort_index()
     assert len(client.scheduler_info()["workers"]) == 2
     assert found.index.tolist() == expected.index.tolist() == list(range(40))
-    assert found["status"].tolist() == expected["status"].tolist()
     assert found.loc[7, "status"].startswith("Too few data points")
     for column in expected.columns:
-        if expected[column].dtype == np.float32:
+        if expected[column].dtype.kind in "fM":
             assert found[column].to_numpy().tobytes() == expected[column].to_numpy().tobytes(), column
-
-
-def test_bootstrap_adds_the_sigmas_of_kav_bootstrap(client):
-    frame = pairs_frame()
-    ddf = dd.from_pandas(frame, npartitions=4, sort=False)
-    found = kav.dask.table(ddf, bootstrap=20).compute(timeout=120).set_index("file")
-    for seed in (0, 7, 13):
-        rows = frame[frame["series"] == seed]
-        if seed == 7:
-            assert np.isnan(found.loc[seed, "sigma_opt"]) and np.isnan(found.loc[seed, "sigma_sym"])
-            continue
-        sigmas = kav.bootstrap(rows["t"].to_numpy(), rows["x"].to_numpy(), 20)
-        assert (found.loc[seed, "sigma_opt"], found.loc[seed, "sigma_sym"]) == (sigmas.sigma_opt, sigmas.sigma_sym)
+        else:
+            assert found[column].tolist() == expected[column].tolist(), column
 
 
 @pytest.mark.parametrize("options, message", [
