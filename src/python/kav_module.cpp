@@ -467,7 +467,9 @@ PYBIND11_MODULE(_kav, m) {
       "the depth and 4 sigma of the noise), 'baseline-trend' (the baseline's mean before the dip and\n"
       "after it differ by more than 4 sigma of the noise and 2 % of the depth: kav.detrend helps),\n"
       "'mostly-baseline' (more than 25 % of the pairs lie on a flat baseline beside the dip, where\n"
-      "kav.trim_to_dip would keep fewer pairs than the series has: never at 32 pairs or fewer).\n"
+      "kav.trim_to_dip would keep fewer pairs than the series has, never at 32 pairs or fewer, and the\n"
+      "dip is 30 times the noise deep: there trimming lowered the RMS error of To in 508 of 710\n"
+      "conditions of the accuracy study, not on flat-bottomed dips or a spot near the bottom).\n"
       "'snr-below-1' judges the SNR on the noise of the values' fifth differences (red noise does not\n"
       "pass it for a dip), on kav's SNR below 18 pairs. A warning never changes a number. A KavError\n"
       "has warnings too: [('peak', ...)] when a series without a level set has a peak instead.");

@@ -286,8 +286,8 @@ def is_main(condition):
 METHODS = ["to", "to_sym", "curve_fit"] + [f"trim{m:g}_to" for m in MARGINS] + [f"trim{m:g}_to_sym" for m in MARGINS]
 # Reported errors: what each covers, per series (True/False), and on which estimate.
 CLAIMS = ["e_to", "k_e_to", "boot_to", "boot_to_sym", "curve_fit", "trim_e_to", "trim_boot_to", "trim_boot_to_sym"]
-# Further per-series facts: |e(To)| / sqrt(N) covers, mostly-baseline on the trimmed series.
-FACTS = ["root_e_to", "trim_mostly_baseline"]
+# Further per-series facts: |e(To)| / sqrt(N) covers, mostly-baseline as it is and on the trimmed series.
+FACTS = ["root_e_to", "mostly_baseline", "trim_mostly_baseline"]
 BOOTSTRAP_CLAIMS = ["boot_to", "boot_to_sym", "trim_boot_to", "trim_boot_to_sym"]
 
 
@@ -312,6 +312,7 @@ def run_condition(job):
             covered["e_to"].append(e <= found[2])
             covered["k_e_to"].append(e <= K_SCALE * n ** -K_POWER * found[2])
             covered["root_e_to"].append(e <= found[2] / math.sqrt(len(t)))
+            covered["mostly_baseline"].append("mostly-baseline" in found[4])
             if found[2] > 0:
                 ratios.append(e / found[2])
             zero_errors += found[2] == 0
@@ -451,11 +452,39 @@ def summary(results, conditions, sizes, snrs, command, seconds, jobs, realisatio
         out.append(f"| {w:g} | " + " | ".join(cells) + " |")
     out.append("")
 
-    # The dip's share of the window, for the warning.
+    # Where trimming helps, against where the warning advises it.
+    def trimming_helped(c):
+        return rms.get((c, f"trim{DEFAULT_MARGIN:g}_to"), math.nan) < rms.get((c, "to"), math.nan)
+
+    out += [f"Trimming against the warning: geometric mean over the main grid's conditions of RMS(trimmed To) / "
+            f"RMS(To as it is) (margin {DEFAULT_MARGIN:g}; below 1: trimming helps), and the share of the series as "
+            "they are that got mostly-baseline, by N and SNR:", "",
+            "| N | " + " | ".join(f"SNR {s:g}" for s in snrs) + " |", "|---|" + "---|" * len(snrs)]
+    main = [r for r in results if is_main(condition_of(r))]
+    for n in sizes:
+        cells = []
+        for s in snrs:
+            selected = [c for c in conditions if is_main(c) and c[1] == n and c[2] == s]
+            ratio = geometric([rms.get((c, f"trim{DEFAULT_MARGIN:g}_to"), math.nan) / rms.get((c, "to"), math.nan)
+                               for c in selected])
+            warned = pooled(main, "mostly_baseline", lambda c, n=n, s=s: c[1] == n and c[2] == s)[0]
+            cells.append(f"{fmt(ratio)} ({warned:.0%})")
+        out.append(f"| {n} | " + " | ".join(cells) + " |")
+    warned = [condition_of(r) for r in main
+              if len(r[2]["mostly_baseline"]) and r[2]["mostly_baseline"].mean() >= 0.5]
+    out += ["", "Conditions where mostly-baseline came on for half the series or more, and of them those where "
+            "trimming lowered the RMS error of To, by shape: " +
+            ", ".join(f"{shape} {sum(1 for c in warned if c[0] == shape and trimming_helped(c))}"
+                      f"/{sum(1 for c in warned if c[0] == shape)}" for shape in SHAPES) + ".", ""]
+
+    # The dip's share of the window, for the warning; from N = 256 on, where the floor of 32 kept pairs
+    # never widens the span.
     shares = {}
     for r in results:
-        shares.setdefault(condition_of(r)[3], []).append(r[3])
-    out += ["The dip's share of the window (the span trim_to_dip keeps with margin 0, median over the series): " +
+        if condition_of(r)[1] >= 256:
+            shares.setdefault(condition_of(r)[3], []).append(r[3])
+    out += ["The dip's share of the window (the span trim_to_dip keeps with margin 0, median over the series "
+            "of N >= 256): " +
             ", ".join(f"window {w:g}: {np.median(shares[w]):.2f}" for w in WINDOWS if w in shares) + ".", ""]
 
     # To(.5) against To.
@@ -615,6 +644,15 @@ def claims(results, sizes, snrs, command):
     after = rms.get(((("small_disc", n, top, 4.0, "white", "uniform")), f"trim{DEFAULT_MARGIN:g}_to"), math.nan)
     add("physical_trim_gain", f"{fmt(before, 2)} → {fmt(after, 2)}",
         f"RMS error of To (durations) on the small disc, N = {n}, SNR {top:g}, window 4, as it is and trimmed")
+    warned = [condition_of(r) for r in main
+              if len(r[2]["mostly_baseline"]) and r[2]["mostly_baseline"].mean() >= 0.5]
+    helped = [c for c in warned if rms.get((c, f"trim{DEFAULT_MARGIN:g}_to"), math.nan) < rms.get((c, "to"), math.nan)]
+    add("physical_mostly_baseline_helps", f"{len(helped)} of {len(warned)}", "conditions of the main grid where "
+        "mostly-baseline came on for half the series or more and trimming lowered the RMS error of To")
+    quiet = [c for c in {condition_of(r) for r in main} if c not in warned]
+    helped = [c for c in quiet if rms.get((c, f"trim{DEFAULT_MARGIN:g}_to"), math.nan) < rms.get((c, "to"), math.nan)]
+    add("physical_quiet_trim_helps", f"{len(helped)} of {len(quiet)}", "the other conditions of the main grid "
+        "where trimming lowered it")
     value, count = pooled(main, "trim_mostly_baseline", lambda c: True)
     add("physical_trimmed_mostly_baseline", f"{value:.1%}", f"trimmed series that still get mostly-baseline "
         f"(of {count})")
