@@ -28,12 +28,13 @@ BaselineLine detrend(std::span<const float> t, std::span<const float> x, std::sp
   BaselineLine line;
   const std::size_t n = t.size();
   if (window.found) {
-    const auto [begin, end] = assessment::dip_bounds(window, margin);
-    const auto outside = [&](std::size_t i) { return t[i] < begin || t[i] > end; };
+    // No structured binding: clang 14 cannot capture one in the lambda.
+    const assessment::DipBounds bounds = assessment::dip_bounds(window, margin);
+    const auto outside = [&](std::size_t i) { return t[i] < bounds.begin || t[i] > bounds.end; };
     extended time_sum = 0.0L;
     for (std::size_t i = 0; i < n; ++i) {
       if (!outside(i)) continue;
-      (t[i] < begin ? line.before : line.after) += 1;
+      (t[i] < bounds.begin ? line.before : line.after) += 1;
       time_sum += t[i];
     }
     if (line.before >= DETREND_SIDE_POINTS && line.after >= DETREND_SIDE_POINTS) {

@@ -132,8 +132,9 @@ DipWindow find_dip_window(std::span<const float> t, std::span<const float> x, fl
   // 4. Widened by the margin.
   window.dip_begin = dip_begin;
   window.dip_end = dip_end;
-  const auto [begin, end] = assessment::dip_bounds(window, margin);
-  const auto inside = [&](float time) { return begin <= time && time <= end; };
+  // No structured binding: clang 14 cannot capture one in the lambdas.
+  const assessment::DipBounds bounds = assessment::dip_bounds(window, margin);
+  const auto inside = [&](float time) { return bounds.begin <= time && time <= bounds.end; };
   if (std::count_if(t.begin(), t.end(), inside) < 3) {
     window.dip_begin = window.begin;
     window.dip_end = window.end;
@@ -143,9 +144,9 @@ DipWindow find_dip_window(std::span<const float> t, std::span<const float> x, fl
 
   // 5. The floor: the window's first and last pair in time order, moved out.
   std::size_t low = first;
-  while (low > 0 && begin <= t[order[low - 1]]) --low;
+  while (low > 0 && bounds.begin <= t[order[low - 1]]) --low;
   std::size_t high = last;
-  while (high + 1 < n && t[order[high + 1]] <= end) ++high;
+  while (high + 1 < n && t[order[high + 1]] <= bounds.end) ++high;
   window.widened = high - low + 1 < TRIM_POINTS_MIN;
   bool before = true;
   while (high - low + 1 < TRIM_POINTS_MIN && (low > 0 || high + 1 < n)) {
@@ -156,8 +157,8 @@ DipWindow find_dip_window(std::span<const float> t, std::span<const float> x, fl
     }
     before = !before;
   }
-  window.begin = window.widened ? t[order[low]] : std::max(begin, window.begin);
-  window.end = window.widened ? t[order[high]] : std::min(end, window.end);
+  window.begin = window.widened ? t[order[low]] : std::max(bounds.begin, window.begin);
+  window.end = window.widened ? t[order[high]] : std::min(bounds.end, window.end);
   window.kept = static_cast<std::size_t>(std::count_if(
       t.begin(), t.end(), [&](float time) { return window.begin <= time && time <= window.end; }));
   return window;
