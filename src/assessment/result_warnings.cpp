@@ -41,7 +41,9 @@ constexpr Warning BASELINE_TREND{
     "baseline-trend",
     "The baseline before the dip and after it differ by more than the noise allows: detrend first."};
 constexpr Warning MOSTLY_BASELINE{
-    "mostly-baseline", "The window is mostly flat baseline: trimming to the dip makes To more accurate."};
+    "mostly-baseline",
+    "The window is mostly flat baseline: trimming to the dip usually makes To more "
+    "accurate (not on a flat-bottomed dip)."};
 constexpr Warning PEAK{"peak", "The series has a peak, not a dip: negate x to find where it is highest."};
 
 bool all_equal(std::span<const float> values) {
