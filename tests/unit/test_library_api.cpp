@@ -366,6 +366,14 @@ TEST(LibraryApi, SeriesOfGivenPairs) {
             SERIES_CAPACITY);
 }
 
+// The refusal of an object that another thread is using, as the library
+// gives it: "workspace in use by another thread", "analysis in use ...".
+bool is_in_use_refusal(const Error& error, const std::string& what) {
+  const std::string message = what + " in use by another thread";
+  return error.message() == message && error.kind() == Error::Kind::refusal &&
+         error.block() == "? Error: " + message + "\r\n";
+}
+
 TEST(LibraryApi, ThreadsAnalyseAtOnceAsOneAfterTheOther) {
   // Each thread analyses a series of its own, round after round, with its
   // own workspace and analysis; every report must be the serial one.
@@ -439,9 +447,7 @@ TEST(LibraryApi, AWorkspaceSharedByTwoThreadsIsRefusedNotCorrupted) {
           ++completed[index];
           if (report_of(own) != serial) ++mismatches[index];
         } catch (const Error& error) {
-          if (error.message() == "workspace in use by another thread" &&
-              error.kind() == Error::Kind::refusal &&
-              error.block() == "? Error: workspace in use by another thread\r\n") {
+          if (is_in_use_refusal(error, "workspace")) {
             ++refusals;
           } else {
             other_errors[index] = error.message();
@@ -501,9 +507,7 @@ TEST(LibraryApi, ThreadsSharingAnAnalysisAreRefusedNotMixed) {
           analyse(series[index].t, series[index].x, own, shared);
           ++completed[index];
         } catch (const Error& error) {
-          if (error.message() == "analysis in use by another thread" &&
-              error.kind() == Error::Kind::refusal &&
-              error.block() == "? Error: analysis in use by another thread\r\n") {
+          if (is_in_use_refusal(error, "analysis")) {
             ++refusals;
           } else {
             other_errors[index] = error.message();
