@@ -167,6 +167,13 @@ void report_loss(const std::string& loss, py::handle precision_warning, std::str
   }
 }
 
+// Date-times in ns since 1970 as seconds since `origin_ns`.
+std::vector<double> seconds_since(const std::vector<std::int64_t>& ns, std::int64_t origin_ns) {
+  std::vector<double> seconds(ns.size());
+  for (std::size_t i = 0; i < ns.size(); ++i) seconds[i] = static_cast<double>(ns[i] - origin_ns) / 1e9;
+  return seconds;
+}
+
 }  // namespace
 
 PreparedTimes prepare_times(const py::object& t, const py::object& t_offset, py::handle precision_warning,
@@ -183,10 +190,7 @@ PreparedTimes prepare_times(const py::object& t, const py::object& t_offset, py:
       const py::object given = numpy.attr("datetime64")(t_offset, "ns");
       prepared.origin_ns = given.attr("astype")("int64").cast<std::int64_t>();
     }
-    std::vector<double> seconds(ns.size());
-    for (std::size_t i = 0; i < ns.size(); ++i)
-      seconds[i] = static_cast<double>(ns[i] - prepared.origin_ns) / 1e9;
-    prepared.t = as_float32(seconds);
+    prepared.t = as_float32(seconds_since(ns, prepared.origin_ns));
     prepared.t_offset = py::module_::import("numpy").attr("datetime64")(prepared.origin_ns, "ns");
     return prepared;
   }
@@ -265,9 +269,7 @@ PreparedTimes prepare_times(const py::object& t, const py::object& t_offset, py:
 std::optional<std::vector<double>> datetime_seconds(const py::object& t) {
   std::vector<std::int64_t> ns;
   if (!datetime_nanoseconds(t, ns)) return std::nullopt;
-  std::vector<double> seconds(ns.size());
-  for (std::size_t i = 0; i < ns.size(); ++i) seconds[i] = static_cast<double>(ns[i] - ns.front()) / 1e9;
-  return seconds;
+  return seconds_since(ns, ns.empty() ? 0 : ns.front());
 }
 
 double absolute_seconds(const PreparedTimes& times, float analysed) {

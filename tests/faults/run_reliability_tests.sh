@@ -227,19 +227,27 @@ case_descriptor_links() {
 # did on standard error.
 case_output_is_standard_output() {
   cd "$work" || exit 1
+  # into_standard_output NAME PROGRAM INPUT EXTENSION: kav-PROGRAM writes
+  # INPUT to NAME, standard output going to a pipe, or for NAME "same" to the
+  # file same.EXTENSION that the program is told to write; what came out is
+  # left in PROGRAM.out, its standard error in PROGRAM.err, its exit status
+  # in $status.
+  into_standard_output() {
+    if [ "$1" = same ]; then
+      "$build/kav-$2" "$3" "same.$4" >"same.$4" 2>"$2.err"
+      status=$?
+      cp "same.$4" "$2.out"
+    else
+      "$build/kav-$2" "$3" "$1" 2>"$2.err" | cat >"$2.out"
+      status=${PIPESTATUS[0]}
+    fi
+  }
   cp "$nine" nine.dat
   printf 't,x\n1,5\n2,3\n3,1\n' >t.csv
   local name
   for name in /dev/stdout /dev/fd/1 /proc/self/fd/1 same; do
     row="kav-plot $name"
-    if [ $name = same ]; then
-      "$build/kav-plot" nine.dat same.svg >same.svg 2>plot.err
-      status=$?
-      cp same.svg plot.out
-    else
-      "$build/kav-plot" nine.dat "$name" 2>plot.err | cat >plot.out
-      status=${PIPESTATUS[0]}
-    fi
+    into_standard_output "$name" plot nine.dat svg
     [ "$status" = 0 ] || fail "exit status $status: $(cat plot.err)"
     if command -v xmllint >/dev/null; then
       xmllint --noout plot.out 2>/dev/null || fail "not an SVG document alone: $(tail -c 80 plot.out)"
@@ -247,14 +255,7 @@ case_output_is_standard_output() {
     [ "$(tail -n 1 plot.out)" = "</svg>" ] || fail "ends with: $(tail -n 1 plot.out | cat -A)"
     grep -q '^Picture written to ' plot.err || fail "no message on standard error: $(cat plot.err)"
     row="kav-import $name"
-    if [ $name = same ]; then
-      "$build/kav-import" t.csv same.dat >same.dat 2>import.err
-      status=$?
-      cp same.dat import.out
-    else
-      "$build/kav-import" t.csv "$name" 2>import.err | cat >import.out
-      status=${PIPESTATUS[0]}
-    fi
+    into_standard_output "$name" import t.csv dat
     [ "$status" = 0 ] || fail "exit status $status: $(cat import.err)"
     [ "$(cat import.out)" = "$(printf '1 5\r\n2 3\r\n3 1\r')" ] || fail "not the series alone: $(cat -A import.out)"
     grep -q '^t.csv: 3 rows' import.err || fail "no message on standard error: $(cat import.err)"
