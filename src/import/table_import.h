@@ -130,7 +130,9 @@ struct ImportedSeries {
   int first_row_line = 0;
   bool numeric_header = false;  // the names line holds column numbers
   TextEncoding encoding = TextEncoding::utf8;
+  bool gzip = false;  // the file was gzip-compressed
   bool json_lines = false;
+  bool json_array = false;  // the JSON lines were the objects of an array
   Delimiter delimiter = Delimiter::blanks;
   int t_column = 0, x_column = 0;  // from 1
   std::string t_name, x_name;      // their names in the names line, if any
