@@ -104,8 +104,11 @@ std::optional<KnownFormat> known_binary_format(std::string_view bytes) {
   if (has_at(bytes, 0, "PK\x03\x04") || has_at(bytes, 0, "PK\x05\x06") || has_at(bytes, 0, "PK\x07\x08")) {
     return zip_format(bytes);
   }
+  // gzip, where it is not read: inside another, or of a method not deflate.
   if (has_at(bytes, 0, "\x1F\x8B")) {
-    return KnownFormat{"a gzip file with an unknown compression method", DECOMPRESS};
+    return KnownFormat{
+        has_at(bytes, 2, "\x08") ? "a gzip file" : "a gzip file of an unknown compression method",
+        DECOMPRESS};
   }
   // bzip2: "BZh", the block size 1 to 9, and the magic of its first block
   // (the digits of pi) or of its end (the square root of pi).
