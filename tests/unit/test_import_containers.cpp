@@ -95,6 +95,7 @@ TEST(ImportInputFormat, KnownFormatsByTheirMagicAndTablesThatLookLikeThem) {
       {"PAR1,PAR2\n1,2\n", nullptr},
       {"BZh9 counts\n1 2\n", nullptr},
       {"MATLAB 5.0 MAT-file export\n1 2\n", nullptr},
+      {"MATLAB 5.0 MAT-file"s + std::string(107, ' ') + "IM\n1 2\n", nullptr},  // no binary version
       {"CDF values\n1 2\n", nullptr},
       {"PK,x\n1,2\n", nullptr},
       {"SIMPLE test\n1 2\n", nullptr},
@@ -125,6 +126,8 @@ TEST(ImportInputFormat, Utf16HintOnlyWhereNulBytesAlternate) {
       {"t,x\n1\0,2\n"s, false},                                      // one stray NUL
       {"\x1F\x8B\x08\0\0\0\0\0\0\x03\x2B\xD1\xA9\xE0\x32"s, false},  // binary: NULs on both sides
       {"t\0,\0x\0\n\0\0001\0,\0002\0"s, false},                      // a NUL out of step
+      {"\x05\0\0\0\x07\0\0\0\x09\0\0\0\x0B\0\0\0"s, false},          // 32-bit integers: NULs on both sides
+      {"\0\0\0\x05\0\0\0\x07\0\0\0\x09\0\0\0\x0B"s, false},          // and big-endian
       {"\0"s, false},
   };
   for (const Case& c : cases) {
