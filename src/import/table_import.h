@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A text table turned into the pairs of a series file.
 //
+// The file: gzip is decompressed, and an archive, a workbook, a document,
+// an image or a binary data format is refused by name (see table_input.h).
+//
 // Lines: blank lines are skipped everywhere, and lines starting with #, %, ;
 // or ! are comments (in the data, a line starting with ; is a row where the
 // semicolon is the delimiter).
@@ -40,7 +43,8 @@
 //
 // JSON lines: when the first line is an object, each line is one object; the
 // keys of the first name the columns, and the first key holding a number or
-// a time stamp and the next key holding a number are t and x.
+// a time stamp and the next key holding a number are t and x. A JSON array
+// of objects is read the same, object by object, on one line or many.
 //
 // Every row must have as many cells as the first, and a number in both
 // columns (see TableNumber); other columns may hold anything. A row without
