@@ -55,7 +55,7 @@ bool JsonArray::opens(std::string_view text) {
   if (cursor.peek() != '[') return false;
   cursor.next();
   cursor.spaces();
-  return cursor.peek() == '{' || cursor.peek() == ']';
+  return cursor.peek() == '{' || cursor.peek() == '[' || cursor.peek() == ']';
 }
 
 std::optional<JsonArray::Problem> JsonArray::split(std::string_view text, std::string& lines) {
@@ -74,6 +74,10 @@ std::optional<JsonArray::Problem> JsonArray::split(std::string_view text, std::s
   cursor.spaces();
   if (cursor.peek() == ']') return problem("an object was expected, the array is empty");
   for (;;) {
+    if (cursor.peek() == '[') {
+      return problem(
+          "an object { was expected, not an array (rows as arrays are not read: write objects or CSV)");
+    }
     if (cursor.peek() != '{') return problem("an object { was expected");
     if (static_cast<std::int32_t>(starts_.size()) == OBJECT_CAPACITY) {
       return problem("more than " + std::to_string(OBJECT_CAPACITY) + " objects; export fewer");

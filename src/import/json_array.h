@@ -26,7 +26,8 @@ class JsonArray {
   static constexpr std::int32_t OBJECT_CAPACITY = 1000000;
 
   // Whether the text (after a UTF-8 byte-order mark, if any) opens an array:
-  // a [ after blanks and line ends, then { or ] after more.
+  // a [ after blanks and line ends, then {, [ or ] after more (an array of
+  // arrays is refused by split(), saying so).
   static bool opens(std::string_view text);
 
   struct Problem {

@@ -292,6 +292,10 @@ TEST(ImportJsonArray, WhatIsNoArrayOfObjects) {
       {"[{\"t\":1},\n  {\"t\":[2}\n", true,
        "2:3: not a JSON array of objects here: the object is not closed"},
       {"[{\"t\":\"a\nb\"}]", true, "1:9: not a JSON array of objects here: a line end inside a string"},
+      {"[[0, 4],\n [1, 1]]", true,
+       "1:2: not a JSON array of objects here: an object { was expected, not an array (rows as arrays are "
+       "not "
+       "read: write objects or CSV)"},
       {"[1, 2]", false, nullptr},
       {"[t,x]\n1,2\n", false, nullptr},
       {"{\"t\":1}", false, nullptr},
