@@ -6,7 +6,17 @@ include_guard(GLOBAL)
 file(GLOB KAV_IMPORT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/import/*.cpp)
 list(FILTER KAV_IMPORT_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(kav_import_library STATIC ${KAV_IMPORT_SOURCES})
-target_link_libraries(kav_import_library PUBLIC kav_library)
+# zlib decompresses gzip tables (src/import/gzip_input.cpp); kav and the
+# analysis library need only the standard library.
+# A program linked with -static (kav_link_program_statically marks it) takes
+# zlib's archive, libz.a, which Debian's zlib1g-dev holds beside libz.so.
+find_package(ZLIB REQUIRED)
+find_library(KAV_ZLIB_ARCHIVE NAMES libz.a)
+if(NOT KAV_ZLIB_ARCHIVE)
+  set(KAV_ZLIB_ARCHIVE ZLIB::ZLIB)
+endif()
+target_link_libraries(kav_import_library PUBLIC kav_library PRIVATE
+  $<IF:$<BOOL:$<TARGET_PROPERTY:KAV_LINKED_STATICALLY>>,${KAV_ZLIB_ARCHIVE},ZLIB::ZLIB>)
 
 add_executable(kav-import ${PROJECT_SOURCE_DIR}/src/import/main.cpp)
 target_link_libraries(kav-import PRIVATE kav_import_library)

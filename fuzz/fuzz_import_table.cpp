@@ -7,6 +7,8 @@
 // raw bytes, --check and kav's reader reach the same verdict: kav fails
 // exactly where --check says it does, with the same failure, and otherwise
 // reads the pairs --check counts; "ok" only where kav reads three or more.
+// Gzip is transparent: the bytes compressed (for every other input size, as
+// that costs a second conversion) convert exactly as the bytes themselves.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -21,10 +23,12 @@
 #include "common/fixed_array.h"
 #include "common/memory_streams.h"
 #include "common/run_failure.h"
+#include "import/input_format.h"
 #include "import/series_check.h"
 #include "import/series_text.h"
 #include "import/table_import.h"
 #include "series/read_series.h"
+#include "verification/gzip_bytes.h"
 
 namespace {
 
@@ -51,6 +55,34 @@ int file_of(const char* bytes, std::size_t size) {
 
 bool same_bits(float a, float b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The table compressed converts as the table: the same refusal, or the same
+// pairs.
+void require_gzip_transparent(const char* table, std::size_t size, const kav::import::ImportOptions& options,
+                              const std::optional<kav::import::ImportProblem>& plain,
+                              const kav::import::ImportedSeries& plain_series) {
+  // A table that is a known binary format (gzip itself among them) is
+  // refused as one "inside the gzip file".
+  if (kav::import::known_binary_format(std::string_view(table, size))) return;
+  static kav::import::ImportedSeries series;
+  const std::string compressed = kav::verification::gzip_bytes(std::string_view(table, size));
+  const auto problem =
+      kav::import::import_table(file_of(compressed.data(), compressed.size()), options, series);
+  require(problem.has_value() == plain.has_value(), "gzip refuses what plain text refuses");
+  if (problem) {
+    require(problem->line == plain->line && problem->column == plain->column &&
+                problem->message == plain->message,
+            "gzip refuses with the same message");
+    return;
+  }
+  require(series.gzip && series.count == plain_series.count, "gzip gives as many pairs");
+  for (std::int32_t i = 0; i < series.count; ++i) {
+    require(same_bits(series.t[i].value, plain_series.t[i].value) &&
+                same_bits(series.x[i].value, plain_series.x[i].value) &&
+                series.line[i] == plain_series.line[i],
+            "gzip gives the same pairs");
+  }
 }
 
 }  // namespace
@@ -92,7 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   static kav::import::ImportedSeries series;
-  if (!kav::import::import_table(file_of(bytes + 1, size - 1), options, series)) {
+  const std::optional<kav::import::ImportProblem> problem =
+      kav::import::import_table(file_of(bytes + 1, size - 1), options, series);
+  if (size % 2 == 0) require_gzip_transparent(bytes + 1, size - 1, options, problem, series);
+  if (!problem) {
     require(series.count > 0 && series.count <= kav::MAX_POINTS, "pairs within what kav reads");
     kav::MemoryOutput text;
     kav::import::write_series_text(text, series);

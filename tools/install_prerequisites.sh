@@ -67,6 +67,7 @@ need() {
 need 1 cmake "configures the build (3.20 or later)" has_command cmake
 need 1 g++ "the C++20 compiler" has_command g++
 need 1 make "runs the build that CMake generates" has_command make
+need 1 zlib1g-dev "zlib, with which kav-import and the Python module read gzip-compressed tables" has_package zlib1g-dev
 need 2 libgtest-dev "GoogleTest, for the unit tables and the allocation test" has_package libgtest-dev
 need 2 libxml2-utils "xmllint, which checks kav-plot's pictures" has_command xmllint
 need 2 librsvg2-bin "rsvg-convert, which renders kav-plot's pictures for the pixel checks" has_command rsvg-convert

@@ -227,6 +227,11 @@ ImportArguments parse_import_arguments(const std::vector<std::string_view>& argu
 std::string default_series_name(std::string_view table) {
   const std::size_t slash = table.rfind('/');
   const std::size_t base = slash == std::string_view::npos ? 0 : slash + 1;
+  // A compressed table is named by what it holds: data.csv.gz gives data.dat.
+  constexpr std::string_view GZIP_EXTENSION = ".gz";
+  if (table.size() > base + GZIP_EXTENSION.size() && table.ends_with(GZIP_EXTENSION)) {
+    table.remove_suffix(GZIP_EXTENSION.size());
+  }
   const std::size_t dot = table.rfind('.');
   const bool has_extension = dot != std::string_view::npos && dot > base;
   if (!has_extension) return std::string(table) + ".dat";

@@ -58,7 +58,8 @@ ImportArguments parse_import_arguments(const std::vector<std::string_view>& argu
 
 // The series file's name when none is given: the table's name with a final
 // extension of its last component replaced by ".dat" ("run.csv" gives
-// "run.dat"), or with ".dat" appended where there is none ("run", ".hidden").
+// "run.dat"), or with ".dat" appended where there is none ("run", ".hidden");
+// a final ".gz" is dropped first ("run.csv.gz" gives "run.dat").
 std::string default_series_name(std::string_view table);
 
 }  // namespace kav::import

@@ -90,7 +90,8 @@ std::string conversion_line(std::string_view table, std::string_view series, con
   if (imported.encoding == TextEncoding::utf16_le || imported.encoding == TextEncoding::utf16_be) {
     text += std::string(encoding_name(imported.encoding)) + ", ";
   }
-  if (imported.json_lines) text += "JSON lines, ";
+  if (imported.gzip) text += "gzip, ";
+  if (imported.json_lines) text += imported.json_array ? "JSON array, " : "JSON lines, ";
   text += count_of(imported.rows, "row", "rows");
   if (imported.dropped > 0)
     text += ", " + count_of(imported.dropped, "row", "rows") + " without a value dropped";

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "import/precision_check.h"
+#include "import/table_input.h"
 #include "import/table_reader.h"
 
 namespace kav::import {
@@ -24,27 +25,28 @@ std::string_view time_unit_name(TimeUnit unit) {
 }
 
 std::optional<ImportProblem> import_table(int fd, const ImportOptions& options, ImportedSeries& series) {
+  const std::unique_ptr<TableInput> input = std::make_unique<TableInput>();
+  if (auto problem = input->read(fd, TableText::BYTE_CAPACITY)) return problem;
   const std::unique_ptr<TableText> text = std::make_unique<TableText>();
-  switch (text->load(fd)) {
-    case TableText::Status::loaded:
+  std::optional<ImportProblem> problem;
+  switch (text->load(std::move(input->text()))) {
+    case TableText::Status::loaded: {
+      detail::TableReader reader(*text, options, series);
+      problem = reader.run();
       break;
-    case TableText::Status::read_error:
-      return ImportProblem{-1, 0, "read error"};
-    case TableText::Status::too_large:
-      return ImportProblem{0, 0,
-                           "larger than " + std::to_string(TableText::BYTE_CAPACITY >> 20) +
-                               " MiB: kav reads 512 pairs; export the part you need"};
+    }
     case TableText::Status::line_too_long:
-      return ImportProblem{text->problem_line(), text->problem_column(),
-                           "line longer than " + std::to_string(TableText::LINE_CAPACITY) + " bytes"};
+      problem = ImportProblem{text->problem_line(), text->problem_column(),
+                              "line longer than " + std::to_string(TableText::LINE_CAPACITY) + " bytes"};
+      break;
     case TableText::Status::bad_encoding:
-      return ImportProblem{
-          text->problem_line(), text->problem_column(),
-          "not UTF-16 text here (an unpaired surrogate or an odd last byte), though the file "
-          "starts with a UTF-16 byte-order mark"};
+      problem = ImportProblem{text->problem_line(), text->problem_column(),
+                              "not UTF-16 text here (an unpaired surrogate or an odd last byte), though the "
+                              "file starts with a UTF-16 byte-order mark"};
+      break;
   }
-  detail::TableReader reader(*text, options, series);
-  return reader.run();
+  input->locate(problem, series);
+  return problem;
 }
 
 DuplicateTimes find_duplicate_times(const ImportedSeries& series) {

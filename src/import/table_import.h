@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A text table turned into the pairs of a series file.
 //
+// The file: gzip is decompressed, and an archive, a workbook, a document,
+// an image or a binary data format is refused by name (see table_input.h).
+//
 // Lines: blank lines are skipped everywhere, and lines starting with #, %, ;
 // or ! are comments (in the data, a line starting with ; is a row where the
 // semicolon is the delimiter).
@@ -40,7 +43,8 @@
 //
 // JSON lines: when the first line is an object, each line is one object; the
 // keys of the first name the columns, and the first key holding a number or
-// a time stamp and the next key holding a number are t and x.
+// a time stamp and the next key holding a number are t and x. A JSON array
+// of objects is read the same, object by object, on one line or many.
 //
 // Every row must have as many cells as the first, and a number in both
 // columns (see TableNumber); other columns may hold anything. A row without
@@ -130,7 +134,9 @@ struct ImportedSeries {
   int first_row_line = 0;
   bool numeric_header = false;  // the names line holds column numbers
   TextEncoding encoding = TextEncoding::utf8;
+  bool gzip = false;  // the file was gzip-compressed
   bool json_lines = false;
+  bool json_array = false;  // the JSON lines were the objects of an array
   Delimiter delimiter = Delimiter::blanks;
   int t_column = 0, x_column = 0;  // from 1
   std::string t_name, x_name;      // their names in the names line, if any

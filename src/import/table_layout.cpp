@@ -45,7 +45,7 @@ std::optional<ImportProblem> TableReader::find_table() {
 // cell with digits that is not read as a number, with the likeliest cause.
 std::optional<ImportProblem> TableReader::no_table_problem() const {
   std::string message = "no data rows: no run of lines holds two numbers in the same columns";
-  if (text_.has_nul()) {
+  if (text_.has_utf16_nuls()) {
     return ImportProblem{0, 0,
                          message +
                              " (the file holds NUL bytes: UTF-16 without a byte-order mark? Save it "

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "import/table_text.h"
 
-#include "common/descriptor.h"
 #include "common/utf8.h"
+#include "import/input_format.h"
 
 namespace kav::import {
 
@@ -28,17 +28,7 @@ std::string_view encoding_name(TextEncoding encoding) {
   return "UTF-8";
 }
 
-TableText::Status TableText::load(int fd) {
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    std::size_t count = 0;
-    if (read_retrying(fd, buffer, sizeof buffer, count) != 0) return Status::read_error;
-    if (count == 0) break;
-    if (bytes.size() + count > BYTE_CAPACITY) return Status::too_large;
-    bytes.append(buffer, count);
-  }
-
+TableText::Status TableText::load(std::string bytes) {
   const auto starts_with = [&bytes](std::string_view mark) {
     return bytes.compare(0, mark.size(), mark) == 0;
   };
@@ -53,7 +43,7 @@ TableText::Status TableText::load(int fd) {
     text_ = std::move(bytes);
   }
   if (const std::size_t end = text_.find(DATA_END); end != std::string::npos) text_.resize(end);
-  has_nul_ = text_.find('\0') != std::string::npos;
+  has_utf16_nuls_ = nul_bytes_alternate(text_);
   return split_lines() ? Status::loaded : Status::line_too_long;
 }
 

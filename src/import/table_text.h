@@ -33,12 +33,12 @@ class TableText {
   // line's cells are divided within this much).
   static constexpr std::size_t LINE_CAPACITY = 65536;
 
-  enum class Status { loaded, too_large, read_error, bad_encoding, line_too_long };
+  enum class Status { loaded, bad_encoding, line_too_long };
 
-  // Reads the descriptor to its end; it does not own it. On read_error errno
-  // is set; on bad_encoding and line_too_long, problem_line() and
-  // problem_column() say where.
-  Status load(int fd);
+  // Takes the file's bytes (at most BYTE_CAPACITY, see table_input.h). On
+  // bad_encoding and line_too_long, problem_line() and problem_column() say
+  // where.
+  Status load(std::string bytes);
 
   int line_count() const { return static_cast<int>(lines_.size()); }
   // Line `number`, from 1, without its line end.
@@ -47,9 +47,9 @@ class TableText {
     return std::string_view(text_).substr(span.start, span.length);
   }
   TextEncoding encoding() const { return encoding_; }
-  // Whether the bytes hold a NUL, the mark of UTF-16 written without a
-  // byte-order mark.
-  bool has_nul() const { return has_nul_; }
+  // Whether NUL bytes alternate with others, the mark of UTF-16 written
+  // without a byte-order mark (see nul_bytes_alternate).
+  bool has_utf16_nuls() const { return has_utf16_nuls_; }
   int problem_line() const { return problem_line_; }
   int problem_column() const { return problem_column_; }
 
@@ -64,7 +64,7 @@ class TableText {
   std::string text_;
   std::vector<Span> lines_;
   TextEncoding encoding_ = TextEncoding::utf8;
-  bool has_nul_ = false;
+  bool has_utf16_nuls_ = false;
   int problem_line_ = 0, problem_column_ = 0;
 };
 

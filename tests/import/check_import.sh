@@ -123,6 +123,22 @@ refuse parabola.csv =parabola_600 'parabola.csv:514:1: 600 rows, and kav reads a
 # lines without digits, however long, is passed over once.
 { printf '"'; printf '%070000d' 0 | tr 0 a; printf '",1\n'; } > long_line
 refuse long_line.csv =long_line 'long_line.csv:1:65537: line longer than 65536 bytes'
+# A gzip-compressed table is read as the text it holds and names its series
+# by it (run.csv.gz gives run.dat); a JSON array of objects is read as JSON
+# lines, its refusals placed in the file; the other formats a table is met
+# in are refused by name.
+printf 't,x\n1,16.2\n2,8.9\n3,4.1\n4,1.05\n5,0.1\n6,0.95\n7,4.0\n8,9.1\n9,15.9\n' | gzip -n > run.csv.gz
+said=$("$kav_import" run.csv.gz 2>&1)
+[ "$said" = 'run.csv.gz: gzip, 9 rows, 1 header line skipped, columns 1 (t) and 2 (x), the first two columns of numbers → run.dat' ] ||
+  fail "gzip: said [$said]"
+[ "$(summary_of run.dat)" = "$reference_summary" ] || fail "run.csv.gz: kav's summary differs from the reference's"
+head -c 40 run.csv.gz > cut_gzip
+refuse cut.csv.gz =cut_gzip 'cut.csv.gz: a gzip file cut short: it ends inside its compressed data (copied or downloaded only in part?)'
+accept array.json '[{"t": 1, "x": 16.2}, {"t": 2, "x": 8.9}, {"t": 3, "x": 4.1},\n {"t": 4, "x": 1.05},\n {"t": 5, "x": 0.1},\n {"t": 6, "x": 0.95}, {"t": 7, "x": 4.0}, {"t": 8, "x": 9.1}, {"t": 9, "x": 15.9}]'
+refuse array_text.json '[{"t": 1, "x": 16.2},\n {"t": 2, "x": 8.9}, {"t": 3,\n  "x": "4,1"}]' \
+  'array_text.json:3:8: not a number in column 2: "4,1" (a decimal comma, which is read only where semicolons or tabs separate the cells)'
+refuse scan.pdf '%%PDF-1.4\n%%\342\343\317\323\n' \
+  'scan.pdf: a PDF document, not a text table: export the data as a CSV table from the program that made it'
 awk 'BEGIN { print "t,x"; for (i = 1; i <= 9; i++) print i "," i * i; for (i = 0; i < 100000; i++) print "end" }' > trailer.csv
 said=$("$kav_import" trailer.csv 2>&1)
 [ "$said" = 'trailer.csv: 9 rows, 1 header line skipped, 100000 lines without digits after the rows skipped, columns 1 (t) and 2 (x), the first two columns of numbers → trailer.dat' ] ||

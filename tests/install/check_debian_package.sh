@@ -55,7 +55,7 @@ package=$shared/kav_${version}_amd64.deb
 [ -f "$package" ] || { echo "FAIL: cpack made no $(basename "$package")"; ls "$shared"/*.deb; exit 1; }
 dpkg-deb --field "$package" Depends Recommends | tee "$work/fields.txt"
 # The libraries found by dpkg-shlibdeps, and the Python part's own.
-for needed in 'libstdc++6 ' 'python3 (>= ' 'python3-numpy' 'Recommends: man-db'; do
+for needed in 'libstdc++6 ' 'zlib1g ' 'python3 (>= ' 'python3-numpy' 'Recommends: man-db'; do
   grep -qF "$needed" "$work/fields.txt" || fail "the package does not declare $needed"
 done
 contents=$(dpkg-deb --contents "$package" | awk '{print $6}')
@@ -68,6 +68,9 @@ done
 for program in kav kav-batch; do
   grep -q 'NEEDED.*libstdc++' <(readelf -d "$shared/$program") || fail "$program of -DKAV_STATIC=OFF is not linked to libstdc++.so"
 done
+# zlib is kav-import's alone (gzip tables); kav needs only the C++ runtime.
+grep -q 'NEEDED.*libz\.so' <(readelf -d "$shared/kav-import") || fail "kav-import of -DKAV_STATIC=OFF is not linked to libz.so"
+! grep -q 'NEEDED.*libz\.so' <(readelf -d "$shared/kav") || fail "kav is linked to libz.so"
 
 echo "== the same bytes from the programs on the shared runtimes as from the static ones"
 cases=0

@@ -43,8 +43,10 @@ def read_table(path, *, columns=None, delimiter=None, skip=None, header_line=Non
                drop_missing=False, range=None, every=None, first=None, around_minimum=None, t_offset=None):
     """Reads a text table with kav-import's rules, the same code.
 
-    CSV, semicolon-, tab- or blank-separated, JSON lines; UTF-8 or UTF-16;
-    metadata, names, units and comment lines; ISO 8601 time stamps. Each
+    CSV, semicolon-, tab- or blank-separated, JSON lines or a JSON array of
+    objects, gzip-compressed or not; UTF-8 or UTF-16; metadata, names, units
+    and comment lines; ISO 8601 time stamps. A workbook, an archive, a PDF,
+    an image or another binary format is refused naming it. Each
     keyword is the kav-import option of that name (see man kav-import). Where
     float32 does not keep t, a kav.PrecisionWarning says so (t_offset='auto'
     keeps them).
