@@ -144,7 +144,8 @@ std::optional<TimeStamp> read_date_and_time(std::string_view date, std::string_v
 unsigned date_orders_of(std::string_view text, bool date_alone) {
   unsigned orders = 0;
   for (const DateOrder order : ORDERS) {
-    const bool reads = date_alone ? read_date(text, order).has_value() : read_date_time(text, order).has_value();
+    const bool reads =
+        date_alone ? read_date(text, order).has_value() : read_date_time(text, order).has_value();
     if (reads) orders |= 1u << static_cast<int>(order);
   }
   return orders;

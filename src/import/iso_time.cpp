@@ -45,7 +45,8 @@ std::int64_t floor_divide(std::int64_t a, std::int64_t b) {
 
 // The second of the calendar (86400 to the day) in UTC, a leap second
 // counted as the :59 before it.
-std::int64_t calendar_second(const CalendarDate& date, const TimeOfDay& time, std::optional<int> zone_minutes) {
+std::int64_t calendar_second(const CalendarDate& date, const TimeOfDay& time,
+                             std::optional<int> zone_minutes) {
   return days_from_civil(date.year, date.month, date.day) * 86400 + time.hour * 3600 + time.minute * 60 +
          (time.second == 60 ? 59 : time.second) - static_cast<std::int64_t>(zone_minutes.value_or(0)) * 60;
 }
@@ -94,27 +95,26 @@ bool scan_zone(std::string_view text, std::size_t& at, int& zone_minutes) {
   return true;
 }
 
-std::string field_past_limit(const CalendarDate& date, const TimeOfDay& time, std::optional<int> zone_minutes) {
+std::string field_past_limit(const CalendarDate& date, const TimeOfDay& time,
+                             std::optional<int> zone_minutes) {
   const auto number = [](int value) { return std::to_string(value); };
-  if (date.year < 0 || date.year > 9999) return "year " + number(date.year) + " (years run 0000 to 9999)";
-  if (date.month < 1 || date.month > 12) return "month " + number(date.month) + " (months run 1 to 12)";
+  if (date.year < 0 || date.year > 9999) return "year " + number(date.year) + ": years run 0000 to 9999";
+  if (date.month < 1 || date.month > 12) return "month " + number(date.month) + ": months run 1 to 12";
   if (date.day < 1 || date.day > days_in_month(date.year, date.month)) {
     const std::string month = (date.month < 10 ? "0" : "") + number(date.month);
-    return "day " + number(date.day) + " (" + number(date.year) + "-" + month + " has " +
-           number(days_in_month(date.year, date.month)) + " days)";
+    return "day " + number(date.day) + ": " + number(date.year) + "-" + month + " has " +
+           number(days_in_month(date.year, date.month)) + " days";
   }
-  if (time.hour < 0 || time.hour > 23) return "hour " + number(time.hour) + " (hours run 0 to 23)";
-  if (time.minute < 0 || time.minute > 59) return "minute " + number(time.minute) + " (minutes run 0 to 59)";
+  if (time.hour < 0 || time.hour > 23) return "hour " + number(time.hour) + ": hours run 0 to 23";
+  if (time.minute < 0 || time.minute > 59) return "minute " + number(time.minute) + ": minutes run 0 to 59";
   if (time.second < 0 || time.second > 60 || time.nanoseconds < 0 || time.nanoseconds >= 1000000000)
-    return "second " + number(time.second) + " (seconds run 0 to 59)";
-  if (zone_minutes && (*zone_minutes <= -24 * 60 || *zone_minutes >= 24 * 60))
-    return "a zone of 24 hours or more";
+    return "second " + number(time.second) + ": seconds run 0 to 59";
   if (time.second == 60) {
     // Only the last second of a UTC day that had a leap second.
     const std::int64_t day = floor_divide(calendar_second(date, time, zone_minutes), 86400);
     const std::int64_t second_of_day = calendar_second(date, time, zone_minutes) - day * 86400;
     if (second_of_day != 86399 || !ends_with_leap_second(day)) {
-      return "second 60 (only a leap second has it: 23:59:60 UTC on a day that ended with one)";
+      return "second 60: only a leap second has it, 23:59:60 UTC on a day that ended with one";
     }
   }
   return "";

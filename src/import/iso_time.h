@@ -53,13 +53,15 @@ struct TimeOfDay {
 };
 
 // The date-time of these fields, `zone_minutes` east of UTC (none: not
-// zoned), or nothing where a field is past its limit (see above).
+// zoned; its limits are scan_zone's), or nothing where a field is past its
+// limit (see above).
 std::optional<TimeStamp> make_time_stamp(const CalendarDate& date, const TimeOfDay& time,
                                          std::optional<int> zone_minutes);
 
-// What is past its limit in these fields, in words ("month 13 (months run
-// 1 to 12)"), or "" where each field is within its limits.
-std::string field_past_limit(const CalendarDate& date, const TimeOfDay& time, std::optional<int> zone_minutes);
+// What is past its limit in these fields, in words ("month 13: months run
+// 1 to 12"), or "" where each field is within its limits.
+std::string field_past_limit(const CalendarDate& date, const TimeOfDay& time,
+                             std::optional<int> zone_minutes);
 
 // Where the cell has the shape of an ISO stamp with a field past its limit
 // ("2023-02-29T10:00:00"), that field in words (field_past_limit); "" otherwise.

@@ -48,7 +48,8 @@ std::string date_cause(std::string_view cell) {
   for (const DateOrder order : {DateOrder::mdy, DateOrder::dmy, DateOrder::ymd}) {
     if (!has_date_order(orders, order)) continue;
     words += (words.empty() ? "" : " or ") + std::string(date_order_words(order));
-    options += (options.empty() ? "--date-order " : " or --date-order ") + std::string(date_order_name(order));
+    options +=
+        (options.empty() ? "--date-order " : " or --date-order ") + std::string(date_order_name(order));
   }
   return "a date written " + words + ": " + options + " reads it as a time stamp";
 }

@@ -115,7 +115,8 @@ GroupingColumn::Decision GroupingColumn::decide(bool table_shows_mark) const {
   Decision decision;
   if (grouped_.line == 0) return decision;
   decision.line = grouped_.line;
-  const std::string cell = "\"" + std::string(grouped_.text()) + "\" (line " + std::to_string(grouped_.line) + ")";
+  const std::string cell =
+      "\"" + std::string(grouped_.text()) + "\" (line " + std::to_string(grouped_.line) + ")";
   const std::string other = mark_ == DecimalMark::comma ? "\".\"" : "\",\"";
   const std::string other_cell =
       "\"" + std::string(other_decimal_.text()) + "\" (line " + std::to_string(other_decimal_.line) + ")";

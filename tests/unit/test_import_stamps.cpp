@@ -65,19 +65,19 @@ TEST(ImportTimeStamps, EachFieldAtItsLimitAndOnePast) {
     const char* past_limit;
     const char* fault;
   } cases[] = {
-      {"2024-12-01T00:00:00Z", "2024-13-01T00:00:00Z", "month 13 (months run 1 to 12)"},
-      {"2024-01-01T00:00:00Z", "2024-00-01T00:00:00Z", "month 0 (months run 1 to 12)"},
-      {"2024-01-31T00:00:00Z", "2024-01-32T00:00:00Z", "day 32 (2024-01 has 31 days)"},
-      {"2024-04-30T00:00:00Z", "2024-04-31T00:00:00Z", "day 31 (2024-04 has 30 days)"},
-      {"2024-03-01T00:00:00Z", "2024-03-00T00:00:00Z", "day 0 (2024-03 has 31 days)"},
+      {"2024-12-01T00:00:00Z", "2024-13-01T00:00:00Z", "month 13: months run 1 to 12"},
+      {"2024-01-01T00:00:00Z", "2024-00-01T00:00:00Z", "month 0: months run 1 to 12"},
+      {"2024-01-31T00:00:00Z", "2024-01-32T00:00:00Z", "day 32: 2024-01 has 31 days"},
+      {"2024-04-30T00:00:00Z", "2024-04-31T00:00:00Z", "day 31: 2024-04 has 30 days"},
+      {"2024-03-01T00:00:00Z", "2024-03-00T00:00:00Z", "day 0: 2024-03 has 31 days"},
       // Leap years of the Gregorian calendar: every fourth, but not a
       // century unless it is a fourth century.
-      {"2024-02-29T00:00:00Z", "2023-02-29T00:00:00Z", "day 29 (2023-02 has 28 days)"},
-      {"2000-02-29T00:00:00Z", "1900-02-29T00:00:00Z", "day 29 (1900-02 has 28 days)"},
-      {"2400-02-29T00:00:00Z", "2100-02-29T00:00:00Z", "day 29 (2100-02 has 28 days)"},
-      {"2024-03-04T23:00:00Z", "2024-03-04T24:00:00Z", "hour 24 (hours run 0 to 23)"},
-      {"2024-03-04T10:59:00Z", "2024-03-04T10:60:00Z", "minute 60 (minutes run 0 to 59)"},
-      {"2024-03-04T10:00:59Z", "2024-03-04T10:00:60Z", "second 60 (only a leap second has it"},
+      {"2024-02-29T00:00:00Z", "2023-02-29T00:00:00Z", "day 29: 2023-02 has 28 days"},
+      {"2000-02-29T00:00:00Z", "1900-02-29T00:00:00Z", "day 29: 1900-02 has 28 days"},
+      {"2400-02-29T00:00:00Z", "2100-02-29T00:00:00Z", "day 29: 2100-02 has 28 days"},
+      {"2024-03-04T23:00:00Z", "2024-03-04T24:00:00Z", "hour 24: hours run 0 to 23"},
+      {"2024-03-04T10:59:00Z", "2024-03-04T10:60:00Z", "minute 60: minutes run 0 to 59"},
+      {"2024-03-04T10:00:59Z", "2024-03-04T10:00:60Z", "second 60: only a leap second has it"},
       {"2024-03-04T10:00:00+23:59", "2024-03-04T10:00:00+24:00", ""},
       {"2024-03-04T10:00:00-23:59", "2024-03-04T10:00:00-24:00", ""},
       {"2024-03-04T10:00:00+01:59", "2024-03-04T10:00:00+01:60", ""},
@@ -96,11 +96,11 @@ TEST(ImportTimeStamps, EachFieldAtItsLimitAndOnePast) {
 TEST(ImportTimeStamps, LeapSecondsAreElapsedSISeconds) {
   const auto seconds = [](const char* cell) { return read_time_stamp(cell)->seconds; };
   // The 27 days that ended with a leap second, each read at 23:59:60 UTC.
-  for (const char* day : {"1972-06-30", "1972-12-31", "1973-12-31", "1974-12-31", "1975-12-31", "1976-12-31",
-                          "1977-12-31", "1978-12-31", "1979-12-31", "1981-06-30", "1982-06-30", "1983-06-30",
-                          "1985-06-30", "1987-12-31", "1989-12-31", "1990-12-31", "1992-06-30", "1993-06-30",
-                          "1994-06-30", "1995-12-31", "1997-06-30", "1998-12-31", "2005-12-31", "2008-12-31",
-                          "2012-06-30", "2015-06-30", "2016-12-31"}) {
+  for (const char* day :
+       {"1972-06-30", "1972-12-31", "1973-12-31", "1974-12-31", "1975-12-31", "1976-12-31", "1977-12-31",
+        "1978-12-31", "1979-12-31", "1981-06-30", "1982-06-30", "1983-06-30", "1985-06-30", "1987-12-31",
+        "1989-12-31", "1990-12-31", "1992-06-30", "1993-06-30", "1994-06-30", "1995-12-31", "1997-06-30",
+        "1998-12-31", "2005-12-31", "2008-12-31", "2012-06-30", "2015-06-30", "2016-12-31"}) {
     const std::string stamp = std::string(day) + "T23:59:60Z";
     EXPECT_TRUE(read_time_stamp(stamp).has_value()) << stamp;
   }
@@ -118,9 +118,9 @@ TEST(ImportTimeStamps, LeapSecondsAreElapsedSISeconds) {
   EXPECT_EQ(seconds("2015-07-01T00:00:00Z") - seconds("2015-06-30T00:00:00Z"), 86401);
   EXPECT_EQ(seconds("2016-01-01T00:00:00Z") - seconds("2015-01-01T00:00:00Z"), 365 * 86400 + 1);
   // Second 60 anywhere else: not the last minute, not UTC's, not a leap day, before 1972.
-  for (const char* bad : {"2016-12-31T23:58:60Z", "2016-12-31T12:30:60Z", "2016-12-31T23:59:60+01:00",
-                          "2017-01-01T00:59:60Z", "2016-12-30T23:59:60Z", "2024-12-31T23:59:60Z",
-                          "1971-12-31T23:59:60Z", "2016-12-31T23:59:61Z"}) {
+  for (const char* bad :
+       {"2016-12-31T23:58:60Z", "2016-12-31T12:30:60Z", "2016-12-31T23:59:60+01:00", "2017-01-01T00:59:60Z",
+        "2016-12-30T23:59:60Z", "2024-12-31T23:59:60Z", "1971-12-31T23:59:60Z", "2016-12-31T23:59:61Z"}) {
     EXPECT_FALSE(read_time_stamp(bad).has_value()) << bad;
   }
 }
@@ -165,17 +165,17 @@ TEST(ImportDateOrders, EachOrderReadsItsFields) {
       {"2024/3/4 10:00", DateOrder::ymd, "2024-03-04T10:00:00"},
       {"2024-03-04T10:00:10Z", DateOrder::ymd, "2024-03-04T10:00:10Z"},
       {"3/4/2024 11:00:00 AM", DateOrder::ymd, nullptr},
-      {"13/4/2024 11:00", DateOrder::mdy, nullptr},       // month 13
-      {"4/31/2024 11:00", DateOrder::mdy, nullptr},       // 30 days
-      {"2/29/1900 11:00", DateOrder::mdy, nullptr},       // not a leap year
-      {"3/4/2024 13:00 PM", DateOrder::mdy, nullptr},     // the 12-hour clock
+      {"13/4/2024 11:00", DateOrder::mdy, nullptr},    // month 13
+      {"4/31/2024 11:00", DateOrder::mdy, nullptr},    // 30 days
+      {"2/29/1900 11:00", DateOrder::mdy, nullptr},    // not a leap year
+      {"3/4/2024 13:00 PM", DateOrder::mdy, nullptr},  // the 12-hour clock
       {"3/4/2024 0:30 AM", DateOrder::mdy, nullptr},
-      {"3/4/24 11:00", DateOrder::mdy, nullptr},          // the century open
-      {"3/4.2024 11:00", DateOrder::mdy, nullptr},        // two separators
-      {"3/4/2024", DateOrder::mdy, nullptr},              // no time of day
+      {"3/4/24 11:00", DateOrder::mdy, nullptr},    // the century open
+      {"3/4.2024 11:00", DateOrder::mdy, nullptr},  // two separators
+      {"3/4/2024", DateOrder::mdy, nullptr},        // no time of day
       {"3/4/2024 11:00 AM PM", DateOrder::mdy, nullptr},
       {"4.3.2024 24:00", DateOrder::dmy, nullptr},
-      {"4.3.2024 23:59:60", DateOrder::dmy, nullptr},     // no leap second that day
+      {"4.3.2024 23:59:60", DateOrder::dmy, nullptr},  // no leap second that day
       {"123/4/2024 11:00", DateOrder::dmy, nullptr},
   };
   for (const Case& c : cases) {
@@ -273,13 +273,19 @@ TEST(ImportTimeOfDay, ReadsTheClockWithinItsLimits) {
     int hour, minute, second;
     std::int32_t nanoseconds;
   } cases[] = {
-      {"23:58:00.000", true, 23, 58, 0, 0},      {"00:02:00.125", true, 0, 2, 0, 125000000},
-      {"9:05", true, 9, 5, 0, 0},                {"11:00:00 PM", true, 23, 0, 0, 0},
-      {"12:00:00 AM", true, 0, 0, 0, 0},         {"23:59:59", true, 23, 59, 59, 0},
-      {"24:00:00", false, 0, 0, 0, 0},           {"23:60:00", false, 0, 0, 0, 0},
+      {"23:58:00.000", true, 23, 58, 0, 0},
+      {"00:02:00.125", true, 0, 2, 0, 125000000},
+      {"9:05", true, 9, 5, 0, 0},
+      {"11:00:00 PM", true, 23, 0, 0, 0},
+      {"12:00:00 AM", true, 0, 0, 0, 0},
+      {"23:59:59", true, 23, 59, 59, 0},
+      {"24:00:00", false, 0, 0, 0, 0},
+      {"23:60:00", false, 0, 0, 0, 0},
       {"23:59:60", false, 0, 0, 0, 0},  // no date: no leap second can be told
-      {"13:00 PM", false, 0, 0, 0, 0},           {"10:00Z", false, 0, 0, 0, 0},
-      {"10", false, 0, 0, 0, 0},                 {"10:0", false, 0, 0, 0, 0},
+      {"13:00 PM", false, 0, 0, 0, 0},
+      {"10:00Z", false, 0, 0, 0, 0},
+      {"10", false, 0, 0, 0, 0},
+      {"10:0", false, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     const std::optional<TimeOfDay> time = read_time_of_day(c.cell);
@@ -299,9 +305,9 @@ TEST(ImportTimeOfDay, ADayAddedAtEachStepBackPastMidnight) {
     std::int64_t seconds;
     std::int32_t nanoseconds;
   } rows[] = {
-      {"23:58:00.000", 0, 0},         {"23:59:30.500", 90, 500000000}, {"00:02:00.000", 240, 0},
-      {"11:00:00.000", 39720, 0},     {"22:59:59.999", 82919, 999000000},  // 11:59:59.999 on
-      {"00:00:00.000", 86520, 0},  // the second midnight
+      {"23:58:00.000", 0, 0},     {"23:59:30.500", 90, 500000000},    {"00:02:00.000", 240, 0},
+      {"11:00:00.000", 39720, 0}, {"22:59:59.999", 82919, 999000000},  // 11:59:59.999 on
+      {"00:00:00.000", 86520, 0},                                      // the second midnight
   };
   int line = 2;
   for (const Row& row : rows) {
@@ -313,13 +319,15 @@ TEST(ImportTimeOfDay, ADayAddedAtEachStepBackPastMidnight) {
   }
   EXPECT_EQ(column.days_added(), 2);
   EXPECT_EQ(column.first_day_line(), 4);
-  EXPECT_EQ(time_of_day_summary("s", "23:58:00.000", 2, 2, 4),
-            ", t in s since 23:58:00.000 (the time of day of line 2), 2 days added, one where the time of day "
-            "goes back past midnight (first at line 4)");
+  EXPECT_EQ(
+      time_of_day_summary("s", "23:58:00.000", 2, 2, 4),
+      ", t in s since 23:58:00.000 (the time of day of line 2), 2 days added, one where the time of day "
+      "goes back past midnight (first at line 4)");
   EXPECT_EQ(time_of_day_summary("s", "23:58:00.000", 2, 1, 4),
             ", t in s since 23:58:00.000 (the time of day of line 2), a day added where the time of day goes "
             "back past midnight (line 4)");
-  EXPECT_EQ(time_of_day_summary("min", "10:00", 3, 0, 0), ", t in min since 10:00 (the time of day of line 3)");
+  EXPECT_EQ(time_of_day_summary("min", "10:00", 3, 0, 0),
+            ", t in min since 10:00 (the time of day of line 3)");
 
   // A step of 12 hours, forward or back past midnight, could be either: refused.
   for (const char* next : {"22:00:00", "09:59:59"}) {
@@ -401,7 +409,8 @@ TEST(ImportThousands, AColumnGroupsOnlyWhereTheReadingIsCertain) {
        DecimalMark::comma,
        true,
        false,
-       "\"12.345.678\" (line 2) groups thousands with \".\", \"2.5\" (line 3) has \".\" as the decimal point"},
+       "\"12.345.678\" (line 2) groups thousands with \".\", \"2.5\" (line 3) has \".\" as the decimal "
+       "point"},
       {{"2.5", "26,5"}, DecimalMark::comma, false, false, ""},  // no grouping at all
       {{"1,000.5", "2,000"}, DecimalMark::point, false, true, ""},
       {{"999", "1,000"},
