@@ -79,7 +79,10 @@ bool scan_time_of_day(std::string_view text, std::size_t& at, int hour_digits, T
   return true;
 }
 
-bool scan_zone(std::string_view text, std::size_t& at, int& zone_minutes) {
+namespace {
+
+// A zone, its hours and minutes held to their limits or not.
+bool scan_zone_fields(std::string_view text, std::size_t& at, int& zone_minutes, bool within_limits) {
   if (at >= text.size()) return false;
   const char mark = text[at++];
   zone_minutes = 0;
@@ -90,9 +93,15 @@ bool scan_zone(std::string_view text, std::size_t& at, int& zone_minutes) {
   const bool colon = at < text.size() && text[at] == ':';
   if (colon) ++at;
   if ((colon || at < text.size()) && !digits(text, at, 2, minutes)) return false;
-  if (at != text.size() || hours > 23 || minutes > 59) return false;
+  if (at != text.size() || (within_limits && (hours > 23 || minutes > 59))) return false;
   zone_minutes = (mark == '-' ? -1 : 1) * (hours * 60 + minutes);
   return true;
+}
+
+}  // namespace
+
+bool scan_zone(std::string_view text, std::size_t& at, int& zone_minutes) {
+  return scan_zone_fields(text, at, zone_minutes, true);
 }
 
 std::string field_past_limit(const CalendarDate& date, const TimeOfDay& time,
@@ -133,8 +142,10 @@ std::optional<TimeStamp> make_time_stamp(const CalendarDate& date, const TimeOfD
 
 namespace {
 
-// The fields of an ISO stamp, not yet checked against their limits.
-bool scan_iso_stamp(std::string_view cell, CalendarDate& date, TimeOfDay& time, std::optional<int>& zone) {
+// The fields of an ISO stamp, not yet checked against their limits (but
+// for the zone's, where `zone_limits`).
+bool scan_iso_stamp(std::string_view cell, CalendarDate& date, TimeOfDay& time, std::optional<int>& zone,
+                    bool zone_limits = true) {
   std::size_t at = 0;
   if (!digits(cell, at, 4, date.year) || at >= cell.size() || cell[at++] != '-') return false;
   if (!digits(cell, at, 2, date.month) || at >= cell.size() || cell[at++] != '-') return false;
@@ -145,7 +156,7 @@ bool scan_iso_stamp(std::string_view cell, CalendarDate& date, TimeOfDay& time, 
   zone.reset();
   if (at < cell.size()) {
     int minutes = 0;
-    if (!scan_zone(cell, at, minutes)) return false;
+    if (!scan_zone_fields(cell, at, minutes, zone_limits)) return false;
     zone = minutes;
   }
   return true;
@@ -165,8 +176,11 @@ std::string time_stamp_fault(std::string_view cell) {
   CalendarDate date;
   TimeOfDay time;
   std::optional<int> zone;
-  if (!scan_iso_stamp(cell, date, time, zone)) return "";
-  return field_past_limit(date, time, zone);
+  if (scan_iso_stamp(cell, date, time, zone)) return field_past_limit(date, time, zone);
+  if (scan_iso_stamp(cell, date, time, zone, false)) {
+    return "the zone " + std::string(cell.substr(cell.find_last_of("+-"))) + ": zones run to 23:59";
+  }
+  return "";
 }
 
 }  // namespace kav::import
