@@ -2,6 +2,8 @@
 #include "import/number_cause.h"
 
 #include "import/ascii_text.h"
+#include "import/date_order.h"
+#include "import/iso_time.h"
 #include "import/table_number.h"
 
 namespace kav::import {
@@ -37,6 +39,21 @@ std::string quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
+// A date written otherwise than ISO's year-month-day, alone or with a time
+// of day: the orders it reads in, and the option that names one.
+std::string date_cause(std::string_view cell) {
+  const unsigned orders = date_orders_of(cell) | date_orders_of(cell, true);
+  if (orders == 0) return "";
+  std::string words, options;
+  for (const DateOrder order : {DateOrder::mdy, DateOrder::dmy, DateOrder::ymd}) {
+    if (!has_date_order(orders, order)) continue;
+    words += (words.empty() ? "" : " or ") + std::string(date_order_words(order));
+    options +=
+        (options.empty() ? "--date-order " : " or --date-order ") + std::string(date_order_name(order));
+  }
+  return "a date written " + words + ": " + options + " reads it as a time stamp";
+}
+
 }  // namespace
 
 bool is_missing_value(std::string_view cell) {
@@ -69,6 +86,10 @@ std::string likely_cause(std::string_view cell, bool decimal_comma) {
   if (cell.size() == 10 && cell[4] == '-' && cell[7] == '-' && is_digit(cell[0])) {
     return "a date without a time of day: time stamps are read as date and time, as in 2024-03-04T10:22:31";
   }
+  if (const std::string fault = time_stamp_fault(cell); !fault.empty()) {
+    return "a time stamp with " + fault;
+  }
+  if (const std::string date = date_cause(cell); !date.empty()) return date;
   if (cell.size() >= 5 && is_digit(cell[0]) && (cell[1] == ':' || cell[2] == ':')) {
     return "a time of day without a date: time stamps are read as date and time, as in 2024-03-04T10:22:31";
   }

@@ -6,6 +6,8 @@
 //   "1,5" where commas separate the cells: a decimal comma
 //   "12.5 V"      a unit after the number
 //   "2024-03-04"  a date without a time of day; "10:22:31" a time of day
+//   "3/4/2024 11:00:00 AM"  a date in another order than ISO's (--date-order)
+//   "2024-02-30T10:00"      a time stamp with a field past its limit
 //   "1.5-3"       an exponent without its letter
 //   "NA", "-"     a missing value (--drop-missing drops such rows)
 // Empty when none of these fits.

@@ -101,9 +101,11 @@ std::optional<ImportProblem> TableReader::store_row(int line, const RowCells& ro
   if (t_is_time_) {
     const std::optional<TimeStamp> stamp = read_time_stamp(row.t.text);
     if (!stamp) {
+      const std::string fault = time_stamp_fault(row.t.text);
       return ImportProblem{line, row.t.column,
                            "not a time stamp in column " + std::to_string(series_.t_column) + ": " +
-                               quoted(row.t.text) + " (the column starts with time stamps)"};
+                               quoted(row.t.text) + " (the column starts with time stamps" +
+                               (fault.empty() ? "" : "; " + fault) + ")"};
     }
     if (!origin_) {
       origin_ = stamp;

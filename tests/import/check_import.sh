@@ -105,6 +105,15 @@ refuse infinity.csv '1,2\n-inf,4\n' 'infinity.csv:2:1: not a finite number in co
 refuse huge.csv '1,2\n3,3.4028236E38\n' 'huge.csv:2:3: too large for a single-precision number in column 2: "3.4028236E38" (the largest is 3.4028235E+38)'
 refuse tiny.csv '1,2\n3,1E-50\n' 'tiny.csv:2:3: too small for a single-precision number in column 2: "1E-50" (kav would read 0)'
 refuse typo_first_row.csv 't,x\n1,16.2x\n2,8.9\n' 'typo_first_row.csv:2:3: not a number in column 2: "16.2x" (a unit or sign after the number ("x"): export the numbers alone); if the lines above line 3 are not rows, --header-line N (the line of the names) or --skip N passes over them'
+# A time stamp past a field's limit is refused naming the field, never read
+# as the next day; a US date names the option that orders it.
+refuse no_leap_day.csv 'time,x\n1900-02-28T23:59:00Z,2\n1900-02-29T00:00:00Z,3\n1900-03-01T00:00:00Z,4\n' \
+  'no_leap_day.csv:3:1: not a time stamp in column 1: "1900-02-29T00:00:00Z" (the column starts with time stamps; day 29: 1900-02 has 28 days)'
+refuse no_leap_second.csv 'time,x\n2024-12-31T23:59:59Z,2\n2024-12-31T23:59:60Z,3\n2025-01-01T00:00:00Z,4\n' \
+  'no_leap_second.csv:3:1: not a time stamp in column 1: "2024-12-31T23:59:60Z" (the column starts with time stamps; second 60: only a leap second has it, 23:59:60 UTC on a day that ended with one)'
+refuse us_dates.csv 'Date/Time,Temperature\n3/4/2024 11:00:00 AM,21.5\n3/4/2024 11:00:10 AM,21.4\n' \
+  'us_dates.csv:2:1: no data rows: no run of lines holds two numbers in the same columns; the first line with digits has "3/4/2024 11:00:00 AM", not a number: a date written month/day/year or day/month/year: --date-order mdy or --date-order dmy reads it as a time stamp' \
+  --delimiter comma
 refuse open_quote.csv '1,2\n"3,4\n' 'open_quote.csv:2:1: a quote that is not closed on its line'
 # A first row whose last cell goes on over the next line is that row, not
 # metadata before the table: refused where the quote opens.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// kav-import's parts, one table each: ISO 8601 time stamps, t - OFFSET on
+// kav-import's parts, one table each (time stamps: test_import_stamps.cpp): t - OFFSET on
 // the decimal texts and the automatic offset, one JSON line, the likely cause
 // of a cell that is not a number, and the running median that finds a dip.
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "import/decimal_offset.h"
-#include "import/iso_time.h"
 #include "import/json_line.h"
 #include "import/number_cause.h"
 #include "import/precision_check.h"
@@ -18,60 +17,6 @@
 
 namespace kav::import {
 namespace {
-
-TEST(ImportTimeStamps, FormsZonesAndCalendar) {
-  struct Case {
-    const char* cell;
-    bool read;
-    std::int64_t seconds;
-    std::int32_t nanoseconds;
-    bool zoned;
-  } cases[] = {
-      {"1970-01-01T00:00:00Z", true, 0, 0, true},
-      {"2024-03-04T10:22:31Z", true, 1709547751, 0, true},
-      {"2024-03-04 10:22:31", true, 1709547751, 0, false},
-      {"2024-03-04T10:22", true, 1709547720, 0, false},
-      {"2024-03-04T10:22:31.5+01:00", true, 1709544151, 500000000, true},
-      {"2024-03-04T10:22:31.123456789-0230", true, 1709556751, 123456789, true},
-      {"2024-03-04 10:22:31+00:00", true, 1709547751, 0, true},  // pandas
-      {"2024-02-29T00:00:00Z", true, 1709164800, 0, true},       // a leap day
-      {"1969-12-31T23:59:59Z", true, -1, 0, true},
-      {"2023-02-29T00:00:00Z", false, 0, 0, false},  // no leap day
-      {"2024-13-01T00:00:00Z", false, 0, 0, false},
-      {"2024-03-04T24:00:00Z", false, 0, 0, false},
-      {"2024-03-04T10:22:31.1234567891Z", false, 0, 0, false},  // ten digits of fraction
-      {"2024-03-04", false, 0, 0, false},
-      {"10:22:31", false, 0, 0, false},
-      {"2024-03-04T10:22:31ZZ", false, 0, 0, false},
-      {"1.5", false, 0, 0, false},
-  };
-  for (const Case& c : cases) {
-    const std::optional<TimeStamp> stamp = read_time_stamp(c.cell);
-    ASSERT_EQ(stamp.has_value(), c.read) << c.cell;
-    if (!stamp) continue;
-    EXPECT_EQ(stamp->seconds, c.seconds) << c.cell;
-    EXPECT_EQ(stamp->nanoseconds, c.nanoseconds) << c.cell;
-    EXPECT_EQ(stamp->zoned, c.zoned) << c.cell;
-  }
-}
-
-TEST(ImportTimeStamps, SpansAcrossTenThousandYearsAndBackwards) {
-  const TimeStamp first = *read_time_stamp("0000-01-01T00:00:00Z");
-  const TimeStamp last = *read_time_stamp("9999-12-31T23:59:59.5Z");
-  const TimeSpan forward = time_between(first, last);
-  EXPECT_FALSE(forward.negative);
-  EXPECT_EQ(forward.seconds, 315569519999);
-  EXPECT_EQ(forward.nanoseconds, 500000000);
-  const TimeSpan backward = time_between(last, first);
-  EXPECT_TRUE(backward.negative);
-  EXPECT_EQ(backward.seconds, 315569519999);
-  EXPECT_EQ(backward.nanoseconds, 500000000);
-  const TimeSpan half =
-      time_between(*read_time_stamp("2024-03-04T10:00:01Z"), *read_time_stamp("2024-03-04T10:00:00.5Z"));
-  EXPECT_TRUE(half.negative);
-  EXPECT_EQ(half.seconds, 0);
-  EXPECT_EQ(half.nanoseconds, 500000000);
-}
 
 TEST(ImportTimeOffset, ExactDifferenceOfTheTexts) {
   struct Case {
