@@ -7,7 +7,6 @@
 #include <semaphore>
 #include <string_view>
 
-#include "assessment/assessment.h"
 #include "batch/batch_series.h"
 #include "batch/report_flush.h"
 #include "common/capacity.h"
@@ -97,11 +96,10 @@ void SeriesAnalyser::refuse_long_name(std::string_view name, SeriesRow& row) {
 void SeriesAnalyser::assess(std::span<const float> t, std::span<const float> x, SeriesRow& row) {
   // The list is kept while its items are read: a range over the items of a
   // temporary would outlive it.
-  const auto warnings = assessment::result_warnings(memory_->analysis);
+  const auto warnings = engine::result_warnings(memory_->analysis);
   for (const Warning& warning : warnings.items()) row.add_warning(warning.code);
   if (bootstrap_replicates_ > 0) {
-    const BootstrapResult spread =
-        assessment::bootstrap(t, x, {bootstrap_replicates_, 0}, memory_->workspace);
+    const BootstrapResult spread = engine::bootstrap(t, x, {bootstrap_replicates_, 0}, memory_->workspace);
     row.results.sigma_opt = spread.sigma_opt;
     row.results.sigma_sym = spread.sigma_sym;
     row.results.has_sigmas = spread.succeeded >= 2;
@@ -150,8 +148,8 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
   } catch (const RunFailure& failure) {
     fill_failure(failure, row);
     // A series without a level set that has a peak instead: the hint.
-    const Warning hint = assessment::failure_hint({m.series.t().data(), size}, {m.series.x().data(), size},
-                                                  failure, m.workspace);
+    const Warning hint =
+        engine::failure_hint({m.series.t().data(), size}, {m.series.x().data(), size}, failure, m.workspace);
     if (!hint.code.empty()) row.add_warning(hint.code);
   } catch (const std::exception& failure) {
     // Nothing else is expected (the reader gives only finite values); if it

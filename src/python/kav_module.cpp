@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "assessment/assessment.h"
 #include "common/floating_point_mode.h"
 #include "common/program_version.h"
 #include "engine/engine.h"
@@ -193,7 +192,7 @@ DipInputs dip_inputs(const py::object& t, const py::object& x, const py::object&
 py::tuple trim_to_dip(py::object t, py::object x, const py::object& given_margin) {
   kav::python::pandas_as_numpy(t, x);
   const DipInputs inputs = dip_inputs(t, x, given_margin);
-  const kav::DipWindow window = kav::find_dip_window(inputs.times, inputs.values, inputs.margin);
+  const kav::DipWindow window = kav::engine::find_dip_window(inputs.times, inputs.values, inputs.margin);
   const std::size_t n = inputs.times.size();
   py::array_t<bool> keep(static_cast<py::ssize_t>(n));
   for (std::size_t i = 0; i < n; ++i)
@@ -207,8 +206,8 @@ py::tuple detrend(py::object t, py::object x, const py::object& given_margin) {
   kav::python::pandas_as_numpy(t, x);
   DipInputs inputs = dip_inputs(t, x, given_margin);
   py::array_t<float> detrended(static_cast<py::ssize_t>(inputs.values.size()));
-  kav::detrend(inputs.times, inputs.values, std::span<float>(detrended.mutable_data(), inputs.values.size()),
-               inputs.margin);
+  kav::engine::detrend(inputs.times, inputs.values,
+                       std::span<float>(detrended.mutable_data(), inputs.values.size()), inputs.margin);
   return py::make_tuple(py::module_::import("numpy").attr("asarray")(t), detrended);
 }
 
@@ -228,7 +227,7 @@ kav::BootstrapResult bootstrap(py::object t, py::object x, const py::object& giv
   kav::BootstrapResult result;
   {
     const py::gil_scoped_release unlocked;
-    result = kav::assessment::bootstrap(times, values, {replicates, seed}, thread_workspace(), &signals);
+    result = kav::engine::bootstrap(times, values, {replicates, seed}, thread_workspace(), &signals);
   }
   if (signals.interrupted()) throw py::error_already_set();
   return result;

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "assessment/assessment.h"
+#include "engine/engine.h"
 #include "python/array_checks.h"
 #include "python/python_inputs.h"
 
@@ -37,7 +37,7 @@ TableRow table_row(const engine::Analysis& analysis) {
       symmetric.error};
   row.extremum = optimal.extremum;
   row.symmetric_extremum = symmetric.extremum;
-  const Warnings warnings = assessment::result_warnings(analysis);
+  const Warnings warnings = engine::result_warnings(analysis);
   for (const Warning& warning : warnings.items()) {
     if (!row.warnings.empty()) row.warnings += ' ';
     row.warnings += warning.code;
