@@ -30,21 +30,10 @@ class ReportWriterTurn {
 };
 
 void fill_results(const engine::Analysis& analysis, SeriesRow& row) {
-  const Solution optimal = analysis.optimal();
-  const Solution symmetric = analysis.symmetric();
   SeriesResults& r = row.results;
-  r.point_count = analysis.point_count();
-  r.t_opt = analysis.t_opt();
-  r.variance_opt = optimal.variance;
-  r.rms_opt = optimal.rms;
-  r.entropy_opt = optimal.entropy;
-  r.noise_propagation = analysis.noise_propagation();
-  r.snr = analysis.snr();
-  r.extremum_opt = optimal.extremum;
-  r.error_opt = optimal.error;
-  r.extremum_sym = symmetric.extremum;
-  r.variance_sym = symmetric.variance;
-  r.error_sym = symmetric.error;
+  r.point_count = engine::RESULT_COLUMNS[0].count(analysis);
+  for (std::size_t i = 0; i < r.values.size(); ++i)
+    r.values[i] = engine::RESULT_COLUMNS[i + 1].real(analysis);
   row.ok = true;
   row.code = 0;
   row.message_length = 0;
