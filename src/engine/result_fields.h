@@ -4,7 +4,7 @@
 //
 //   KAV_RESULT_ACCESSORS  the C++ accessors: engine::Analysis's (engine.h)
 //                         and the public kav::Analysis's definitions
-//                         (src/api/kav.cpp; its declarations in kav/kav.h
+//                         (src/api/public_face.cpp; its declarations in kav/kav.h
 //                         must match them, or the library does not build);
 //   KAV_RESULT_VALUES     the values a person reads: the Python properties,
 //                         in this order (and so to_dict's keys and ==), with
