@@ -42,7 +42,6 @@ using kav::python::register_kav_error;
 using kav::python::SignalCheck;
 using kav::python::thread_workspace;
 using kav::python::warning_list;
-using Analysis = kav::engine::Analysis;
 
 namespace {
 
