@@ -95,6 +95,8 @@ class Analysis {
   AnalysisData& data() { return *data_; }
   bool complete() const { return data_->point_count != 0; }
 
+  // The results: an accessor for each row of KAV_RESULT_ACCESSORS
+  // (engine/result_fields.h), point_count() to restored_s().
 #define KAV_ACCESSOR(type, name, value) \
   type name() const {                   \
     const AnalysisData& d = *data_;     \
