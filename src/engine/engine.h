@@ -46,6 +46,7 @@
 #include <string_view>
 
 #include "analysis/analysis_data.h"
+#include "assessment/assessment.h"
 #include "common/byte_stream.h"
 #include "common/descriptor.h"
 #include "common/file_identity.h"
@@ -222,12 +223,10 @@ Warning failure_hint(std::span<const float> t, std::span<const float> x, Failure
 // says how many were tried).
 BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, const BootstrapOptions& options,
                           Workspace& workspace, StopRequest* stop = nullptr);
-DipWindow find_dip_window(std::span<const float> t, std::span<const float> x,
-                          float margin = TRIM_MARGIN_DEFAULT);
-std::size_t trim_to_dip(std::span<const float> t, std::span<const float> x, std::span<float> kept_t,
-                        std::span<float> kept_x, float margin = TRIM_MARGIN_DEFAULT);
-BaselineLine detrend(std::span<const float> t, std::span<const float> x, std::span<float> detrended_x,
-                     float margin = TRIM_MARGIN_DEFAULT);
+// The dip and the trend of a series need nothing of the engine's own.
+using assessment::detrend;
+using assessment::find_dip_window;
+using assessment::trim_to_dip;
 
 // The results a person reads (KAV_RESULT_VALUES of engine/result_fields.h),
 // in the order of the Python properties.

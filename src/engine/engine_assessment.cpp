@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The engine's assessment: what a result is worth (src/assessment), on the
 // engine's Analysis and Workspace.
-#include "assessment/assessment.h"
 #include "engine/engine.h"
 
 namespace kav::engine {
@@ -23,20 +22,6 @@ Warning failure_hint(std::span<const float> t, std::span<const float> x, Failure
 BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, const BootstrapOptions& options,
                           Workspace& workspace, StopRequest* stop) {
   return assessment::bootstrap(t, x, options, workspace.scratch(), stop);
-}
-
-DipWindow find_dip_window(std::span<const float> t, std::span<const float> x, float margin) {
-  return assessment::find_dip_window(t, x, margin);
-}
-
-std::size_t trim_to_dip(std::span<const float> t, std::span<const float> x, std::span<float> kept_t,
-                        std::span<float> kept_x, float margin) {
-  return assessment::trim_to_dip(t, x, kept_t, kept_x, margin);
-}
-
-BaselineLine detrend(std::span<const float> t, std::span<const float> x, std::span<float> detrended_x,
-                     float margin) {
-  return assessment::detrend(t, x, detrended_x, margin);
 }
 
 }  // namespace kav::engine
