@@ -19,7 +19,8 @@ install(FILES ${KAV_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kav/examples)
 
 set_target_properties(kav_library PROPERTIES EXPORT_NAME kav)
 install(TARGETS kav_library EXPORT kavTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/kav/kav.h ${PROJECT_SOURCE_DIR}/include/kav/assessment.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kav)
+install(FILES ${PROJECT_SOURCE_DIR}/include/kav/kav.h ${PROJECT_SOURCE_DIR}/include/kav/assessment.h
+  ${PROJECT_SOURCE_DIR}/include/kav/types.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kav)
 set(KAV_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kav)
 install(EXPORT kavTargets NAMESPACE kav:: DESTINATION ${KAV_CMAKE_INSTALL_DIR})
 file(WRITE ${PROJECT_BINARY_DIR}/kavConfig.cmake

@@ -25,7 +25,6 @@
 #include <span>
 #include <string_view>
 
-#include "assessment/assessment.h"
 #include "common/memory_streams.h"
 #include "engine/engine.h"
 #include "picture/xml_text.h"
@@ -136,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!analysis.complete(), "a failed analysis leaves no results");
     const std::span<const float> t(series_t.data(), static_cast<std::size_t>(point_count));
     const std::span<const float> x(series_x.data(), static_cast<std::size_t>(point_count));
-    const kav::Warning hint = kav::assessment::failure_hint(t, x, failure, workspace);
+    const kav::Warning hint = kav::engine::failure_hint(t, x, failure, workspace);
     const kav::FailureLine message = kav::engine::failure_message(failure);
     kav::MemoryOutput picture;
     kav::engine::write_failure_picture(picture, t, x, title, message.view(), hint.sentence);
@@ -151,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const kav::engine::PictureWindows windows = kav::engine::picture_windows(analysis);
   for (const kav::engine::Window& window : {windows.t, windows.x, windows.zoom_t, windows.zoom_level})
     require_window(window);
-  const kav::Warnings warnings = kav::assessment::result_warnings(analysis);
+  const kav::Warnings warnings = kav::engine::result_warnings(analysis);
   kav::MemoryOutput picture;
   kav::engine::write_picture(picture, analysis, title, warnings.items());
   require_document(picture.text());

@@ -22,46 +22,15 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "kav/kav.h"
+#include "kav/types.h"
 
 namespace kav {
 
 // ---------------------------------------------------------------------------
-// Trimming to the dip.
-
-// Where the dip is crossed: this fraction of its depth below the baseline.
-inline constexpr float TRIM_LEVEL_FRACTION = 0.1f;
-// The default widening on each side, in units of the dip's width.
-inline constexpr float TRIM_MARGIN_DEFAULT = 0.1f;
-// The fewest pairs a trimmed window keeps: in the accuracy study trimming to
-// fewer made To worse than the flat baseline it removed (at N = 16 the RMS
-// error of To rose), where at N = 32 it mostly helped.
-inline constexpr std::size_t TRIM_POINTS_MIN = 32;
-
-// The window that trim_to_dip keeps, and how it was found.
-struct DipWindow {
-  bool found = false;  // false: no dip (a flat or rising series); the window is the whole series
-  float begin = 0.0f;  // kept: the pairs with begin <= t <= end
-  float end = 0.0f;
-  float dip_begin = 0.0f;       // the last baseline crossing before the minimum (the first time if none)
-  float dip_end = 0.0f;         // the first after it (the last time if none)
-  float baseline = 0.0f;        // the lower of the two ends of the smoothed copy
-  float start_level = 0.0f;     // the first end of the smoothed copy (rule step 1), and
-  float end_level = 0.0f;       // the last: baseline is the lower of the two
-  float bottom = 0.0f;          // the lowest value of the smoothed copy
-  std::size_t kept = 0;         // how many pairs lie in the window
-  bool widened = false;         // the dip and its margin held fewer than TRIM_POINTS_MIN pairs: the
-                                // window was widened to that many (to the whole of a shorter series)
-  float baseline_share = 0.0f;  // the share of the pairs outside the dip whose smoothed value lies
-                                // within TRIM_LEVEL_FRACTION of the depth of the baseline
-  float upper_share = 0.0f;     // the share of the pairs, on the higher end's side of the bottom,
-                                // whose smoothed value lies within TRIM_LEVEL_FRACTION of
-                                // (higher end - bottom) of the higher end: its flat baseline
-};
+// Trimming to the dip (the limits and DipWindow: kav/types.h).
 
 // The rule, on a copy of the series ordered by time and smoothed by a running
 // median of 2h + 1 samples, h = floor(sqrt(n) / 2) within 1..15 (fewer at
@@ -93,22 +62,8 @@ std::size_t trim_to_dip(std::span<const float> t, std::span<const float> x, std:
                         std::span<float> kept_x, float margin = TRIM_MARGIN_DEFAULT);
 
 // ---------------------------------------------------------------------------
-// Removing a baseline trend.
-
-// The fewest pairs on each side of the dip that a line is fitted to (and
-// that the warning baseline-trend compares).
-inline constexpr std::size_t DETREND_SIDE_POINTS = 3;
-
-// The line detrend subtracted: line(t) = level + slope * (t - centre).
-struct BaselineLine {
-  bool fitted = false;     // false: no dip, fewer than DETREND_SIDE_POINTS pairs on a side or
-                           // all of them at one time; x was copied unchanged
-  float centre = 0.0f;     // the mean time of the pairs fitted, rounded to float
-  float level = 0.0f;      // the line's value at centre
-  float slope = 0.0f;      // per unit of t
-  std::size_t before = 0;  // pairs fitted before the dip
-  std::size_t after = 0;   // and after it
-};
+// Removing a baseline trend (DETREND_SIDE_POINTS and BaselineLine:
+// kav/types.h).
 
 // A straight line fitted by least squares to the pairs outside the dip
 // widened by margin (find_dip_window's rule steps 1 to 4: t < dip_begin -
@@ -124,21 +79,8 @@ BaselineLine detrend(std::span<const float> t, std::span<const float> x, std::sp
                      float margin = TRIM_MARGIN_DEFAULT);
 
 // ---------------------------------------------------------------------------
-// One-sigma errors by a residual moving-block bootstrap.
-
-struct BootstrapOptions {
-  int replicates = 200;    // 1..BOOTSTRAP_REPLICATES_MAX
-  std::uint64_t seed = 0;  // the same seed gives the same result, bit for bit
-};
-inline constexpr int BOOTSTRAP_REPLICATES_MAX = 100000;
-
-struct BootstrapResult {
-  float sigma_opt = 0.0f;  // standard deviation of To over the replicates that succeeded
-  float sigma_sym = 0.0f;  // of To(.5)
-  int succeeded = 0;       // replicates analysed without failure (the sigmas need 2; else they are 0)
-  int replicates = 0;      // replicates tried
-  int block_length = 0;    // samples per resampled block
-};
+// One-sigma errors by a residual moving-block bootstrap (BootstrapOptions and
+// BootstrapResult: kav/types.h).
 
 // The series is analysed; the model is its smoothed signal (grid_s)
 // interpolated at each time, the residuals are the values minus the model,
@@ -195,14 +137,7 @@ BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, co
 // The noise of a mean of m consecutive samples is taken as
 // s^2 min(1, (1 + phi) / ((1 - phi) m)). tools/warnings/measure_warnings.py
 // measures each rule on synthetic dips (README: "What the warnings catch").
-inline constexpr float BASELINE_WARNING_SHARE = 0.25f;
-inline constexpr float BASELINE_WARNING_SNR = 30.0f;
-inline constexpr float SNR_WARNING_GUARD = 8.0f;
-inline constexpr float FLANK_CUT_SHARE = 0.3f;
-inline constexpr float FLANK_CUT_BASELINE_SHARE = 0.125f;
-inline constexpr float FLANK_CUT_SIGMAS = 4.0f;
-inline constexpr float BASELINE_TREND_SHARE = 0.02f;
-inline constexpr float BASELINE_TREND_SIGMAS = 4.0f;
+// The thresholds named here are constants of kav/types.h.
 
 // For a failure "No level set" of the series (t, x): the warning "peak" when
 // the series analysed with x negated has a level set (it has a peak, not a

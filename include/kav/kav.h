@@ -67,13 +67,13 @@
 // Platform: x86-64 only (x87 extended precision, SSE2 and AVX2 paths).
 #pragma once
 
-#include <cstdint>
 #include <exception>
 #include <iosfwd>
 #include <memory>
 #include <span>
 #include <string>
-#include <string_view>
+
+#include "kav/types.h"
 
 // The library's version, the project's in CMakeLists.txt (which refuses to
 // configure where these differ from it): 1.0.0, as `kav --version` prints
@@ -83,10 +83,6 @@
 #define KAV_VERSION_PATCH 0
 
 namespace kav {
-
-// The most pairs a series may have: the capacity of every array of an
-// analysis (the restored signal holds twice as many points).
-inline constexpr int SERIES_CAPACITY = 512;
 
 // What the library keeps behind its types: defined, and used, only inside it.
 namespace detail {
@@ -101,11 +97,7 @@ struct AnalysisState;
 // zero", ...).
 class Error : public std::exception {
  public:
-  enum class Kind {
-    io,          // a file failure: class text, code and status, naming the file
-    arithmetic,  // an arithmetic fault: code, no status
-    refusal,     // the series is refused: a message only
-  };
+  using Kind = FailureKind;  // io, arithmetic or refusal (kav/types.h)
 
   Error(Kind kind, std::string class_text, int code, int status, std::string message, std::string block);
 
@@ -157,35 +149,8 @@ class Workspace {
   std::unique_ptr<detail::WorkspaceState> state_;
 };
 
-// One solution: the optimal one (weight t(*)) or the symmetric one (t = 0.5).
-struct Solution {
-  float extremum = 0.0f;  // To, or To(.5): where the signal is lowest (unit of t)
-  float error = 0.0f;     // |e(To)|: the error of the extremum (unit of t)
-  float variance = 0.0f;  // Var(Cm), or Var{To(.5)}: the centroid variance (unit of t squared)
-  float rms = 0.0f;       // s: the r.m.s. of the centroids (unit of t)
-  float entropy = 0.0f;   // H(Cm), or H(c): ln(variance), -50 for a variance not above 1.9e-22
-};
-
-// A warning about a result: a short code and a sentence for a person. The
-// codes and when each is given: kav/assessment.h.
-struct Warning {
-  std::string_view code;      // "zero-error", "snr-below-1", ...
-  std::string_view sentence;  // one sentence for a person
-};
-
-inline constexpr int WARNINGS_MAX = 7;
-
-// At most WARNINGS_MAX warnings, in a fixed order; nothing allocated.
-class Warnings {
- public:
-  std::span<const Warning> items() const { return {items_, static_cast<std::size_t>(count_)}; }
-  bool empty() const { return count_ == 0; }
-  void add(Warning warning);
-
- private:
-  Warning items_[WARNINGS_MAX];
-  int count_ = 0;
-};
+// The plain values it gives (Solution, Warning, Warnings, SERIES_CAPACITY):
+// kav/types.h.
 
 // The results of one analysis. Arrays are numbered from 0 here (element 1 of
 // the report is [0]) and stay valid until the next analysis into this object.

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "analysis/analyse_series.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 #include "analysis/find_minimum.h"
@@ -31,6 +35,14 @@ bool never_decreases(const FixedArray<float, Capacity>& values, std::int32_t cou
     if (!(values(i - 1) <= values(i))) return false;
   }
   return true;
+}
+
+void require_finite(std::span<const float> values, const char* name) {
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (!std::isfinite(values[i])) {
+      throw std::invalid_argument(std::string(name) + "[" + std::to_string(i) + "] is not a finite number");
+    }
+  }
 }
 
 }  // namespace
@@ -104,6 +116,21 @@ void analyse_series(const float* t, const float* x, std::int32_t count, Analysis
   data.point_count = n;
   data.level_count = level_count;
   data.restored_count = restored_count;
+}
+
+void analyse_pairs(std::span<const float> t, std::span<const float> x, AnalysisScratch& scratch,
+                   AnalysisData& data) {
+  clear_analysis(data);
+  if (t.size() != x.size()) {
+    throw std::invalid_argument("t and x differ in length: " + std::to_string(t.size()) + " and " +
+                                std::to_string(x.size()));
+  }
+  require_finite(t, "t");
+  require_finite(x, "x");
+  // The refusal names the count as given, up to the largest int.
+  const std::int32_t count =
+      t.size() > static_cast<std::size_t>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(t.size());
+  analyse_series(t.data(), x.data(), count, scratch, data);
 }
 
 }  // namespace kav

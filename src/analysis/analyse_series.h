@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "analysis/analysis_data.h"
 
@@ -37,5 +38,12 @@ void clear_analysis(AnalysisData& data);
 // earlier analysis into data stays: a failure leaves no results.
 void analyse_series(const float* t, const float* x, std::int32_t count, AnalysisScratch& scratch,
                     AnalysisData& data);
+
+// Analyses the pairs (t[i], x[i]) as given by a caller: t and x must have the
+// same length and hold finite values (std::invalid_argument otherwise, which
+// no reader's series meets, with data holding no results); then as
+// analyse_series.
+void analyse_pairs(std::span<const float> t, std::span<const float> x, AnalysisScratch& scratch,
+                   AnalysisData& data);
 
 }  // namespace kav

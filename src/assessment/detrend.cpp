@@ -11,9 +11,8 @@
 #include "assessment/assessment.h"
 #include "assessment/saturated_float.h"
 #include "common/floating_point_mode.h"
-#include "kav/assessment.h"
 
-namespace kav {
+namespace kav::assessment {
 namespace {
 
 using extended = long double;
@@ -29,7 +28,7 @@ BaselineLine detrend(std::span<const float> t, std::span<const float> x, std::sp
   const std::size_t n = t.size();
   if (window.found) {
     // No structured binding: clang 14 cannot capture one in the lambda.
-    const assessment::DipBounds bounds = assessment::dip_bounds(window, margin);
+    const DipBounds bounds = dip_bounds(window, margin);
     const auto outside = [&](std::size_t i) { return t[i] < bounds.begin || t[i] > bounds.end; };
     extended time_sum = 0.0L;
     for (std::size_t i = 0; i < n; ++i) {
@@ -69,4 +68,4 @@ BaselineLine detrend(std::span<const float> t, std::span<const float> x, std::sp
   return line;
 }
 
-}  // namespace kav
+}  // namespace kav::assessment

@@ -16,7 +16,6 @@
 #include "assessment/running_median.h"
 #include "assessment/saturated_float.h"
 #include "common/floating_point_mode.h"
-#include "kav/assessment.h"
 
 namespace kav {
 namespace {
@@ -55,8 +54,6 @@ DipBounds dip_bounds(const DipWindow& window, float margin) {
   return {saturated_float(window.dip_begin - margin * width),
           saturated_float(window.dip_end + margin * width)};
 }
-
-}  // namespace assessment
 
 DipWindow find_dip_window(std::span<const float> t, std::span<const float> x, float margin) {
   const FloatingPointMode mode;
@@ -133,7 +130,7 @@ DipWindow find_dip_window(std::span<const float> t, std::span<const float> x, fl
   window.dip_begin = dip_begin;
   window.dip_end = dip_end;
   // No structured binding: clang 14 cannot capture one in the lambdas.
-  const assessment::DipBounds bounds = assessment::dip_bounds(window, margin);
+  const DipBounds bounds = dip_bounds(window, margin);
   const auto inside = [&](float time) { return bounds.begin <= time && time <= bounds.end; };
   if (std::count_if(t.begin(), t.end(), inside) < 3) {
     window.dip_begin = window.begin;
@@ -182,4 +179,5 @@ std::size_t trim_to_dip(std::span<const float> t, std::span<const float> x, std:
   return count;
 }
 
+}  // namespace assessment
 }  // namespace kav

@@ -36,9 +36,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
+#include "analysis/analyse_series.h"
 #include "assessment/assessment.h"
 #include "assessment/bootstrap_parts.h"
 #include "assessment/difference_noise.h"
@@ -195,16 +198,19 @@ long double systematic_variance(long double seen_gap, long double gap_variance) 
 }
 
 BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, const BootstrapOptions& options,
-                          engine::Workspace& workspace, StopRequest* stop) {
+                          AnalysisScratch& scratch, StopRequest* stop) {
   const FloatingPointMode mode;
   if (options.replicates < 1 || options.replicates > BOOTSTRAP_REPLICATES_MAX) {
     throw std::invalid_argument("replicates must lie in 1..100000");
   }
-  engine::Analysis analysis;
-  engine::analyse(t, x, workspace, analysis);
-  const float first_opt = analysis.optimal().extremum;
-  const float first_sym = analysis.symmetric().extremum;
-  const auto n = static_cast<std::size_t>(analysis.point_count());
+  const auto data = std::make_unique_for_overwrite<AnalysisData>();
+  const AnalysisData& analysis = *data;
+  analyse_pairs(t, x, scratch, *data);
+  const float first_opt = analysis.centroids.extremum_opt;
+  const float first_sym = analysis.centroids.extremum_sym;
+  const auto n = static_cast<std::size_t>(analysis.point_count);
+  const std::span<const float> grid_y{analysis.grid_y.data(), n};
+  const std::span<const float> grid_s{analysis.grid_s.data(), n};
   float times[SERIES_CAPACITY];
   float model[SERIES_CAPACITY];
   float residuals[SERIES_CAPACITY];
@@ -213,9 +219,9 @@ BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, co
   // 1. Model and centred residuals.
   std::size_t cell = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    times[i] = analysis.series_t()[i];
-    model[i] = model_at(analysis.grid_y(), analysis.grid_s(), times[i], cell);
-    residuals[i] = saturated_float(static_cast<extended>(analysis.series_x()[i]) - model[i]);
+    times[i] = analysis.series_t.data()[i];
+    model[i] = model_at(grid_y, grid_s, times[i], cell);
+    residuals[i] = saturated_float(static_cast<extended>(analysis.series_x.data()[i]) - model[i]);
   }
   clip_outliers({residuals, n}, replicate);
   extended mean = 0.0L;
@@ -224,12 +230,12 @@ BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, co
   for (std::size_t i = 0; i < n; ++i) residuals[i] = saturated_float(residuals[i] - mean);
 
   // 2. and 3. The noise behind them: scale and block length.
-  const NoiseModel noise = noise_model({residuals, n}, residual_operator(analysis.smoothing_passes()));
+  const NoiseModel noise = noise_model({residuals, n}, residual_operator(analysis.smoothing_passes));
   extended residual_variance = 0.0L;
   for (std::size_t i = 0; i < n; ++i) residual_variance += static_cast<extended>(residuals[i]) * residuals[i];
   residual_variance /= static_cast<extended>(n);
   extended variance = residual_variance / noise.variance_ratio;
-  const DifferenceNoise differences = difference_noise(analysis.series_x(), replicate);
+  const DifferenceNoise differences = difference_noise({analysis.series_x.data(), n}, replicate);
   if (differences.measured) {
     const extended measured = static_cast<extended>(differences.sigma) * differences.sigma;
     if (measured < variance) variance = measured;
@@ -253,14 +259,14 @@ BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, co
     RandomStream random(options.seed, static_cast<std::uint64_t>(k));
     if (!draw_blocks({model, n}, {residuals, n}, block, random, {replicate, n})) continue;
     try {
-      engine::analyse({times, n}, {replicate, n}, workspace, analysis);
+      analyse_pairs({times, n}, {replicate, n}, scratch, *data);
     } catch (const RunFailure&) {
       continue;
     }
     ++result.succeeded;
     const extended count = result.succeeded;
-    const extended to_opt = analysis.optimal().extremum;
-    const extended to_sym = analysis.symmetric().extremum;
+    const extended to_opt = analysis.centroids.extremum_opt;
+    const extended to_sym = analysis.centroids.extremum_sym;
     const extended step_opt = to_opt - mean_opt;
     mean_opt += step_opt / count;
     squares_opt += step_opt * (to_opt - mean_opt);

@@ -5,19 +5,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "analysis/analyse_series.h"
 #include "assessment/assessment.h"
 #include "assessment/difference_noise.h"
 #include "common/floating_point_mode.h"
+#include "output/failure_message.h"
 
 namespace kav {
-
-void Warnings::add(Warning warning) {
-  if (count_ < WARNINGS_MAX) items_[count_++] = warning;
-}
 
 namespace assessment {
 namespace {
@@ -72,10 +71,9 @@ extended mean_variance(const DifferenceNoise& noise, std::size_t count) {
 // snr-below-1: on the series' variance against the noise of its differences,
 // (var(x) - s^2) / s^2 < 1, which a correlated noise does not pass for a
 // dip; kav's own SNR where the series is too short for the differences.
-bool below_unit_snr(const engine::Analysis& analysis, std::span<const float> x,
-                    const DifferenceNoise& noise) {
-  if (analysis.snr() < 1.0f) return true;
-  if (!noise.measured || !(analysis.snr() < SNR_WARNING_GUARD)) return false;
+bool below_unit_snr(const AnalysisData& analysis, std::span<const float> x, const DifferenceNoise& noise) {
+  if (analysis.snr < 1.0f) return true;
+  if (!noise.measured || !(analysis.snr < SNR_WARNING_GUARD)) return false;
   const extended s2 = static_cast<extended>(noise.sigma) * noise.sigma;
   return s2 > 0.0L && variance(x) - s2 < s2;
 }
@@ -133,24 +131,24 @@ bool mostly_baseline(const DipWindow& dip, const DipWindow& trimmed, std::size_t
 
 }  // namespace
 
-Warnings result_warnings(const engine::Analysis& analysis) {
+Warnings result_warnings(const AnalysisData& analysis) {
   const FloatingPointMode mode;
-  const int n = analysis.point_count();
+  const int n = analysis.point_count;
   if (n == 0) throw std::invalid_argument("the analysis is not complete");
-  const std::span<const float> t = analysis.series_t();
-  const std::span<const float> x = analysis.series_x();
+  const std::span<const float> t{analysis.series_t.data(), static_cast<std::size_t>(n)};
+  const std::span<const float> x{analysis.series_x.data(), static_cast<std::size_t>(n)};
   Warnings warnings;
-  const Solution optimal = analysis.optimal();
-  if (optimal.error == 0.0f) {
+  const CentroidResults& optimal = analysis.centroids;
+  if (optimal.error_opt == 0.0f) {
     warnings.add(all_equal(x) ? ZERO_ERROR_FLAT : all_equal(t) ? ZERO_ERROR_TIMES : ZERO_ERROR);
   }
   std::vector<float> scratch(x.size());
   const DifferenceNoise noise = difference_noise(x, scratch.data());
   if (below_unit_snr(analysis, x, noise)) warnings.add(LOW_SNR);
-  if (analysis.level_count() < 3) warnings.add(FEW_LEVEL_SETS);
+  if (analysis.level_count < 3) warnings.add(FEW_LEVEL_SETS);
   const extended step = (static_cast<extended>(t.back()) - t.front()) / (n - 1);
-  if (optimal.extremum - static_cast<extended>(t.front()) <= step ||
-      static_cast<extended>(t.back()) - optimal.extremum <= step) {
+  if (optimal.extremum_opt - static_cast<extended>(t.front()) <= step ||
+      static_cast<extended>(t.back()) - optimal.extremum_opt <= step) {
     warnings.add(TO_AT_END);
   }
   const DipWindow dip = find_dip_window(t, x, 0.0f);
@@ -161,16 +159,16 @@ Warnings result_warnings(const engine::Analysis& analysis) {
   return warnings;
 }
 
-Warning failure_hint(std::span<const float> t, std::span<const float> x, RunFailure::Kind kind,
-                     std::string_view message, engine::Workspace& workspace) {
+Warning failure_hint(std::span<const float> t, std::span<const float> x, FailureKind kind,
+                     std::string_view message, AnalysisScratch& scratch) {
   const FloatingPointMode mode;
   if (kind != RunFailure::Kind::refusal || !message.starts_with("No level set") || t.size() != x.size())
     return {};
   std::vector<float> negated(x.size());
   std::transform(x.begin(), x.end(), negated.begin(), [](float v) { return -v; });
-  engine::Analysis analysis;
+  const auto analysis = std::make_unique_for_overwrite<AnalysisData>();
   try {
-    engine::analyse(t, negated, workspace, analysis);
+    analyse_pairs(t, negated, scratch, *analysis);
   } catch (const RunFailure&) {
     return {};
   }
@@ -178,9 +176,8 @@ Warning failure_hint(std::span<const float> t, std::span<const float> x, RunFail
 }
 
 Warning failure_hint(std::span<const float> t, std::span<const float> x, const RunFailure& failure,
-                     engine::Workspace& workspace) {
-  const engine::FailureParts parts = engine::failure_parts(failure);
-  return failure_hint(t, x, parts.kind, parts.message.view(), workspace);
+                     AnalysisScratch& scratch) {
+  return failure_hint(t, x, failure.kind(), failure_message(failure).view(), scratch);
 }
 
 }  // namespace assessment

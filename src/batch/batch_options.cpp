@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "kav/assessment.h"
+#include "kav/types.h"
 
 namespace kav::batch {
 namespace {

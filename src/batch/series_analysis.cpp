@@ -7,7 +7,6 @@
 #include <semaphore>
 #include <string_view>
 
-#include "assessment/assessment.h"
 #include "batch/batch_series.h"
 #include "batch/report_flush.h"
 #include "common/capacity.h"
@@ -31,21 +30,10 @@ class ReportWriterTurn {
 };
 
 void fill_results(const engine::Analysis& analysis, SeriesRow& row) {
-  const Solution optimal = analysis.optimal();
-  const Solution symmetric = analysis.symmetric();
   SeriesResults& r = row.results;
-  r.point_count = analysis.point_count();
-  r.t_opt = analysis.t_opt();
-  r.variance_opt = optimal.variance;
-  r.rms_opt = optimal.rms;
-  r.entropy_opt = optimal.entropy;
-  r.noise_propagation = analysis.noise_propagation();
-  r.snr = analysis.snr();
-  r.extremum_opt = optimal.extremum;
-  r.error_opt = optimal.error;
-  r.extremum_sym = symmetric.extremum;
-  r.variance_sym = symmetric.variance;
-  r.error_sym = symmetric.error;
+  r.point_count = engine::RESULT_COLUMNS[0].count(analysis);
+  for (std::size_t i = 0; i < r.values.size(); ++i)
+    r.values[i] = engine::RESULT_COLUMNS[i + 1].real(analysis);
   row.ok = true;
   row.code = 0;
   row.message_length = 0;
@@ -97,11 +85,10 @@ void SeriesAnalyser::refuse_long_name(std::string_view name, SeriesRow& row) {
 void SeriesAnalyser::assess(std::span<const float> t, std::span<const float> x, SeriesRow& row) {
   // The list is kept while its items are read: a range over the items of a
   // temporary would outlive it.
-  const auto warnings = assessment::result_warnings(memory_->analysis);
+  const auto warnings = engine::result_warnings(memory_->analysis);
   for (const Warning& warning : warnings.items()) row.add_warning(warning.code);
   if (bootstrap_replicates_ > 0) {
-    const BootstrapResult spread =
-        assessment::bootstrap(t, x, {bootstrap_replicates_, 0}, memory_->workspace);
+    const BootstrapResult spread = engine::bootstrap(t, x, {bootstrap_replicates_, 0}, memory_->workspace);
     row.results.sigma_opt = spread.sigma_opt;
     row.results.sigma_sym = spread.sigma_sym;
     row.results.has_sigmas = spread.succeeded >= 2;
@@ -150,8 +137,8 @@ void SeriesAnalyser::analyse(const std::string& series, const std::string& repor
   } catch (const RunFailure& failure) {
     fill_failure(failure, row);
     // A series without a level set that has a peak instead: the hint.
-    const Warning hint = assessment::failure_hint({m.series.t().data(), size}, {m.series.x().data(), size},
-                                                  failure, m.workspace);
+    const Warning hint =
+        engine::failure_hint({m.series.t().data(), size}, {m.series.x().data(), size}, failure, m.workspace);
     if (!hint.code.empty()) row.add_warning(hint.code);
   } catch (const std::exception& failure) {
     // Nothing else is expected (the reader gives only finite values); if it

@@ -2,30 +2,24 @@
 // What the batch keeps of one series: its results or its failure.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "engine/engine.h"
+
 namespace kav::batch {
 
-// The final results of an analysis, as the report's last block states them.
+// The final results of an analysis that the table shows: the result columns
+// of engine::RESULT_COLUMNS, n and then the reals in their order.
 struct SeriesResults {
-  std::int32_t point_count = 0;    // "N"
-  float t_opt = 0.0f;              // "t(*)"
-  float variance_opt = 0.0f;       // "Var(Cm)"
-  float rms_opt = 0.0f;            // "s"
-  float entropy_opt = 0.0f;        // "H(Cm)"
-  float noise_propagation = 0.0f;  // "q(Nr,t)"
-  float snr = 0.0f;                // "SNR"
-  float extremum_opt = 0.0f;       // "To"
-  float error_opt = 0.0f;          // "|e(To)|"
-  float extremum_sym = 0.0f;       // "To(.5)"
-  float variance_sym = 0.0f;       // "Var{To(.5)}"
-  float error_sym = 0.0f;          // "|e(To)|" of the symmetric solution
-  float sigma_opt = 0.0f;          // one sigma of To from the bootstrap
-  float sigma_sym = 0.0f;          // of To(.5)
-  bool has_sigmas = false;         // the bootstrap ran and at least two replicates succeeded
+  std::int32_t point_count = 0;                           // "N", the column n
+  std::array<float, engine::REAL_COLUMN_COUNT> values{};  // t_opt .. error_sym
+  float sigma_opt = 0.0f;                                 // one sigma of To from the bootstrap
+  float sigma_sym = 0.0f;                                 // of To(.5)
+  bool has_sigmas = false;  // the bootstrap ran and at least two replicates succeeded
 };
 
 // A row of the table. A failed series has no results, only the code and the

@@ -205,8 +205,7 @@ void TableWriter::write_row(std::string_view file, const SeriesRow& row, std::st
   } else if (json) {
     out.append("null");
   }
-  for (const float value : {r.t_opt, r.variance_opt, r.rms_opt, r.entropy_opt, r.noise_propagation, r.snr,
-                            r.extremum_opt, r.error_opt, r.extremum_sym, r.variance_sym, r.error_sym}) {
+  for (const float value : r.values) {
     begin_cell();
     if (row.ok) {
       append_shortest(value, out);

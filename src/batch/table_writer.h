@@ -19,21 +19,28 @@
 // report's seven digits. A failed row leaves its number cells empty.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "batch/batch_options.h"
 #include "batch/series_row.h"
+#include "engine/engine.h"
 
 namespace kav::batch {
 
-// The column names, in order.
-inline constexpr std::string_view COLUMN_NAMES[] = {
-    "file",         "status",       "n",           "t_opt",
-    "variance_opt", "rms_opt",      "entropy_opt", "noise_propagation",
-    "snr",          "extremum_opt", "error_opt",   "extremum_sym",
-    "variance_sym", "error_sym",    "warnings",
-};
+// The column names, in order: the file, the status, the result columns
+// (engine::RESULT_COLUMNS) and the warnings.
+inline constexpr std::array<std::string_view, engine::RESULT_COLUMN_COUNT + 3> COLUMN_NAMES = [] {
+  std::array<std::string_view, engine::RESULT_COLUMN_COUNT + 3> names{};
+  names[0] = "file";
+  names[1] = "status";
+  for (std::size_t i = 0; i < engine::RESULT_COLUMN_COUNT; ++i)
+    names[i + 2] = engine::RESULT_COLUMNS[i].column;
+  names.back() = "warnings";
+  return names;
+}();
 // With --bootstrap, after them.
 inline constexpr std::string_view BOOTSTRAP_COLUMN_NAMES[] = {"sigma_opt", "sigma_sym"};
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/capacity.h"
+#include "kav/types.h"
 
 namespace kav {
 
@@ -73,11 +74,10 @@ inline constexpr std::string_view CONSOLE_FILE_LABEL = "USER";
 
 class RunFailure {
  public:
-  enum class Kind {
-    io,          // a file or console failure: class, code, file name
-    arithmetic,  // an arithmetic fault: code
-    refusal,     // the program refuses the series: message text
-  };
+  // io: a file or console failure (class, code, file name); arithmetic: an
+  // arithmetic fault (code); refusal: the program refuses the series
+  // (message text). The library's Error has the same kinds.
+  using Kind = FailureKind;
 
   static constexpr std::size_t TEXT_CAPACITY = FAILURE_TEXT_CAPACITY;
 

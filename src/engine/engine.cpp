@@ -2,36 +2,16 @@
 #include "engine/engine.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
-#include <stdexcept>
-#include <string>
 
 #include "analysis/analyse_series.h"
 #include "common/floating_point_mode.h"
 #include "output/report_layout.h"
 #include "series/open_series_file.h"
+#include "series/read_series.h"
 #include "series/read_series_file.h"
 
 namespace kav::engine {
-namespace {
-
-std::span<const float> first(const PointArray& array, std::int32_t count) {
-  return {array.data(), static_cast<std::size_t>(count)};
-}
-std::span<const float> first(const RestoredArray& array, std::int32_t count) {
-  return {array.data(), static_cast<std::size_t>(count)};
-}
-
-void require_finite(std::span<const float> values, const char* name) {
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (!std::isfinite(values[i])) {
-      throw std::invalid_argument(std::string(name) + "[" + std::to_string(i) + "] is not a finite number");
-    }
-  }
-}
-
-}  // namespace
 
 // Every stage writes the scratch it reads within the same call, so the
 // scratch is not filled with zeros first: for a short series that would cost
@@ -42,47 +22,6 @@ Workspace::Workspace() : scratch_(std::make_unique_for_overwrite<AnalysisScratch
 // initialisers), nothing reads an array beyond its count, and the stages write
 // every element up to it. Zeros would cost 24 KiB of stores a result.
 Analysis::Analysis() : data_(std::make_unique_for_overwrite<AnalysisData>()) {}
-
-Solution Analysis::optimal() const {
-  const CentroidResults& c = data_->centroids;
-  return {c.extremum_opt, c.error_opt, c.variance_opt, data_->rms_opt, c.entropy_opt};
-}
-
-Solution Analysis::symmetric() const {
-  const CentroidResults& c = data_->centroids;
-  return {c.extremum_sym, c.error_sym, c.variance_sym, data_->rms_sym, c.entropy_sym};
-}
-
-std::span<const float> Analysis::series_t() const {
-  return first(data_->series_t, data_->point_count);
-}
-std::span<const float> Analysis::series_x() const {
-  return first(data_->series_x, data_->point_count);
-}
-std::span<const float> Analysis::grid_y() const {
-  return first(data_->grid_y, data_->point_count);
-}
-std::span<const float> Analysis::grid_s() const {
-  return first(data_->grid_s, data_->point_count);
-}
-std::span<const float> Analysis::level_y1() const {
-  return first(data_->level_y1, data_->level_count);
-}
-std::span<const float> Analysis::level_y2() const {
-  return first(data_->level_y2, data_->level_count);
-}
-std::span<const float> Analysis::level_s() const {
-  return first(data_->level_s, data_->level_count);
-}
-std::span<const float> Analysis::level_centroid() const {
-  return first(data_->level_centroid, data_->level_count);
-}
-std::span<const float> Analysis::restored_y() const {
-  return first(data_->restored_y, data_->restored_count);
-}
-std::span<const float> Analysis::restored_s() const {
-  return first(data_->restored_s, data_->restored_count);
-}
 
 std::int32_t read_series_file(const char* path, PointArray& t, PointArray& x, FileIdentity& identity) {
   const FloatingPointMode mode;
@@ -115,18 +54,7 @@ void refuse_point_count(std::int32_t point_count) {
 
 void analyse(std::span<const float> t, std::span<const float> x, Workspace& workspace, Analysis& analysis) {
   const FloatingPointMode mode;
-  AnalysisData& data = analysis.data();
-  clear_analysis(data);
-  if (t.size() != x.size()) {
-    throw std::invalid_argument("t and x differ in length: " + std::to_string(t.size()) + " and " +
-                                std::to_string(x.size()));
-  }
-  require_finite(t, "t");
-  require_finite(x, "x");
-  // The refusal names the count as given, up to the largest int.
-  const std::int32_t count =
-      t.size() > static_cast<std::size_t>(INT32_MAX) ? INT32_MAX : static_cast<std::int32_t>(t.size());
-  analyse_series(t.data(), x.data(), count, workspace.scratch(), data);
+  analyse_pairs(t, x, workspace.scratch(), analysis.data());
 }
 
 void write_report(RecordDestination& report, const Analysis& analysis) {

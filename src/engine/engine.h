@@ -9,9 +9,16 @@
 //   the stages:      analyse() runs them in their fixed order (see
 //                    analysis/analyse_series.h) in a Workspace, into an
 //                    Analysis;
-//   the results:     Analysis, its values numbered from 0, and the analysis
-//                    data itself for the report, the summary and the picture;
-//   the writers:     write_report() and write_summary(), as kav writes them;
+//   the results:     Analysis, its values numbered from 0 (each result
+//                    written once, in engine/result_fields.h), and the
+//                    analysis data itself for the report, the summary and
+//                    the picture;
+//   the assessment:  the warnings of an analysis, the hint for a failure,
+//                    the bootstrap, the dip window and the trend of a series
+//                    (kav/assessment.h states what each one gives);
+//   the writers:     write_report() and write_summary(), as kav writes them,
+//                    into kav's console records (output/console_output.h)
+//                    or a file's (output/record_destination.h);
 //   the picture:     write_picture(), kav-plot's SVG document of an
 //                    analysis, and picture_windows(), where its panels look;
 //   the modes:       every operation that reads, computes or writes numbers
@@ -21,51 +28,48 @@
 //   the failures:    every operation that fails throws a RunFailure, a value;
 //                    failure_parts() gives what its block shows, part by
 //                    part (kind, class, code, message, name, cut),
-//                    failure_message() the text after "? Error: " alone,
-//                    write_failure_block() shows the whole block on the
-//                    console and end_run_with_block() ends a run with it.
+//                    failure_message() the text after "? Error: " alone, and
+//                    the block's writers (output/failure_block.h) show it on
+//                    the console or end a run with it.
 //
-// A program needs nothing below this header to run an analysis.
+// A program includes this header, the public kav/ headers and common/
+// utilities, and nothing else of the library (tests/lint/check_sources.sh).
+// The headers below are those whose types and functions this interface
+// hands to the programs.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string_view>
 
 #include "analysis/analysis_data.h"
+#include "assessment/assessment.h"
 #include "common/byte_stream.h"
 #include "common/descriptor.h"
 #include "common/file_identity.h"
 #include "common/fixed_array.h"
 #include "common/memory_streams.h"
 #include "common/run_failure.h"
-#include "kav/kav.h"
+#include "common/stop_request.h"
+#include "engine/result_fields.h"
+#include "kav/types.h"
+#include "output/console_banner.h"
 #include "output/console_output.h"
 #include "output/failure_block.h"
 #include "output/failure_message.h"
 #include "output/record_destination.h"
 #include "picture/svg_plot.h"
 #include "picture/svg_stream.h"
-#include "series/read_series.h"
+#include "series/series_text_source.h"
 
 namespace kav::engine {
 
-// The vocabulary of the engine: the data and the failures of the parts it
-// is made of, and the public header's plain Solution.
-using kav::AnalysisData;
-using kav::AnalysisScratch;
-using kav::end_run_with_block;
-using kav::failure_class_text;
+// The names the programs call through the engine.
 using kav::failure_message;
-using kav::FailureLine;
-using kav::LineEnding;
 using kav::MemoryOutput;
-using kav::RunFailure;
-using kav::Solution;
-using kav::stop_run;
-using kav::write_console_failure_line;
-using kav::write_failure_block;
 using kav::write_failure_lines;
 
 // The room the stages of an analysis work in. One per thread, reused: it
@@ -92,26 +96,15 @@ class Analysis {
   AnalysisData& data() { return *data_; }
   bool complete() const { return data_->point_count != 0; }
 
-  int point_count() const { return data_->point_count; }
-  int smoothing_passes() const { return data_->smoothing_passes; }
-  int level_count() const { return data_->level_count; }
-  float snr() const { return data_->snr; }
-  float minimum() const { return data_->minimum_y; }
-  float t_opt() const { return data_->centroids.t_opt; }
-  float noise_propagation() const { return data_->centroids.noise_propagation; }
-  Solution optimal() const;
-  Solution symmetric() const;
-
-  std::span<const float> series_t() const;
-  std::span<const float> series_x() const;
-  std::span<const float> grid_y() const;
-  std::span<const float> grid_s() const;
-  std::span<const float> level_y1() const;
-  std::span<const float> level_y2() const;
-  std::span<const float> level_s() const;
-  std::span<const float> level_centroid() const;
-  std::span<const float> restored_y() const;
-  std::span<const float> restored_s() const;
+  // The results: an accessor for each row of KAV_RESULT_ACCESSORS
+  // (engine/result_fields.h), point_count() to restored_s().
+#define KAV_ACCESSOR(type, name, value) \
+  type name() const {                   \
+    const AnalysisData& d = *data_;     \
+    return value;                       \
+  }
+  KAV_RESULT_ACCESSORS(KAV_ACCESSOR)
+#undef KAV_ACCESSOR
 
  private:
   std::unique_ptr<AnalysisData> data_;
@@ -218,5 +211,76 @@ struct FailureParts {
 
 // The parts of `failure`; the views point into it and the class texts.
 FailureParts failure_parts(const RunFailure& failure);
+
+// What a result is worth, beside the result (kav/assessment.h states what
+// each one gives); the series' own failures are RunFailures.
+Warnings result_warnings(const Analysis& analysis);
+Warning failure_hint(std::span<const float> t, std::span<const float> x, const RunFailure& failure,
+                     Workspace& workspace);
+Warning failure_hint(std::span<const float> t, std::span<const float> x, FailureKind kind,
+                     std::string_view message, Workspace& workspace);
+// `stop` is asked now and then whether to stop early (then `replicates`
+// says how many were tried).
+BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, const BootstrapOptions& options,
+                          Workspace& workspace, StopRequest* stop = nullptr);
+// The dip and the trend of a series need nothing of the engine's own.
+using assessment::detrend;
+using assessment::find_dip_window;
+using assessment::trim_to_dip;
+
+// The results a person reads (KAV_RESULT_VALUES of engine/result_fields.h),
+// in the order of the Python properties.
+enum class ResultKind { count, real, array };
+struct ResultField {
+  const char* name;  // the Python attribute, to_dict's key
+  ResultKind kind;
+  const char* unit;    // "t", "t^2", or "" for a count or a pure number
+  const char* column;  // kav-batch's column; "" for none
+  int position;        // its place among the result columns (0: n); -1 for none
+  const char* doc;     // the docstring
+  int (*count)(const Analysis&);
+  float (*real)(const Analysis&);
+  std::span<const float> (*array)(const Analysis&);
+};
+
+#define KAV_FIELD_READER_count(value) [](const Analysis& a) -> int { return a.value; }, nullptr, nullptr
+#define KAV_FIELD_READER_real(value) nullptr, [](const Analysis& a) -> float { return a.value; }, nullptr
+#define KAV_FIELD_READER_array(value) \
+  nullptr, nullptr, [](const Analysis& a) -> std::span<const float> { return a.value; }
+#define KAV_FIELD(name, kind, value, unit, column, position, doc) \
+  ResultField{#name, ResultKind::kind, unit, column, position, doc, KAV_FIELD_READER_##kind(value)},
+inline constexpr ResultField RESULT_FIELDS[] = {KAV_RESULT_VALUES(KAV_FIELD)};
+#undef KAV_FIELD
+#undef KAV_FIELD_READER_count
+#undef KAV_FIELD_READER_real
+#undef KAV_FIELD_READER_array
+
+// kav-batch's result columns, in its order: n, then the reals (t_opt ..
+// error_sym), each a field with a column; kav.table has the same.
+inline constexpr std::size_t RESULT_COLUMN_COUNT = [] {
+  std::size_t count = 0;
+  for (const ResultField& field : RESULT_FIELDS) count += field.position >= 0 ? 1 : 0;
+  return count;
+}();
+inline constexpr std::array<ResultField, RESULT_COLUMN_COUNT> RESULT_COLUMNS = [] {
+  std::array<ResultField, RESULT_COLUMN_COUNT> columns{};
+  for (const ResultField& field : RESULT_FIELDS) {
+    if (field.position >= 0) columns[static_cast<std::size_t>(field.position)] = field;
+  }
+  return columns;
+}();
+// The real columns after n.
+inline constexpr std::size_t REAL_COLUMN_COUNT = RESULT_COLUMN_COUNT - 1;
+
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < RESULT_COLUMN_COUNT; ++i) {
+        const ResultField& column = RESULT_COLUMNS[i];
+        if (column.name == nullptr || column.position != static_cast<int>(i)) return false;
+        if (column.kind != (i == 0 ? ResultKind::count : ResultKind::real)) return false;
+      }
+      return true;
+    }(),
+    "the result columns are numbered 0 .. n-1 without a gap: first the count n, then reals");
 
 }  // namespace kav::engine

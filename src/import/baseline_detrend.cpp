@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "assessment/assessment.h"
 #include "common/number_text.h"
-#include "kav/assessment.h"
 
 namespace kav::import {
 
@@ -21,9 +21,9 @@ std::string detrend_rows(std::vector<SelectableRow>& rows, const std::vector<std
     values[k] = rows[kept[k]].x;
   }
   std::vector<float> detrended(n);
-  const BaselineLine line = detrend(times, values, detrended);
+  const BaselineLine line = assessment::detrend(times, values, detrended);
   if (!line.fitted) {
-    if (!find_dip_window(times, values).found) return "no dip to detrend by";
+    if (!assessment::find_dip_window(times, values).found) return "no dip to detrend by";
     return "not detrended: " + std::to_string(line.before) + (line.before == 1 ? " row" : " rows") +
            " before the dip and " + std::to_string(line.after) + " after it, where a line needs " +
            std::to_string(DETREND_SIDE_POINTS) + " on each side";

@@ -10,7 +10,7 @@
 
 #include "common/capacity.h"
 #include "import/table_number.h"
-#include "kav/assessment.h"
+#include "kav/types.h"
 
 namespace kav::import {
 

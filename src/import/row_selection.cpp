@@ -5,10 +5,10 @@
 #include <limits>
 #include <utility>
 
+#include "assessment/assessment.h"
 #include "common/number_text.h"
 #include "import/baseline_detrend.h"
 #include "import/precision_check.h"
-#include "kav/assessment.h"
 
 namespace kav::import {
 
@@ -41,7 +41,7 @@ void trim_to_dip(const std::vector<SelectableRow>& rows, float margin, std::vect
     t[k] = static_cast<float>(std::clamp(rows[kept[k]].t - origin, -largest, largest));
     x[k] = rows[kept[k]].x;
   }
-  const DipWindow window = find_dip_window(t, x, margin);
+  const DipWindow window = assessment::find_dip_window(t, x, margin);
   if (!window.found) {
     add(description, "no dip to trim to");
     return;

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "analysis/analysis_data.h"
-#include "kav/assessment.h"
+#include "kav/types.h"
 #include "picture/plot_layout.h"
 #include "picture/svg_stream.h"
 

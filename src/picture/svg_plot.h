@@ -18,7 +18,7 @@
 
 #include "analysis/analysis_data.h"
 #include "common/byte_stream.h"
-#include "kav/assessment.h"
+#include "kav/types.h"
 
 namespace kav::picture {
 

@@ -5,11 +5,11 @@
 
 #include <span>
 
-#include "assessment/assessment.h"
 #include "common/capacity.h"
 #include "common/fd_streams.h"
 #include "common/shown_name.h"
 #include "common/whole_file_output.h"
+#include "engine/engine.h"
 
 namespace kav::plot {
 namespace {
@@ -45,7 +45,7 @@ void draw_failed_series(const std::string& picture, const std::string& series, c
                         engine::Workspace& workspace, ConsoleOutput& console,
                         const engine::AxisNames& names) {
   try {
-    const Warning hint = assessment::failure_hint(t, x, failure, workspace);
+    const Warning hint = engine::failure_hint(t, x, failure, workspace);
     const FailureLine message = engine::failure_message(failure);
     // Only where no file stands: a picture of the failure must not take the
     // place of an earlier one (perhaps of a run that succeeded).
@@ -73,7 +73,7 @@ int plot_series(const std::string& series, const std::string& picture, ConsoleOu
     point_count = engine::read_series_file(series.c_str(), series_t, series_x, identity);
     const auto count = static_cast<std::size_t>(point_count);
     engine::analyse({series_t.data(), count}, {series_x.data(), count}, workspace, analysis);
-    const Warnings warnings = assessment::result_warnings(analysis);
+    const Warnings warnings = engine::result_warnings(analysis);
     analysed = true;
     write_picture(picture, identity, WholeFile::ExistingFile::replace, [&](ByteOutput& output) {
       engine::write_picture(output, analysis, series, warnings.items(), names);

@@ -8,8 +8,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "assessment/assessment.h"
 #include "common/program_version.h"
+#include "engine/engine.h"
 #include "python/analysis_object.h"
 #include "python/kav_error.h"
 
@@ -138,7 +138,7 @@ static_assert(std::is_trivially_copyable_v<CentroidResults>, "the centroid resul
 }  // namespace
 
 Warnings warnings_of(const PyAnalysis& analysis) {
-  return analysis.warnings ? *analysis.warnings : assessment::result_warnings(analysis.analysis);
+  return analysis.warnings ? *analysis.warnings : engine::result_warnings(analysis.analysis);
 }
 
 engine::Workspace& thread_workspace() {
@@ -151,8 +151,8 @@ void analyse_into(PyAnalysis& result) {
   try {
     engine::analyse(result.times.t, result.input_x, thread_workspace(), result.analysis);
   } catch (const RunFailure& failure) {
-    throw HintedFailure{
-        failure, assessment::failure_hint(result.times.t, result.input_x, failure, thread_workspace())};
+    throw HintedFailure{failure,
+                        engine::failure_hint(result.times.t, result.input_x, failure, thread_workspace())};
   }
 }
 

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "engine/engine.h"
-#include "kav/assessment.h"
+#include "kav/types.h"
 
 namespace kav::python {
 

@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "assessment/assessment.h"
 #include "common/floating_point_mode.h"
 #include "common/program_version.h"
 #include "engine/engine.h"
@@ -43,7 +42,6 @@ using kav::python::register_kav_error;
 using kav::python::SignalCheck;
 using kav::python::thread_workspace;
 using kav::python::warning_list;
-using Analysis = kav::engine::Analysis;
 
 namespace {
 
@@ -193,7 +191,7 @@ DipInputs dip_inputs(const py::object& t, const py::object& x, const py::object&
 py::tuple trim_to_dip(py::object t, py::object x, const py::object& given_margin) {
   kav::python::pandas_as_numpy(t, x);
   const DipInputs inputs = dip_inputs(t, x, given_margin);
-  const kav::DipWindow window = kav::find_dip_window(inputs.times, inputs.values, inputs.margin);
+  const kav::DipWindow window = kav::engine::find_dip_window(inputs.times, inputs.values, inputs.margin);
   const std::size_t n = inputs.times.size();
   py::array_t<bool> keep(static_cast<py::ssize_t>(n));
   for (std::size_t i = 0; i < n; ++i)
@@ -207,8 +205,8 @@ py::tuple detrend(py::object t, py::object x, const py::object& given_margin) {
   kav::python::pandas_as_numpy(t, x);
   DipInputs inputs = dip_inputs(t, x, given_margin);
   py::array_t<float> detrended(static_cast<py::ssize_t>(inputs.values.size()));
-  kav::detrend(inputs.times, inputs.values, std::span<float>(detrended.mutable_data(), inputs.values.size()),
-               inputs.margin);
+  kav::engine::detrend(inputs.times, inputs.values,
+                       std::span<float>(detrended.mutable_data(), inputs.values.size()), inputs.margin);
   return py::make_tuple(py::module_::import("numpy").attr("asarray")(t), detrended);
 }
 
@@ -228,7 +226,7 @@ kav::BootstrapResult bootstrap(py::object t, py::object x, const py::object& giv
   kav::BootstrapResult result;
   {
     const py::gil_scoped_release unlocked;
-    result = kav::assessment::bootstrap(times, values, {replicates, seed}, thread_workspace(), &signals);
+    result = kav::engine::bootstrap(times, values, {replicates, seed}, thread_workspace(), &signals);
   }
   if (signals.interrupted()) throw py::error_already_set();
   return result;
@@ -309,90 +307,37 @@ PYBIND11_MODULE(_kav, m) {
   m.add_object("PrecisionWarning", py::handle(precision_warning_type));
 
   m.attr("SERIES_CAPACITY") = kav::SERIES_CAPACITY;
+  // The table of the results, for the package's Python files and the tests:
+  // (name, kind, unit, batch column, its position) each, in the order of the
+  // properties.
+  py::list fields;
+  for (const kav::engine::ResultField& field : kav::engine::RESULT_FIELDS) {
+    const char* kind = field.kind == kav::engine::ResultKind::count  ? "count"
+                       : field.kind == kav::engine::ResultKind::real ? "real"
+                                                                     : "array";
+    fields.append(py::make_tuple(field.name, kind, field.unit, field.column, field.position));
+  }
+  m.attr("_RESULT_FIELDS") = py::tuple(fields);
 
   py::class_<PyAnalysis> cls(m, "Analysis",
                              "The results of one analysis, as kav reports them. Scalars are float32 values\n"
                              "(as Python floats); arrays are read-only float32 numpy arrays. Made by\n"
                              "kav.analyse().");
-  scalar_property(
-      cls, "point_count", [](const Analysis& a) { return a.point_count(); }, "N: the pairs analysed.");
-  scalar_property(
-      cls, "smoothing_passes", [](const Analysis& a) { return a.smoothing_passes(); },
-      "Nr = floor(sqrt(N)): the passes of the three-point moving average.");
-  scalar_property(
-      cls, "level_count", [](const Analysis& a) { return a.level_count(); }, "The level sets.");
-  scalar_property(
-      cls, "snr", [](const Analysis& a) { return a.snr(); },
-      "SNR: the signal-to-noise ratio (1e7 for a noiseless signal).");
-  scalar_property(
-      cls, "minimum", [](const Analysis& a) { return a.minimum(); },
-      "The abscissa of the lowest point of the smoothed grid (unit of t).");
-  scalar_property(
-      cls, "optimal_weight", [](const Analysis& a) { return a.t_opt(); },
-      "t(*): the centroid weight of least scatter.");
-  scalar_property(
-      cls, "noise_propagation", [](const Analysis& a) { return a.noise_propagation(); },
-      "q(Nr,t): the noise-propagation factor at t(*).");
-  scalar_property(
-      cls, "extremum", [](const Analysis& a) { return a.optimal().extremum; },
-      "To: the optimal extremum point (unit of t). On skewed dips it is the better estimate; on\n"
-      "symmetric dips symmetric_extremum, To(.5), usually is, also with a gap on one flank.");
-  scalar_property(
-      cls, "error", [](const Analysis& a) { return a.optimal().error; },
-      "|e(To)|: the computed error of To (unit of t). A bound, not one sigma: the true error was\n"
-      "within it in about 98 % of the runs of the accuracy study (docs/accuracy/claims.md), the\n"
-      "median of |error| / |e(To)| 0.067. For a one-sigma error use kav.bootstrap().");
-  scalar_property(
-      cls, "variance", [](const Analysis& a) { return a.optimal().variance; },
-      "Var(Cm): the minimum centroid variance (unit of t squared).");
-  scalar_property(
-      cls, "rms", [](const Analysis& a) { return a.optimal().rms; },
-      "s: the r.m.s. of the optimal centroids (unit of t).");
-  scalar_property(
-      cls, "entropy", [](const Analysis& a) { return a.optimal().entropy; },
-      "H(Cm): the entropy of the centroids, ln(Var(Cm)), -50 for a variance not above 1.9e-22.");
-  scalar_property(
-      cls, "symmetric_extremum", [](const Analysis& a) { return a.symmetric().extremum; },
-      "To(.5): the extremum under symmetry, t = 0.5 (unit of t). More accurate than To on\n"
-      "symmetric dips, also with a gap on one flank; less on skewed dips.");
-  scalar_property(
-      cls, "symmetric_error", [](const Analysis& a) { return a.symmetric().error; },
-      "|e(To)| of the symmetric solution (unit of t): a bound, as error is.");
-  scalar_property(
-      cls, "symmetric_variance", [](const Analysis& a) { return a.symmetric().variance; },
-      "Var{To(.5)}: the centroid variance under symmetry (unit of t squared).");
-  scalar_property(
-      cls, "symmetric_rms", [](const Analysis& a) { return a.symmetric().rms; },
-      "s of the symmetric solution (unit of t).");
-  scalar_property(
-      cls, "symmetric_entropy", [](const Analysis& a) { return a.symmetric().entropy; },
-      "H(c): the differential entropy of the symmetric centroids.");
-  array_property(
-      cls, "series_t", [](const Analysis& a) { return a.series_t(); }, "The times, ordered (N).");
-  array_property(
-      cls, "series_x", [](const Analysis& a) { return a.series_x(); },
-      "The values, in the order of the times (N).");
-  array_property(
-      cls, "grid_y", [](const Analysis& a) { return a.grid_y(); }, "The uniform grid (N).");
-  array_property(
-      cls, "grid_s", [](const Analysis& a) { return a.grid_s(); }, "The smoothed signal on the grid (N).");
-  array_property(
-      cls, "level_y1", [](const Analysis& a) { return a.level_y1(); },
-      "y1(S): the left extremum of each level set.");
-  array_property(
-      cls, "level_y2", [](const Analysis& a) { return a.level_y2(); },
-      "y2(S): the right extremum of each level set.");
-  array_property(
-      cls, "level_s", [](const Analysis& a) { return a.level_s(); }, "Sv(y): the level of each level set.");
-  array_property(
-      cls, "level_centroid", [](const Analysis& a) { return a.level_centroid(); },
-      "T(.5,k) = (y1 + y2) / 2: the symmetric centroid of each level set.");
-  array_property(
-      cls, "restored_y", [](const Analysis& a) { return a.restored_y(); },
-      "y(S): the abscissae of the restored signal (2 per level set, ordered).");
-  array_property(
-      cls, "restored_s", [](const Analysis& a) { return a.restored_s(); },
-      "S(y): the values of the restored signal.");
+  // The results, in the order of their table (engine/result_fields.h): the
+  // order of to_dict and of ==.
+  for (const kav::engine::ResultField& field : kav::engine::RESULT_FIELDS) {
+    switch (field.kind) {
+      case kav::engine::ResultKind::count:
+        scalar_property(cls, field.name, field.count, field.doc);
+        break;
+      case kav::engine::ResultKind::real:
+        scalar_property(cls, field.name, field.real, field.doc);
+        break;
+      case kav::engine::ResultKind::array:
+        array_property(cls, field.name, field.array, field.doc);
+        break;
+    }
+  }
   cls.def_property_readonly(
       "t_offset",
       [](const PyAnalysis& self) { return self.times.t_offset ? self.times.t_offset : py::none(); },

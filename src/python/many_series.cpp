@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "assessment/assessment.h"
 #include "common/floating_point_mode.h"
+#include "engine/engine.h"
 #include "python/analysis_object.h"
 #include "python/array_checks.h"
 #include "python/kav_error.h"
@@ -169,7 +169,7 @@ void fill_job(Job& job, const py::object& item, std::size_t position, const py::
 
 // The bootstrap of a batch that is abandoned (Ctrl-C, an error) stops at
 // its next look: its row is never used.
-class AbandonedBatch final : public assessment::StopRequest {
+class AbandonedBatch final : public StopRequest {
  public:
   explicit AbandonedBatch(const std::atomic<bool>& abandoned) : abandoned_(abandoned) {}
   bool requested() override { return abandoned_.load(std::memory_order_relaxed); }
@@ -193,7 +193,7 @@ void run_job(Job& job, engine::Workspace& workspace, engine::Analysis& analysis,
       // The pairs and t's offset join the analysis when it is taken, with the GIL.
       auto result = std::make_unique<PyAnalysis>();
       engine::analyse(job.times.t, job.x, workspace, result->analysis);
-      result->warnings = assessment::result_warnings(result->analysis);
+      result->warnings = engine::result_warnings(result->analysis);
       job.result = std::move(result);
       return;
     }
@@ -201,13 +201,13 @@ void run_job(Job& job, engine::Workspace& workspace, engine::Analysis& analysis,
     job.row = table_row(analysis);
     if (options.bootstrap > 0) {
       const BootstrapResult sigmas =
-          assessment::bootstrap(job.times.t, job.x, {options.bootstrap, options.seed}, workspace, &abandoned);
+          engine::bootstrap(job.times.t, job.x, {options.bootstrap, options.seed}, workspace, &abandoned);
       job.row.sigma_opt = sigmas.sigma_opt;
       job.row.sigma_sym = sigmas.sigma_sym;
     }
   } catch (const RunFailure& failure) {
     job.failure = failure;
-    job.hint = assessment::failure_hint(job.times.t, job.x, failure, workspace);
+    job.hint = engine::failure_hint(job.times.t, job.x, failure, workspace);
   }
 }
 

@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-#include "assessment/assessment.h"
+#include "engine/engine.h"
 
 namespace kav::python {
 
@@ -19,7 +19,7 @@ inline constexpr std::chrono::milliseconds SIGNAL_CHECK_INTERVAL{50};
 // The bootstrap's stop request: true once a signal's handler has raised,
 // at most one look every SIGNAL_CHECK_INTERVAL. The caller, holding the GIL
 // again, raises what the handler left (pybind11::error_already_set).
-class SignalCheck final : public assessment::StopRequest {
+class SignalCheck final : public StopRequest {
  public:
   bool requested() override {
     const auto now = std::chrono::steady_clock::now();

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "assessment/assessment.h"
+#include "engine/engine.h"
 #include "python/array_checks.h"
 #include "python/python_inputs.h"
 
@@ -28,16 +28,11 @@ py::array_t<T> numpy_copy(const std::vector<T>& values) {
 
 TableRow table_row(const engine::Analysis& analysis) {
   TableRow row;
-  const Solution optimal = analysis.optimal();
-  const Solution symmetric = analysis.symmetric();
-  row.n = analysis.point_count();
-  row.values = {
-      analysis.t_opt(), optimal.variance, optimal.rms,   optimal.entropy,    analysis.noise_propagation(),
-      analysis.snr(),   optimal.extremum, optimal.error, symmetric.extremum, symmetric.variance,
-      symmetric.error};
-  row.extremum = optimal.extremum;
-  row.symmetric_extremum = symmetric.extremum;
-  const Warnings warnings = assessment::result_warnings(analysis);
+  row.n = engine::RESULT_COLUMNS[0].count(analysis);
+  for (std::size_t i = 0; i < TABLE_VALUES; ++i) row.values[i] = engine::RESULT_COLUMNS[i + 1].real(analysis);
+  row.extremum = analysis.optimal().extremum;
+  row.symmetric_extremum = analysis.symmetric().extremum;
+  const Warnings warnings = engine::result_warnings(analysis);
   for (const Warning& warning : warnings.items()) {
     if (!row.warnings.empty()) row.warnings += ' ';
     row.warnings += warning.code;
@@ -103,14 +98,12 @@ void TableColumns::set_failure(std::size_t row, const RunFailure& failure, const
 }
 
 py::dict TableColumns::release() {
-  static constexpr const char* VALUE_COLUMNS[TABLE_VALUES] = {
-      "t_opt",        "variance_opt", "rms_opt",      "entropy_opt",  "noise_propagation", "snr",
-      "extremum_opt", "error_opt",    "extremum_sym", "variance_sym", "error_sym"};
   py::dict columns;
   columns["file"] = file_;
   columns["status"] = status_;
-  columns["n"] = numpy_copy(n_);
-  for (std::size_t i = 0; i < TABLE_VALUES; ++i) columns[VALUE_COLUMNS[i]] = numpy_copy(values_[i]);
+  columns[engine::RESULT_COLUMNS[0].column] = numpy_copy(n_);
+  for (std::size_t i = 0; i < TABLE_VALUES; ++i)
+    columns[engine::RESULT_COLUMNS[i + 1].column] = numpy_copy(values_[i]);
   columns["warnings"] = warnings_;
   columns["datetimes"] = numpy_copy(datetimes_);
   for (std::size_t i = 0; i < 3; ++i) {

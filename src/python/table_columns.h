@@ -18,8 +18,8 @@
 
 namespace kav::python {
 
-// The numbers of kav-batch's columns t_opt .. error_sym, in its order.
-inline constexpr std::size_t TABLE_VALUES = 11;
+// The numbers of kav-batch's real columns (t_opt .. error_sym), in its order.
+inline constexpr std::size_t TABLE_VALUES = engine::REAL_COLUMN_COUNT;
 
 // What a batch's thread takes from its analysis for a row, before it
 // analyses the next series in the same place.

@@ -9,9 +9,9 @@
 #include <string>
 #include <utility>
 
-#include "array_checks.h"
 #include "common/floating_point_mode.h"
 #include "common/number_text.h"
+#include "python/array_checks.h"
 #include "python/python_inputs.h"
 
 namespace py = pybind11;

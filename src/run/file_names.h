@@ -17,7 +17,7 @@
 #include "common/capacity.h"
 #include "common/file_label.h"
 #include "common/file_name_rules.h"
-#include "output/console_output.h"
+#include "engine/engine.h"
 
 namespace kav {
 

@@ -8,7 +8,6 @@
 #include "common/fd_streams.h"
 #include "common/whole_file_output.h"
 #include "engine/engine.h"
-#include "output/console_banner.h"
 #include "run/console_reply.h"
 #include "run/file_names.h"
 

@@ -9,9 +9,11 @@
 #   - assert() in the program, which the release-type fuzz build would drop
 #     (KAV_CHECK from src/common/checks.h stays on in every checked build);
 #   - fast-math or -Ofast in a build file (every rounding is part of the result);
-#   - a program (kav, kav-plot, kav-batch, the Python module) reaching past
-#     the engine (src/engine/engine.h) into the stages, the readers, the
-#     report layout, the picture or the library's implementation;
+#   - a program (kav, kav-plot, kav-batch, kav-dips, kav-import's main, the
+#     Python module) including anything but the engine (engine/), the public
+#     value types (kav/), the common utilities (common/) and its own folder;
+#   - an internal file including the public kav/kav.h or kav/assessment.h
+#     (the internals share kav/types.h; only src/api implements the others);
 #   - a friend in the public header, which wraps the engine and keeps what
 #     it holds in its own detail namespace.
 #
@@ -41,9 +43,24 @@ find_in "floor(b log10 2) outside floor_log10_pow2" '78913' src/output/decimal_e
 find_in "assert() instead of KAV_CHECK" '(^|[^_a-z])assert *\(|<cassert>' '' "${program[@]}"
 find_in "fast-math in a build file" '^[^#]*(-ffast-math|-Ofast)' '' "${build_files[@]}"
 
-mapfile -t programs < <(find src/run src/plot src/batch src/python -name '*.cpp' -o -name '*.h' | sort)
-find_in "a program past the engine (include engine/engine.h)" \
-  '#include "(analysis/|api/|series/|picture/|output/report_layout\.h)' '' "${programs[@]}"
+# Until the importer has an interface of its own on the engine, these two
+# read tables through its parts; they move onto the engine's import header.
+importer_users=(src/import/main.cpp src/python/table_reading.cpp)
+mapfile -t programs < <(find src/run src/plot src/batch src/python src/dips -name '*.cpp' -o -name '*.h' \
+  2>/dev/null | sort; echo src/import/main.cpp)
+for file in "${programs[@]}"; do
+  [[ " ${importer_users[*]} " == *" ${file} "* ]] && continue
+  own="$(basename "$(dirname "${file}")")"
+  found="$(grep -nE '^#include "' "${file}" | grep -vE "#include \"(engine|kav|common|${own})/" || true)"
+  if [[ -n "${found}" ]]; then
+    echo "a program past the engine (include engine/engine.h, kav/ and common/ only): ${file}"
+    echo "${found}"
+    status=1
+  fi
+done
+mapfile -t internals < <(find src -path src/api -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sort)
+find_in "an internal file including a public header other than kav/types.h" \
+  '#include "kav/(kav|assessment)\.h"' '' "${internals[@]}"
 find_in "a friend in the public header" '(^|[^_a-z])friend[^_a-z]' '' include/kav/kav.h
 
 exit "${status}"

@@ -324,6 +324,31 @@ def test_typing_stubs_name_everything_the_module_has():
     assert members == {name for name in dir(kav.Analysis) if not name.startswith("_")}
 
 
+def test_the_table_of_results_gives_the_properties_the_stub_and_the_batch_columns():
+    """Each result is written once, in the table the module exports: its
+    properties come in the table's order, the stub declares each with its
+    type, and kav-batch's columns are those the table numbers."""
+    import ast
+    fields = kav._kav._RESULT_FIELDS
+    names = [name for name, *_ in fields]
+    properties = [name for name, value in vars(kav.Analysis).items() if isinstance(value, property)]
+    assert properties[:len(names)] == names
+    stubs = ast.parse((pathlib.Path(kav.__file__).parent / "__init__.pyi").read_text())
+    analysis_stub = next(node for node in stubs.body if isinstance(node, ast.ClassDef) and node.name == "Analysis")
+    declared = {node.name: ast.unparse(node.returns) for node in analysis_stub.body if isinstance(node, ast.FunctionDef)}
+    stub_types = {"count": "int", "real": "float", "array": "npt.NDArray[np.float32]"}
+    analysis = kav.analyse(*kav.read_series(SOURCE / "examples" / "nine_pairs.dat"))
+    python_types = {"count": int, "real": float, "array": np.ndarray}
+    for name, kind, unit, column, position in fields:
+        assert declared[name] == stub_types[kind], name
+        assert type(getattr(analysis, name)) is python_types[kind], name
+        assert unit in ("", "t", "t^2") and (column == "") == (position < 0), name
+    positions = sorted(position for *_, position in fields if position >= 0)
+    assert positions == list(range(len(positions)))
+    columns = [column for *_, column, position in sorted(fields, key=lambda field: field[4]) if position >= 0]
+    assert list(kav.table.__globals__["BATCH_COLUMNS"]) == ["file", "status", *columns, "warnings"]
+
+
 def test_threads_analyse_at_once_as_one_after_the_other():
     series = [generated_series(seed) for seed in (101, 102, 105, 106, 109, 110)]
     serial = [kav.analyse(t, x).report() for t, x in series]

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "assessment/assessment.h"
 #include "engine/engine.h"
 #include "support/scratch_folder.h"
 
@@ -86,12 +85,12 @@ std::string outcome(std::span<const float> t, std::span<const float> x, Workspac
     FileRecords records(report);
     write_report(records, analysis);
     text = std::string(report.text());
-    const auto warnings = assessment::result_warnings(analysis);  // kept while its items are read
+    const auto warnings = engine::result_warnings(analysis);  // kept while its items are read
     for (const Warning& warning : warnings.items()) {
       text.push_back(' ');
       text.append(warning.code);
     }
-    const BootstrapResult spread = assessment::bootstrap(t, x, {8, 3}, workspace);
+    const BootstrapResult spread = engine::bootstrap(t, x, {8, 3}, workspace);
     text.append(reinterpret_cast<const char*>(&spread.sigma_opt), sizeof spread.sigma_opt);
     text.append(reinterpret_cast<const char*>(&spread.sigma_sym), sizeof spread.sigma_sym);
     text.push_back(' ');
@@ -100,7 +99,7 @@ std::string outcome(std::span<const float> t, std::span<const float> x, Workspac
     text = "failed: ";
     text.append(failure_message(failure).view());
     text.push_back(' ');
-    text.append(assessment::failure_hint(t, x, failure, workspace).code);
+    text.append(engine::failure_hint(t, x, failure, workspace).code);
   }
   return text;
 }

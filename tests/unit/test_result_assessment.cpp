@@ -17,6 +17,7 @@
 #include "assessment/assessment.h"
 #include "assessment/bootstrap_parts.h"
 #include "assessment/random_stream.h"
+#include "engine/engine.h"
 #include "kav/assessment.h"
 #include "kav/kav.h"
 
@@ -411,7 +412,7 @@ TEST(Bootstrap, ThreadsWithWorkspacesOfTheirOwnGiveTheSerialBits) {
 TEST(Bootstrap, StoppedEarlyGivesWhatTheReplicatesItTriedGive) {
   // The stop request is asked before replicates 0, 64, 128, ... and granted
   // at its third asking: 128 replicates tried, the bits of a bootstrap of 128.
-  class ThirdAsking final : public assessment::StopRequest {
+  class ThirdAsking final : public StopRequest {
    public:
     bool requested() override { return ++askings == 3; }
     int askings = 0;
@@ -419,9 +420,9 @@ TEST(Bootstrap, StoppedEarlyGivesWhatTheReplicatesItTriedGive) {
   const Series dip = gaussian_dip(64, 31.7, 8.0, 0.02, 11);
   engine::Workspace workspace;
   ThirdAsking stop;
-  const BootstrapResult stopped = assessment::bootstrap(dip.t, dip.x, {1000, 5}, workspace, &stop);
+  const BootstrapResult stopped = engine::bootstrap(dip.t, dip.x, {1000, 5}, workspace, &stop);
   const BootstrapResult whole =
-      assessment::bootstrap(dip.t, dip.x, {2 * assessment::STOP_CHECK_REPLICATES, 5}, workspace);
+      engine::bootstrap(dip.t, dip.x, {2 * assessment::STOP_CHECK_REPLICATES, 5}, workspace);
   EXPECT_EQ(stop.askings, 3);
   EXPECT_EQ(stopped.replicates, 2 * assessment::STOP_CHECK_REPLICATES);
   EXPECT_EQ(stopped.succeeded, whole.succeeded);

@@ -7,27 +7,19 @@ import warnings
 
 from kav import _kav, _pandas_inputs
 
-# kav-batch's columns, in its order, and the result each number column holds.
-BATCH_COLUMNS = ("file", "status", "n", "t_opt", "variance_opt", "rms_opt", "entropy_opt", "noise_propagation",
-                 "snr", "extremum_opt", "error_opt", "extremum_sym", "variance_sym", "error_sym", "warnings")
+# The result columns of kav-batch in its order, from the table of the results
+# (the module's _RESULT_FIELDS: name, kind, unit, column, position), and the
+# Analysis attribute behind each real column.
+_RESULT_COLUMNS = sorted((position, column, name) for name, _, _, column, position in _kav._RESULT_FIELDS
+                         if position >= 0)
+# kav-batch's columns, in its order.
+BATCH_COLUMNS = ("file", "status") + tuple(column for _, column, _ in _RESULT_COLUMNS) + ("warnings",)
 # The table's own columns after them: t's offset and the extrema on the scale of the given t.
 TIME_COLUMNS = ("t_offset", "extremum_absolute", "symmetric_extremum_absolute")
 COLUMNS = BATCH_COLUMNS + TIME_COLUMNS
 # With bootstrap=N, as kav-batch --bootstrap N adds them.
 SIGMA_COLUMNS = ("sigma_opt", "sigma_sym")
-_RESULTS = {
-    "t_opt": "optimal_weight",
-    "variance_opt": "variance",
-    "rms_opt": "rms",
-    "entropy_opt": "entropy",
-    "noise_propagation": "noise_propagation",
-    "snr": "snr",
-    "extremum_opt": "extremum",
-    "error_opt": "error",
-    "extremum_sym": "symmetric_extremum",
-    "variance_sym": "symmetric_variance",
-    "error_sym": "symmetric_error",
-}
+_RESULTS = {column: name for position, column, name in _RESULT_COLUMNS if position > 0}
 _ABSOLUTE = {"t_offset": "t_offset", "extremum_absolute": "extremum_absolute",
              "symmetric_extremum_absolute": "symmetric_extremum_absolute"}
 

@@ -69,8 +69,10 @@ SeriesRow failed_row(int code, std::string_view message) {
 SeriesRow good_row() {
   SeriesRow row;
   row.ok = true;
-  row.results = {9,         0.5023122f, 6.863067e-6f, 2.619746e-3f, -11.88936f,  7.34839f,
-                 53.75599f, 5.001171f,  1.925091e-2f, 5.009089f,    2.95639e-5f, 3.995518e-2f};
+  // n, then t_opt .. error_sym in the columns' order.
+  row.results.point_count = 9;
+  row.results.values = {0.5023122f, 6.863067e-6f, 2.619746e-3f, -11.88936f,  7.34839f,    53.75599f,
+                        5.001171f,  1.925091e-2f, 5.009089f,    2.95639e-5f, 3.995518e-2f};
   return row;
 }
 

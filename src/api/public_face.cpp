@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The public face of the analysis: the types of kav/kav.h as a thin wrapper
-// over the engine, and every RunFailure turned into an Error at the
+// The public face of the analysis: the functions and types of kav/kav.h and
+// kav/assessment.h as a thin wrapper over the engine, trading in the plain
+// values of kav/types.h, and every RunFailure turned into an Error at the
 // boundary.
 #include "kav/kav.h"
 
@@ -13,10 +14,10 @@
 #include <string_view>
 #include <utility>
 
-#include "assessment/assessment.h"
 #include "common/byte_stream.h"
 #include "common/capacity.h"
 #include "engine/engine.h"
+#include "kav/assessment.h"
 
 namespace kav {
 
@@ -82,10 +83,7 @@ Error error_of(const RunFailure& failure) {
   const engine::FailureParts parts = engine::failure_parts(failure);
   MemoryOutput block;
   engine::write_failure_lines(block, failure);
-  const Error::Kind kind = parts.kind == RunFailure::Kind::io           ? Error::Kind::io
-                           : parts.kind == RunFailure::Kind::arithmetic ? Error::Kind::arithmetic
-                                                                        : Error::Kind::refusal;
-  return Error(kind, std::string(parts.class_text), parts.code, parts.status,
+  return Error(parts.kind, std::string(parts.class_text), parts.code, parts.status,
                std::string(parts.message.view()), block.text());
 }
 
@@ -123,63 +121,13 @@ Analysis::~Analysis() = default;
 Analysis::Analysis(Analysis&&) noexcept = default;
 Analysis& Analysis::operator=(Analysis&&) noexcept = default;
 
-int Analysis::point_count() const {
-  return engine_analysis(*this).point_count();
-}
-int Analysis::smoothing_passes() const {
-  return engine_analysis(*this).smoothing_passes();
-}
-int Analysis::level_count() const {
-  return engine_analysis(*this).level_count();
-}
-float Analysis::snr() const {
-  return engine_analysis(*this).snr();
-}
-float Analysis::minimum() const {
-  return engine_analysis(*this).minimum();
-}
-float Analysis::t_opt() const {
-  return engine_analysis(*this).t_opt();
-}
-float Analysis::noise_propagation() const {
-  return engine_analysis(*this).noise_propagation();
-}
-Solution Analysis::optimal() const {
-  return engine_analysis(*this).optimal();
-}
-Solution Analysis::symmetric() const {
-  return engine_analysis(*this).symmetric();
-}
-std::span<const float> Analysis::series_t() const {
-  return engine_analysis(*this).series_t();
-}
-std::span<const float> Analysis::series_x() const {
-  return engine_analysis(*this).series_x();
-}
-std::span<const float> Analysis::grid_y() const {
-  return engine_analysis(*this).grid_y();
-}
-std::span<const float> Analysis::grid_s() const {
-  return engine_analysis(*this).grid_s();
-}
-std::span<const float> Analysis::level_y1() const {
-  return engine_analysis(*this).level_y1();
-}
-std::span<const float> Analysis::level_y2() const {
-  return engine_analysis(*this).level_y2();
-}
-std::span<const float> Analysis::level_s() const {
-  return engine_analysis(*this).level_s();
-}
-std::span<const float> Analysis::level_centroid() const {
-  return engine_analysis(*this).level_centroid();
-}
-std::span<const float> Analysis::restored_y() const {
-  return engine_analysis(*this).restored_y();
-}
-std::span<const float> Analysis::restored_s() const {
-  return engine_analysis(*this).restored_s();
-}
+// Each accessor of kav/kav.h, read from the engine's analysis.
+#define KAV_FORWARD(type, name, value)    \
+  type Analysis::name() const {           \
+    return engine_analysis(*this).name(); \
+  }
+KAV_RESULT_ACCESSORS(KAV_FORWARD)
+#undef KAV_FORWARD
 
 Series::Series(std::span<const float> t, std::span<const float> x) {
   if (t.size() != x.size()) {
@@ -236,18 +184,15 @@ void write_summary(std::ostream& out, const Analysis& analysis) {
 // What a result is worth (kav/assessment.h), over the engine's assessment.
 
 Warnings Analysis::warnings() const {
-  return assessment::result_warnings(engine_analysis(*this));
+  return engine::result_warnings(engine_analysis(*this));
 }
 
 Warning failure_hint(std::span<const float> t, std::span<const float> x, const Error& failure,
                      Workspace& workspace) {
-  const RunFailure::Kind kind = failure.kind() == Error::Kind::io           ? RunFailure::Kind::io
-                                : failure.kind() == Error::Kind::arithmetic ? RunFailure::Kind::arithmetic
-                                                                            : RunFailure::Kind::refusal;
   Warning hint;
   with_errors([&] {
     const Turn turn(workspace.state().in_use, WORKSPACE_IN_USE);
-    hint = assessment::failure_hint(t, x, kind, failure.message(), workspace.state().workspace);
+    hint = engine::failure_hint(t, x, failure.kind(), failure.message(), workspace.state().workspace);
   });
   return hint;
 }
@@ -257,9 +202,23 @@ BootstrapResult bootstrap(std::span<const float> t, std::span<const float> x, co
   BootstrapResult result;
   with_errors([&] {
     const Turn turn(workspace.state().in_use, WORKSPACE_IN_USE);
-    result = assessment::bootstrap(t, x, options, workspace.state().workspace);
+    result = engine::bootstrap(t, x, options, workspace.state().workspace);
   });
   return result;
+}
+
+DipWindow find_dip_window(std::span<const float> t, std::span<const float> x, float margin) {
+  return engine::find_dip_window(t, x, margin);
+}
+
+std::size_t trim_to_dip(std::span<const float> t, std::span<const float> x, std::span<float> kept_t,
+                        std::span<float> kept_x, float margin) {
+  return engine::trim_to_dip(t, x, kept_t, kept_x, margin);
+}
+
+BaselineLine detrend(std::span<const float> t, std::span<const float> x, std::span<float> detrended_x,
+                     float margin) {
+  return engine::detrend(t, x, detrended_x, margin);
 }
 
 }  // namespace kav
