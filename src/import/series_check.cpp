@@ -1,12 +1,36 @@
 // SPDX-License-Identifier: MIT
-#include "import/series_check.h"
-
+// kav-import --check: a series file read by kav's own field scanner and
+// number conversion (the same code kav runs, fed one byte at a time through
+// an input that knows the line and column of every byte), with the first
+// thing that would make kav refuse or misread the file shown by line and
+// column.
+//
+// What kav refuses, where its reader fails:
+//   - a field that is not a number (a header, a word, "1.5x"), a number
+//     beyond the single-precision range, a value longer than kav reads;
+//   - a quoted text, and a misplaced or malformed repeat count.
+// On top of kav's verdict, what kav reads without a word but not as meant:
+//   - a line that ends with LF alone, a CR not followed by LF, a NUL byte
+//     (kav needs CR LF, and the stray byte joins a value);
+//   - an empty value: two commas with only blanks between, a comma before
+//     the first value, or "r*" (kav keeps the previous value there, and
+//     every later value moves to the next slot: t and x trade places);
+//   - a slash or a byte 26 with values after it (kav reads no further);
+//   - more than 512 pairs (kav reads 512 and ignores the rest);
+//   - an odd number of values (the last t has no x), fewer than three pairs.
+// The first of these in the file is shown; a fault of kav's reader gives way
+// to a line-end fault read before it, which is its likely cause. Otherwise
+// the check reports the pairs kav takes: "ok: 9 pairs".
+//
+// Example: "1 2#1*5\r\n2 1\r\n3 5\r\n" is "ok: 3 pairs" (2#1 is a repeat count
+// of one, in base 2), as kav reads it.
 #include <memory>
 
 #include "common/byte_stream.h"
 #include "common/capacity.h"
 #include "common/descriptor.h"
 #include "common/run_failure.h"
+#include "engine/table_import.h"
 #include "series/decimal_conversion.h"
 #include "series/read_series.h"
 #include "series/series_text_source.h"

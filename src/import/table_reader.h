@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "import/ascii_text.h"
+#include "import/imported_series.h"
 #include "import/iso_time.h"
 #include "import/json_line.h"
-#include "import/table_import.h"
 
 namespace kav::import::detail {
 
