@@ -8,7 +8,7 @@
 
 #include "import/precision_check.h"
 #include "import/table_input.h"
-#include "import/table_reader.h"
+#include "import/table_pipeline.h"
 
 namespace kav::import {
 
@@ -21,8 +21,7 @@ std::optional<ImportProblem> read_input(TableInput& input, const ImportOptions& 
   std::optional<ImportProblem> problem;
   switch (text->load(std::move(input.text()))) {
     case TableText::Status::loaded: {
-      detail::TableReader reader(*text, options, series);
-      problem = reader.run();
+      problem = detail::read_table_text(*text, options, series);
       break;
     }
     case TableText::Status::line_too_long:
