@@ -109,6 +109,14 @@ std::optional<ImportProblem> ColumnChooser::resolve_column(const ColumnName& cho
       if (pass == 0 ? text == choice.name : equal_ignoring_case(text, choice.name)) {
         column = i + 1 + name_shift();
         name = text;
+        // A names line may have one cell more than the rows (a trailing
+        // delimiter): a name there has no cell in any row.
+        if (column > layout_.cell_count) {
+          return ImportProblem{series_.names_line, (*names_)[i].column,
+                               "the column named " + quoted(choice.name) + " is column " +
+                                   std::to_string(column) + ", but the rows have " +
+                                   plural(layout_.cell_count, "cell", "cells")};
+        }
         return std::nullopt;
       }
     }
