@@ -111,6 +111,24 @@ def test_a_path_bytes_and_a_binary_file_object_read_alike(tmp_path):
         kav.read_table(io.StringIO("t,x\n"))
 
 
+def test_a_stream_that_gives_its_bytes_a_few_at_a_time_is_read_to_its_end():
+    class Trickle(io.RawIOBase):
+        def __init__(self, content):
+            self.content = content
+
+        def readable(self):
+            return True
+
+        def readinto(self, buffer):
+            taken, self.content = self.content[:3], self.content[3:]
+            buffer[:len(taken)] = taken
+            return len(taken)
+
+    content = b"t,x\n" + b"".join(b"%d,%d\n" % (i, (i - 4) ** 2) for i in range(9))
+    assert kav.read_table(Trickle(content)).t.tobytes() == kav.read_table(content).t.tobytes()
+    assert len(kav.read_table(Trickle(content))) == 9
+
+
 @pytest.mark.parametrize("keywords, refusal", [
     ({"every": "sometimes"}, "every takes a number of rows, 1 or more"),
     ({"every": True}, "every takes a number of rows, 1 or more"),

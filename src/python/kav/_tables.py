@@ -52,11 +52,18 @@ def _source_of(source):
     read = getattr(source, "read", None)
     if read is None:
         return source, None, ""
-    content = read(_MOST_BYTES)
-    if isinstance(content, str):
-        raise TypeError("read_table takes a binary file object (opened with 'rb'), not a text one")
+    # A raw stream may return fewer bytes than asked before its end.
+    chunks, size = [], 0
+    while size < _MOST_BYTES:
+        chunk = read(_MOST_BYTES - size)
+        if isinstance(chunk, str):
+            raise TypeError("read_table takes a binary file object (opened with 'rb'), not a text one")
+        if not chunk:
+            break
+        chunks.append(bytes(chunk))
+        size += len(chunks[-1])
     name = getattr(source, "name", None)
-    return None, bytes(content), name if isinstance(name, str) else "<file>"
+    return None, b"".join(chunks), name if isinstance(name, str) else "<file>"
 
 
 def read_table(source, *, columns=None, delimiter=None, skip=None, header_line=None, time_unit=None,
