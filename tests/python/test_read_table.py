@@ -3,6 +3,7 @@
 same pairs to the bit as kav reads from the series file kav-import writes,
 the same line of what it read and the same warnings, the same refusals."""
 
+import gzip
 import io
 import os
 import pathlib
@@ -109,6 +110,17 @@ def test_a_path_bytes_and_a_binary_file_object_read_alike(tmp_path):
         kav.read_table(b"t,x\n1,2\n2,3\n3,4\n4,x\xb0\n")
     with pytest.raises(TypeError, match="binary file object"):
         kav.read_table(io.StringIO("t,x\n"))
+
+
+def test_bytes_go_through_what_a_file_goes_through(tmp_path):
+    content = b"t,x\n" + b"".join(b"%d,%d\n" % (i, (i - 4) ** 2) for i in range(9))
+    packed = gzip.compress(content)
+    (tmp_path / "run.csv.gz").write_bytes(packed)
+    for source in (packed, tmp_path / "run.csv.gz"):
+        table = kav.read_table(source)
+        assert table.t.tobytes() == kav.read_table(content).t.tobytes() and "gzip, 9 rows" in table.summary
+    with pytest.raises(ValueError, match="^<bytes>: an xlsx workbook"):
+        kav.read_table((SOURCE / "tests/import/tables/xlsx_workbook/run.xlsx").read_bytes())
 
 
 def test_a_stream_that_gives_its_bytes_a_few_at_a_time_is_read_to_its_end():

@@ -28,7 +28,7 @@ struct Staged {
 
   explicit Staged(std::string_view bytes, const ImportOptions& given = {}, Through through = Through::columns)
       : options(given) {
-    EXPECT_EQ(text->load(bytes), TableText::Status::loaded);
+    EXPECT_EQ(text->load(std::string(bytes)), TableText::Status::loaded);
     layout.search_after = std::max({0, options.skip_lines, options.header_line});
     problem = recognise_layout(lines, options, layout, *series);
     if (problem || through == Through::layout) return;
