@@ -23,10 +23,9 @@
 #include "common/fixed_array.h"
 #include "common/memory_streams.h"
 #include "common/run_failure.h"
+#include "engine/table_import.h"
 #include "import/input_format.h"
-#include "import/series_check.h"
 #include "import/series_text.h"
-#include "import/table_import.h"
 #include "series/read_series.h"
 #include "verification/gzip_bytes.h"
 

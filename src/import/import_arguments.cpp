@@ -9,24 +9,11 @@
 #include <utility>
 
 #include "common/capacity.h"
-#include "import/table_number.h"
 #include "kav/types.h"
 
 namespace kav::import {
 
 namespace {
-
-// The widest margin --trim-to-dip takes: ten times the dip's width on each
-// side keeps more than any window that needed trimming.
-constexpr float TRIM_MARGIN_HIGHEST = 10.0f;
-
-std::optional<Delimiter> delimiter_from(std::string_view text) {
-  if (text == "comma" || text == ",") return Delimiter::comma;
-  if (text == "semicolon" || text == ";") return Delimiter::semicolon;
-  if (text == "tab" || text == "\t") return Delimiter::tab;
-  if (text == "blanks" || text == "blank" || text == "space" || text == " ") return Delimiter::blanks;
-  return std::nullopt;
-}
 
 bool all_digits(std::string_view text) {
   if (text.empty()) return false;
@@ -166,27 +153,21 @@ ImportArguments parse_import_arguments(const std::vector<std::string_view>& argu
       }
       (option == "--first" ? parsed.options.first_rows : parsed.options.around_minimum) = *rows;
     } else if (option == "--skip" || option == "--header-line") {
-      const std::optional<int> line = count_from(*value, option == "--skip" ? 1 : 0, 9999999);
+      const std::optional<int> line = count_from(*value, option == "--skip" ? 1 : 0, LINE_NUMBER_HIGHEST);
       if (!line) return usage_error(std::string(option) + " takes a line number");
       (option == "--skip" ? parsed.options.skip_lines : parsed.options.header_line) = *line;
     } else if (option == "--every") {
-      const std::optional<int> every = count_from(*value, 1, 9999999);
+      const std::optional<int> every = count_from(*value, 1, LINE_NUMBER_HIGHEST);
       if (!every) return usage_error("--every takes a number of rows, 1 or more");
       parsed.options.every = *every;
     } else if (option == "--time-unit") {
-      static constexpr std::pair<std::string_view, TimeUnit> UNITS[] = {{"s", TimeUnit::seconds},
-                                                                        {"min", TimeUnit::minutes},
-                                                                        {"h", TimeUnit::hours},
-                                                                        {"d", TimeUnit::days}};
-      const auto unit = std::find_if(std::begin(UNITS), std::end(UNITS),
-                                     [&value](const auto& known) { return known.first == *value; });
-      if (unit == std::end(UNITS)) return usage_error("--time-unit takes s, min, h or d");
-      parsed.options.time_unit = unit->second;
+      const std::optional<TimeUnit> unit = time_unit_from(*value);
+      if (!unit) return usage_error("--time-unit takes s, min, h or d");
+      parsed.options.time_unit = *unit;
     } else if (option == "--range") {
       const std::size_t colon = value->find(':');
       const std::string_view low = value->substr(0, colon), high = value->substr(colon + 1);
-      if (colon == std::string_view::npos || !is_table_number(low, false) || !is_table_number(high, false) ||
-          read_table_number(low, false).value > read_table_number(high, false).value) {
+      if (colon == std::string_view::npos || !is_range(low, high)) {
         return usage_error("--range takes T1:T2, two numbers with T1 <= T2");
       }
       parsed.options.range_low = std::string(low);
@@ -194,7 +175,7 @@ ImportArguments parse_import_arguments(const std::vector<std::string_view>& argu
     } else {
       if (*value == "auto") {
         parsed.options.time_offset = ImportOptions::Offset::automatic;
-      } else if (is_table_number(*value, false)) {
+      } else if (is_option_number(*value)) {
         parsed.options.time_offset = ImportOptions::Offset::value;
         parsed.options.time_offset_value = *value;
       } else {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/table_import.h"
+#include "import/import_options.h"
 
 namespace kav::import {
 

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "import/import_report.h"
-
+// What kav-import tells its user: the refusal "FILE:LINE:COLUMN: message",
+// the one line that says what a conversion read, skipped, chose and wrote,
+// and the warnings about what kav will make of the result. File names, cells
+// and header names are shown escaped as kav's failure blocks show names
+// (show_name): a control byte in a table cannot retitle a terminal.
 #include <charconv>
 #include <cmath>
 
 #include "common/capacity.h"
 #include "common/file_name_rules.h"
 #include "common/shown_name.h"
+#include "engine/table_import.h"
 #include "import/precision_check.h"
 
 namespace kav::import {

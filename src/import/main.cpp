@@ -14,18 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/capacity.h"
 #include "common/descriptor.h"
 #include "common/file_identity.h"
 #include "common/program_version.h"
-#include "common/run_failure.h"
-#include "common/whole_file_output.h"
+#include "engine/table_import.h"
 #include "import/import_arguments.h"
-#include "import/import_report.h"
-#include "import/series_check.h"
-#include "import/series_text.h"
-#include "import/table_import.h"
-#include "output/failure_block.h"
 
 namespace {
 
@@ -107,17 +100,10 @@ int convert(const kav::import::ImportArguments& arguments) {
   // says so goes to standard error (looked at before the series replaces a
   // file that standard output may be).
   std::FILE* const messages = kav::leads_to_standard_output(arguments.series.c_str()) ? stderr : stdout;
-  static char buffer[kav::OUTPUT_BUFFER_SIZE];
-  try {
-    kav::WholeFile series_file(buffer);
-    series_file.open(arguments.series, arguments.series, table_identity);
-    kav::WholeFileOutput output(series_file);
-    kav::import::write_series_text(output, imported);
-    series_file.commit();
-  } catch (const kav::RunFailure& failure) {
-    say(stderr, "kav-import: cannot write " + kav::import::shown(arguments.series) + ": " +
-                    std::string(kav::failure_class_text(failure.failure_class())) + " error (Error Code " +
-                    std::to_string(failure.code()) + "); nothing written\n");
+  if (const std::string failure = kav::import::write_series_file(arguments.series, table_identity, imported);
+      !failure.empty()) {
+    say(stderr, "kav-import: cannot write " + kav::import::shown(arguments.series) + ": " + failure +
+                    "; nothing written\n");
     return EXIT_REFUSED;
   }
   say(messages, kav::import::conversion_line(arguments.table, arguments.series, imported));

@@ -10,7 +10,7 @@
 // floats; t = 60000.12345 is read as 60000.125.
 #pragma once
 
-#include "import/table_import.h"
+#include "import/imported_series.h"
 
 namespace kav::import {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "import/table_import.h"
+#include "import/imported_series.h"
 
 namespace kav::import {
 

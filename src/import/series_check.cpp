@@ -1,12 +1,36 @@
 // SPDX-License-Identifier: MIT
-#include "import/series_check.h"
-
+// kav-import --check: a series file read by kav's own field scanner and
+// number conversion (the same code kav runs, fed one byte at a time through
+// an input that knows the line and column of every byte), with the first
+// thing that would make kav refuse or misread the file shown by line and
+// column.
+//
+// What kav refuses, where its reader fails:
+//   - a field that is not a number (a header, a word, "1.5x"), a number
+//     beyond the single-precision range, a value longer than kav reads;
+//   - a quoted text, and a misplaced or malformed repeat count.
+// On top of kav's verdict, what kav reads without a word but not as meant:
+//   - a line that ends with LF alone, a CR not followed by LF, a NUL byte
+//     (kav needs CR LF, and the stray byte joins a value);
+//   - an empty value: two commas with only blanks between, a comma before
+//     the first value, or "r*" (kav keeps the previous value there, and
+//     every later value moves to the next slot: t and x trade places);
+//   - a slash or a byte 26 with values after it (kav reads no further);
+//   - more than 512 pairs (kav reads 512 and ignores the rest);
+//   - an odd number of values (the last t has no x), fewer than three pairs.
+// The first of these in the file is shown; a fault of kav's reader gives way
+// to a line-end fault read before it, which is its likely cause. Otherwise
+// the check reports the pairs kav takes: "ok: 9 pairs".
+//
+// Example: "1 2#1*5\r\n2 1\r\n3 5\r\n" is "ok: 3 pairs" (2#1 is a repeat count
+// of one, in base 2), as kav reads it.
 #include <memory>
 
 #include "common/byte_stream.h"
 #include "common/capacity.h"
 #include "common/descriptor.h"
 #include "common/run_failure.h"
+#include "engine/table_import.h"
 #include "series/decimal_conversion.h"
 #include "series/read_series.h"
 #include "series/series_text_source.h"
@@ -161,12 +185,21 @@ class SeriesChecker {
   void fault(const RunFailure& failure, std::int32_t item);
   // After the end of kav's reading: a value after it is never read.
   void nothing_after(Position at, std::string_view what);
+  // kav's values read one field at a time, as kav reads them.
+  void read_values();
+  // What one value field tells; false where kav's reading ends with it.
+  bool take_field(ValueFieldScanner::Field field, std::int32_t item);
+  void note_values_past_capacity();
+  void prefer_line_fault();
 
   PositionedInput input_;
   SeriesTextSource source_;
   ValueFieldScanner scanner_;
   CheckResult result_;
   std::optional<ImportProblem> noted_;
+  Position last_value_{};                  // where the last number read starts
+  std::int32_t point_count_ = MAX_POINTS;  // the pairs kav reads
+  bool complete_ = true;                   // kav read all its values, with no end before them
 };
 
 void SeriesChecker::field_problem(std::int32_t item, SingleConversion::Status status) {
@@ -221,10 +254,49 @@ void SeriesChecker::nothing_after(Position at, std::string_view what) {
   }
 }
 
-CheckResult SeriesChecker::run() {
-  Position last_value{};
-  std::int32_t point_count = MAX_POINTS;
-  bool complete = true;
+bool SeriesChecker::take_field(ValueFieldScanner::Field field, std::int32_t item) {
+  switch (field) {
+    case ValueFieldScanner::Field::number_text: {
+      const SingleConversion converted = convert_to_single(scanner_.text());
+      if (converted.status != SingleConversion::Status::converted) {
+        field_problem(item, converted.status);
+      } else if (input_.field_start().line > 0) {
+        last_value_ = input_.field_start();
+      }
+      return true;
+    }
+    case ValueFieldScanner::Field::quoted_text:
+      refuse(input_.field_start(), "a quoted text: kav reads only numbers here", CLASS_LIST_DIRECTED,
+             CODE_BAD_REPEAT_OR_TEXT);
+      return true;
+    case ValueFieldScanner::Field::null:
+      if (input_.field_start().line > 0 && input_.field_text().find('*') != std::string::npos) {
+        note_empty_value(input_.field_start(),
+                         "\"" + input_.field_text().substr(0, input_.field_text().find('*') + 1) +
+                             "\" gives empty values");
+      } else {
+        note_empty_value(input_.last(),
+                         item == 1 ? "a comma before the first value" : "two commas with no value between");
+      }
+      return true;
+    case ValueFieldScanner::Field::list_end:
+      point_count_ = (item - 1) / 2;
+      complete_ = false;
+      nothing_after(input_.last(), "a slash");
+      return false;
+    case ValueFieldScanner::Field::end_of_data:
+      point_count_ = (item - 1) / 2;
+      complete_ = false;
+      if ((item - 1) % 2 == 1) {
+        note(last_value_, "an odd number of values: this last t has no x, and kav leaves it out");
+      }
+      if (input_.data_end()) nothing_after(input_.data_end_at(), "a byte 26 (Ctrl-Z)");
+      return false;
+  }
+  return true;
+}
+
+void SeriesChecker::read_values() {
   for (std::int32_t item = 1; item <= SERIES_ITEM_COUNT && !result_.kav_refuses; ++item) {
     input_.mark();
     ValueFieldScanner::Field field = ValueFieldScanner::Field::end_of_data;
@@ -232,76 +304,46 @@ CheckResult SeriesChecker::run() {
       field = scanner_.scan_value_field();
     } catch (const RunFailure& failure) {
       fault(failure, item);
-      break;
+      return;
     }
-    switch (field) {
-      case ValueFieldScanner::Field::number_text: {
-        const SingleConversion converted = convert_to_single(scanner_.text());
-        if (converted.status != SingleConversion::Status::converted) {
-          field_problem(item, converted.status);
-        } else if (input_.field_start().line > 0) {
-          last_value = input_.field_start();
-        }
-        break;
-      }
-      case ValueFieldScanner::Field::quoted_text:
-        refuse(input_.field_start(), "a quoted text: kav reads only numbers here", CLASS_LIST_DIRECTED,
-               CODE_BAD_REPEAT_OR_TEXT);
-        break;
-      case ValueFieldScanner::Field::null:
-        if (input_.field_start().line > 0 && input_.field_text().find('*') != std::string::npos) {
-          note_empty_value(input_.field_start(),
-                           "\"" + input_.field_text().substr(0, input_.field_text().find('*') + 1) +
-                               "\" gives empty values");
-        } else {
-          note_empty_value(input_.last(),
-                           item == 1 ? "a comma before the first value" : "two commas with no value between");
-        }
-        break;
-      case ValueFieldScanner::Field::list_end:
-        point_count = (item - 1) / 2;
-        complete = false;
-        nothing_after(input_.last(), "a slash");
-        item = SERIES_ITEM_COUNT;
-        break;
-      case ValueFieldScanner::Field::end_of_data:
-        point_count = (item - 1) / 2;
-        complete = false;
-        if ((item - 1) % 2 == 1) {
-          note(last_value, "an odd number of values: this last t has no x, and kav leaves it out");
-        }
-        if (input_.data_end()) nothing_after(input_.data_end_at(), "a byte 26 (Ctrl-Z)");
-        item = SERIES_ITEM_COUNT;
-        break;
+    if (!take_field(field, item)) return;
+  }
+}
+
+// kav's reading ends with its 1024th value: anything after it is left out.
+void SeriesChecker::note_values_past_capacity() {
+  const std::string message = "more than " + std::to_string(MAX_POINTS) + " pairs: kav reads the first " +
+                              std::to_string(MAX_POINTS) + " and ignores everything from here";
+  input_.mark();
+  try {
+    const ValueFieldScanner::Field more = scanner_.scan_value_field();
+    if (more != ValueFieldScanner::Field::end_of_data && more != ValueFieldScanner::Field::list_end) {
+      note(input_.field_start().line > 0 ? input_.field_start() : input_.last(), message);
     }
+  } catch (const RunFailure&) {
+    note(input_.last(), message);
   }
-  if (input_.failed()) {
-    result_.problem = ImportProblem{-1, 0, "read error"};
-    return result_;
-  }
-  // kav's reading ends with its 1024th value: anything after it is left out.
-  if (!result_.kav_refuses && complete) {
-    input_.mark();
-    try {
-      const ValueFieldScanner::Field more = scanner_.scan_value_field();
-      if (more != ValueFieldScanner::Field::end_of_data && more != ValueFieldScanner::Field::list_end) {
-        note(input_.field_start().line > 0 ? input_.field_start() : input_.last(),
-             "more than " + std::to_string(MAX_POINTS) + " pairs: kav reads the first " +
-                 std::to_string(MAX_POINTS) + " and ignores everything from here");
-      }
-    } catch (const RunFailure&) {
-      note(input_.last(), "more than " + std::to_string(MAX_POINTS) + " pairs: kav reads the first " +
-                              std::to_string(MAX_POINTS) + " and ignores everything from here");
-    }
-  }
-  // A line-end fault read before kav's failure is its likely cause.
+}
+
+// A line-end fault read before kav's failure is its likely cause.
+void SeriesChecker::prefer_line_fault() {
   if (const std::optional<ImportProblem>& line_fault = input_.line_fault()) {
     if (result_.kav_refuses || !noted_ ||
         Position{line_fault->line, line_fault->column}.before(Position{noted_->line, noted_->column})) {
       noted_ = line_fault;
     }
   }
-  if (!result_.kav_refuses) result_.pairs = point_count;
+}
+
+CheckResult SeriesChecker::run() {
+  read_values();
+  if (input_.failed()) {
+    result_.problem = ImportProblem{-1, 0, "read error"};
+    return result_;
+  }
+  if (!result_.kav_refuses && complete_) note_values_past_capacity();
+  prefer_line_fault();
+  if (!result_.kav_refuses) result_.pairs = point_count_;
   result_.problem = noted_;
   if (!result_.problem && result_.pairs < MIN_POINTS) {
     result_.problem =

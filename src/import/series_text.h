@@ -5,7 +5,7 @@
 #pragma once
 
 #include "common/byte_stream.h"
-#include "import/table_import.h"
+#include "import/imported_series.h"
 
 namespace kav::import {
 

@@ -53,6 +53,16 @@ std::optional<ImportProblem> TableInput::read(int fd, std::size_t capacity) {
     if (text_.size() + count > capacity) return ImportProblem{0, 0, too_large(capacity, "larger than")};
     text_.append(buffer, count);
   }
+  return unpack(capacity);
+}
+
+std::optional<ImportProblem> TableInput::take(std::string_view bytes, std::size_t capacity) {
+  if (bytes.size() > capacity) return ImportProblem{0, 0, too_large(capacity, "larger than")};
+  text_ = bytes;
+  return unpack(capacity);
+}
+
+std::optional<ImportProblem> TableInput::unpack(std::size_t capacity) {
   if (is_gzip(text_)) {
     if (auto problem = inflate(capacity)) return problem;
   }

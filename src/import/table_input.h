@@ -14,9 +14,10 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "import/imported_series.h"
 #include "import/json_array.h"
-#include "import/table_import.h"
 
 namespace kav::import {
 
@@ -30,6 +31,8 @@ class TableInput {
   // more once decompressed). A read error is returned with line -1, errno
   // set. Called once.
   std::optional<ImportProblem> read(int fd, std::size_t capacity);
+  // The same for a table already in memory. Called once, instead of read().
+  std::optional<ImportProblem> take(std::string_view bytes, std::size_t capacity);
 
   // The text of the table, for the reader to take.
   std::string& text() { return text_; }
@@ -40,6 +43,9 @@ class TableInput {
   void locate(std::optional<ImportProblem>& problem, ImportedSeries& series) const;
 
  private:
+  // The bytes read: decompressed, refused by their format, or a JSON array
+  // split into its objects.
+  std::optional<ImportProblem> unpack(std::size_t capacity);
   std::optional<ImportProblem> inflate(std::size_t capacity);
 
   std::string text_;

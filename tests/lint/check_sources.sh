@@ -14,6 +14,8 @@
 #     value types (kav/), the common utilities (common/) and its own folder;
 #   - an internal file including the public kav/kav.h or kav/assessment.h
 #     (the internals share kav/types.h; only src/api implements the others);
+#   - kav-import's main including any of the importer's parts but its command
+#     line (import/import_arguments.h): the rest is engine/table_import.h's;
 #   - a friend in the public header, which wraps the engine and keeps what
 #     it holds in its own detail namespace.
 #
@@ -43,13 +45,9 @@ find_in "floor(b log10 2) outside floor_log10_pow2" '78913' src/output/decimal_e
 find_in "assert() instead of KAV_CHECK" '(^|[^_a-z])assert *\(|<cassert>' '' "${program[@]}"
 find_in "fast-math in a build file" '^[^#]*(-ffast-math|-Ofast)' '' "${build_files[@]}"
 
-# Until the importer has an interface of its own on the engine, these two
-# read tables through its parts; they move onto the engine's import header.
-importer_users=(src/import/main.cpp src/python/table_reading.cpp)
 mapfile -t programs < <(find src/run src/plot src/batch src/python src/dips -name '*.cpp' -o -name '*.h' \
   2>/dev/null | sort; echo src/import/main.cpp)
 for file in "${programs[@]}"; do
-  [[ " ${importer_users[*]} " == *" ${file} "* ]] && continue
   own="$(basename "$(dirname "${file}")")"
   found="$(grep -nE '^#include "' "${file}" | grep -vE "#include \"(engine|kav|common|${own})/" || true)"
   if [[ -n "${found}" ]]; then
@@ -61,6 +59,12 @@ done
 mapfile -t internals < <(find src -path src/api -prune -o \( -name '*.cpp' -o -name '*.h' \) -print | sort)
 find_in "an internal file including a public header other than kav/types.h" \
   '#include "kav/(kav|assessment)\.h"' '' "${internals[@]}"
+past_importer="$(grep -nE '^#include "import/' src/import/main.cpp | grep -v '"import/import_arguments.h"' || true)"
+if [[ -n "${past_importer}" ]]; then
+  echo "kav-import's main past the importer (include engine/table_import.h): src/import/main.cpp"
+  echo "${past_importer}"
+  status=1
+fi
 find_in "a friend in the public header" '(^|[^_a-z])friend[^_a-z]' '' include/kav/kav.h
 
 exit "${status}"

@@ -3,6 +3,8 @@
 same pairs to the bit as kav reads from the series file kav-import writes,
 the same line of what it read and the same warnings, the same refusals."""
 
+import gzip
+import io
 import os
 import pathlib
 import shutil
@@ -26,8 +28,11 @@ def keywords_of(arguments):
     while words:
         word = words.pop(0)
         name, _, value = word.partition("=")
-        if name == "--drop-missing":
-            given["drop_missing"] = True
+        if name in ("--drop-missing", "--detrend"):
+            given[name[2:].replace("-", "_")] = True
+            continue
+        if name == "--trim-to-dip":
+            given["trim_to_dip"] = float(value) if value else True
             continue
         value = value or words.pop(0)
         if name == "--columns":
@@ -83,5 +88,90 @@ def test_what_was_decided_and_a_table_into_an_analysis(tmp_path):
     assert analysis.extremum + table.t_offset == pytest.approx(1.7e9 + 20)
     with pytest.raises(OSError):
         kav.read_table(tmp_path / "missing.csv")
-    with pytest.raises(ValueError, match="--every"):
+    with pytest.raises(ValueError, match="^every takes"):
         kav.read_table(tmp_path / "run.csv", every="sometimes")
+
+
+def test_a_path_bytes_and_a_binary_file_object_read_alike(tmp_path):
+    # A Windows-1252 degree sign in the header: taken as kav-import takes it,
+    # shown as \xb0 in the names, units and summary.
+    content = b"time;temp \xb0C\ns;\xb0C\n1;2,5\n2;1,5\n3;2,0\n"
+    (tmp_path / "run.csv").write_bytes(content)
+    with open(tmp_path / "run.csv", "rb") as file:
+        tables = [kav.read_table(tmp_path / "run.csv"), kav.read_table(content),
+                  kav.read_table(memoryview(content)), kav.read_table(file)]
+    for table in tables:
+        assert table.t.tobytes() == tables[0].t.tobytes() and table.x.tobytes() == tables[0].x.tobytes()
+        assert (table.names, table.units) == (("time", "temp \\xb0C"), ("s", "\\xb0C"))
+    assert [t.summary.split(":")[0] for t in tables] == [str(tmp_path / "run.csv"), "<bytes>", "<bytes>",
+                                                         str(tmp_path / "run.csv")]
+    assert "(temp \\xb0C, in \\xb0C)" in tables[1].summary
+    with pytest.raises(ValueError, match=r'^<bytes>:5:3: not a number in column 2: "x\\xb0"$'):
+        kav.read_table(b"t,x\n1,2\n2,3\n3,4\n4,x\xb0\n")
+    with pytest.raises(TypeError, match="binary file object"):
+        kav.read_table(io.StringIO("t,x\n"))
+
+
+def test_bytes_go_through_what_a_file_goes_through(tmp_path):
+    content = b"t,x\n" + b"".join(b"%d,%d\n" % (i, (i - 4) ** 2) for i in range(9))
+    packed = gzip.compress(content)
+    (tmp_path / "run.csv.gz").write_bytes(packed)
+    for source in (packed, tmp_path / "run.csv.gz"):
+        table = kav.read_table(source)
+        assert table.t.tobytes() == kav.read_table(content).t.tobytes() and "gzip, 9 rows" in table.summary
+    with pytest.raises(ValueError, match="^<bytes>: an xlsx workbook"):
+        kav.read_table((SOURCE / "tests/import/tables/xlsx_workbook/run.xlsx").read_bytes())
+
+
+def test_a_stream_that_gives_its_bytes_a_few_at_a_time_is_read_to_its_end():
+    class Trickle(io.RawIOBase):
+        def __init__(self, content):
+            self.content = content
+
+        def readable(self):
+            return True
+
+        def readinto(self, buffer):
+            taken, self.content = self.content[:3], self.content[3:]
+            buffer[:len(taken)] = taken
+            return len(taken)
+
+    content = b"t,x\n" + b"".join(b"%d,%d\n" % (i, (i - 4) ** 2) for i in range(9))
+    assert kav.read_table(Trickle(content)).t.tobytes() == kav.read_table(content).t.tobytes()
+    assert len(kav.read_table(Trickle(content))) == 9
+
+
+@pytest.mark.parametrize("keywords, refusal", [
+    ({"every": "sometimes"}, "every takes a number of rows, 1 or more"),
+    ({"every": True}, "every takes a number of rows, 1 or more"),
+    ({"first": 513}, "first takes a number of rows from 1 to 512"),
+    ({"around_minimum": 0}, "around_minimum takes a number of rows from 1 to 512"),
+    ({"skip": 0}, "skip takes a number of lines, 1 or more"),
+    ({"header_line": -1}, "header_line takes a line number (0: no names line)"),
+    ({"columns": "tx"}, "columns takes (t, x): two column numbers from 1 or names in the names line"),
+    ({"columns": (0, 2)}, "columns takes (t, x): two column numbers from 1 or names in the names line"),
+    ({"columns": (2, 2)}, "columns names one column for both t and x"),
+    ({"delimiter": "pipe"}, "delimiter takes 'comma', 'semicolon', 'tab' or 'blanks'"),
+    ({"time_unit": "m"}, "time_unit takes 's', 'min', 'h' or 'd'"),
+    ({"range": (3, 1)}, "range takes (t1, t2): two numbers with t1 <= t2"),
+    ({"range": ("1,5", 3)}, "range takes (t1, t2): two numbers with t1 <= t2"),
+    ({"t_offset": "soon"}, "t_offset takes None, 'auto' or a number"),
+    ({"trim_to_dip": 10.5}, "trim_to_dip takes True or a margin from 0 to 10 times the dip's width"),
+    ({"trim_to_dip": "0.2"}, "trim_to_dip takes True or a margin from 0 to 10 times the dip's width"),
+    ({"first": 5, "around_minimum": 5}, "first and around_minimum each choose the rows: give one of them"),
+    ({"skip": 1, "header_line": 1}, "skip and header_line each say where the table starts: give one of them"),
+])
+def test_a_keyword_out_of_its_range_is_refused_by_its_name(keywords, refusal):
+    with pytest.raises(ValueError) as refused:
+        kav.read_table(b"t,x\n1,2\n2,1\n3,2\n", **keywords)
+    assert str(refused.value) == refusal
+
+
+def test_the_limits_of_the_keywords_are_taken():
+    table = b"t,x\n" + b"".join(b"%d,%d\n" % (i, (i - 5) ** 2) for i in range(11))
+    for keywords in ({"first": 512}, {"around_minimum": 1}, {"header_line": 0, "skip": None}, {"trim_to_dip": 0},
+                     {"trim_to_dip": 10}, {"range": (0, 0)}, {"t_offset": 0}, {"every": 1}, {"skip": 1}):
+        try:
+            kav.read_table(table, **keywords)
+        except ValueError as refused:  # a table too short for the choice, never the keyword
+            assert not str(refused).startswith(tuple(keywords)), refused

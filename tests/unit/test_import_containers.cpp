@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/table_import.h"
 #include "import/gzip_input.h"
 #include "import/input_format.h"
 #include "import/json_array.h"
-#include "import/table_import.h"
 #include "verification/gzip_bytes.h"
 
 namespace kav::import {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "import/import_report.h"
+#include "engine/table_import.h"
 
 namespace kav::import {
 namespace {

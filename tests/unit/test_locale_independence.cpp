@@ -16,9 +16,8 @@
 
 #include "common/memory_streams.h"
 #include "engine/engine.h"
-#include "import/import_report.h"
+#include "engine/table_import.h"
 #include "import/series_text.h"
-#include "import/table_import.h"
 #include "kav/kav.h"
 #include "series/decimal_conversion.h"
 #include "support/comma_locale.h"

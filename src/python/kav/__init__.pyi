@@ -3,7 +3,7 @@
 
 import os
 from typing import Any, Dict, Iterator, List, Literal, Optional, Sequence, Tuple, Union
-from typing import Callable, Iterable, overload
+from typing import BinaryIO, Callable, Iterable, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -177,7 +177,7 @@ class Table:
     def __len__(self) -> int: ...
 
 def read_table(
-    path: _Path,
+    source: Union[str, "os.PathLike[str]", "os.PathLike[bytes]", bytes, bytearray, memoryview, BinaryIO],
     *,
     columns: Optional[Tuple[Union[int, str], Union[int, str]]] = None,
     delimiter: Optional[Literal["comma", "semicolon", "tab", "blanks", ",", ";", "\t"]] = None,
@@ -190,6 +190,8 @@ def read_table(
     first: Optional[int] = None,
     around_minimum: Optional[int] = None,
     t_offset: Union[None, Literal["auto"], float] = None,
+    trim_to_dip: Union[None, bool, float] = None,
+    detrend: bool = False,
 ) -> Table: ...
 def plot(a: Analysis, ax: Any = None, *, t_label: str = "t", x_label: str = "x") -> Tuple[Any, Any]: ...
 def table(results: Sequence[Union[Analysis, KavError]]) -> Any: ...

@@ -39,28 +39,60 @@ class Table:
         return f"<kav.Table of {len(self.t)} pairs: {self.summary}>"
 
 
-def read_table(path, *, columns=None, delimiter=None, skip=None, header_line=None, time_unit=None,
-               drop_missing=False, range=None, every=None, first=None, around_minimum=None, t_offset=None):
+# The most bytes read from a file object: one more than the importer takes,
+# so that a longer table is refused as too large rather than cut.
+_MOST_BYTES = (64 << 20) + 1
+
+
+def _source_of(source):
+    """(path, content, name): a path as it is, the bytes of bytes-like content
+    or of a binary file object, and the name the messages give it."""
+    if isinstance(source, (bytes, bytearray, memoryview)):
+        return None, bytes(source), "<bytes>"
+    read = getattr(source, "read", None)
+    if read is None:
+        return source, None, ""
+    # A raw stream may return fewer bytes than asked before its end.
+    chunks, size = [], 0
+    while size < _MOST_BYTES:
+        chunk = read(_MOST_BYTES - size)
+        if isinstance(chunk, str):
+            raise TypeError("read_table takes a binary file object (opened with 'rb'), not a text one")
+        if not chunk:
+            break
+        chunks.append(bytes(chunk))
+        size += len(chunks[-1])
+    name = getattr(source, "name", None)
+    return None, b"".join(chunks), name if isinstance(name, str) else "<file>"
+
+
+def read_table(source, *, columns=None, delimiter=None, skip=None, header_line=None, time_unit=None,
+               drop_missing=False, range=None, every=None, first=None, around_minimum=None, t_offset=None,
+               trim_to_dip=None, detrend=False):
     """Reads a text table with kav-import's rules, the same code.
 
     CSV, semicolon-, tab- or blank-separated, JSON lines or a JSON array of
-    objects, gzip-compressed or not; UTF-8 or UTF-16; metadata, names, units
-    and comment lines; ISO 8601 time stamps. A workbook, an archive, a PDF,
-    an image or another binary format is refused naming it. Each
-    keyword is the kav-import option of that name (see man kav-import). Where
-    float32 does not keep t, a kav.PrecisionWarning says so (t_offset='auto'
-    keeps them).
+    objects, gzip-compressed or not; UTF-8 or UTF-16, other bytes taken as
+    kav-import takes them (a Windows-1252 header's degree sign is shown as
+    '\\xb0' in names and messages); metadata, names, units and comment
+    lines; ISO 8601 time stamps. A workbook, an archive, a PDF, an image or
+    another binary format is refused naming it. Each keyword is the
+    kav-import option of that name (see man kav-import), and a refusal of a
+    keyword names it. Where float32 does not keep t, a kav.PrecisionWarning
+    says so (t_offset='auto' keeps them).
 
     Parameters
     ----------
-    path : str, bytes or os.PathLike
-        The table.
+    source : str, os.PathLike, bytes or a binary file object
+        The table: a path, its bytes (bytes, bytearray, memoryview), or a
+        file object opened with 'rb' (read to its end).
     columns : (t, x), optional
         The t and x columns: numbers from 1 or names.
     delimiter : str, optional
         'comma', 'semicolon', 'tab', 'blanks' (or ',', ';', a tab).
     skip, header_line : int, optional
-        Lines skipped before the table; the line of the column names.
+        Lines skipped before the table; the line of the column names (0:
+        none).
     time_unit : {'s', 'min', 'h', 'd'}, optional
         The unit of t made of time stamps.
     drop_missing : bool, default False
@@ -71,6 +103,11 @@ def read_table(path, *, columns=None, delimiter=None, skip=None, header_line=Non
         Every n-th row; the first n rows; n rows around the lowest x.
     t_offset : None, 'auto' or float, optional
         Subtracted from t (kav-import's --time-offset).
+    trim_to_dip : None, True or float, optional
+        Only the rows of the dip, widened by this margin (True: 0.1) times
+        its width on each side, at least 32 rows (--trim-to-dip).
+    detrend : bool, default False
+        x minus a line fitted to the rows beside the dip (--detrend).
 
     Returns
     -------
@@ -80,32 +117,15 @@ def read_table(path, *, columns=None, delimiter=None, skip=None, header_line=Non
     Raises
     ------
     ValueError
-        A table kav-import refuses: 'FILE:LINE:COLUMN: why'.
+        A keyword out of its range ('every takes a number of rows, 1 or
+        more'), or a table kav-import refuses: 'FILE:LINE:COLUMN: why'.
     OSError
         A file that cannot be read."""
-    options = []
-
-    def option(name, value):
-        if value is not None:
-            options.extend([name, str(value)])
-
-    if columns is not None:
-        t_column, x_column = columns
-        option("--columns", f"{t_column},{x_column}")
-    option("--delimiter", delimiter)
-    option("--skip", skip)
-    option("--header-line", header_line)
-    option("--time-unit", time_unit)
-    if drop_missing:
-        options.append("--drop-missing")
-    if range is not None:
-        low, high = range
-        option("--range", f"{low}:{high}")
-    option("--every", every)
-    option("--first", first)
-    option("--around-minimum", around_minimum)
-    option("--time-offset", t_offset if t_offset is None or t_offset == "auto" else repr(float(t_offset)))
-    table = Table(_kav._read_table(path, options))
+    path, content, name = _source_of(source)
+    table = Table(_kav._read_table(path, content, name, columns=columns, delimiter=delimiter, skip=skip,
+                                   header_line=header_line, time_unit=time_unit, drop_missing=drop_missing,
+                                   range=range, every=every, first=first, around_minimum=around_minimum,
+                                   t_offset=t_offset, trim_to_dip=trim_to_dip, detrend=detrend))
     if table.__dict__.pop("precision_lost"):
         lost = next(w for w in table.warnings if "single precision" in w)
         warnings.warn(_kav.PrecisionWarning(lost), stacklevel=2)

@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: MIT
+// The cells stage: a row's t and x cells made into the numbers kav reads,
+// each kept as the table writes it (a decimal comma made a point); a time
+// stamp in t made into the time since the first row's stamp, in the unit
+// asked for. A cell that is not a usable number is refused with its cause.
+//
+// Example: with the first stamp 2024-03-04T10:00:00, the cell
+// 2024-03-04T10:01:30.5 gives t = 90.5 (seconds), or 1.5083333333333333 in
+// minutes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "import/imported_series.h"
+#include "import/iso_time.h"
+
+namespace kav::import::detail {
+
+// The chosen cells of one row, from a table line or a JSON object.
+struct RowCells {
+  Cell t, x;
+  bool t_missing = false, x_missing = false;  // no key (JSON) or null
+};
+
+// The texts of the rows read, one after the other.
+class RowTexts {
+ public:
+  std::uint32_t keep(std::string_view text) {
+    const auto at = static_cast<std::uint32_t>(arena_.size());
+    arena_.append(text);
+    return at;
+  }
+  std::string_view kept(std::uint32_t at, std::uint16_t length) const {
+    return std::string_view(arena_).substr(at, length);
+  }
+
+ private:
+  std::string arena_;
+};
+
+// A row as stored for the selection: its line, its values as kav reads
+// them, and the texts written (kept in RowTexts).
+struct StoredRow {
+  int line = 0;
+  float t = 0.0f, x = 0.0f;
+  long double t_exact = 0.0L;
+  std::uint32_t t_text = 0, x_text = 0, t_cell = 0;
+  std::uint16_t t_length = 0, x_length = 0, t_cell_length = 0;
+};
+
+// The message for a cell of a chosen column that is not a usable number.
+std::string cell_message(const TableNumber& number, std::string_view cell, int column_number,
+                         Delimiter delimiter);
+
+// Seconds (or the unit) between two stamps as decimal text: exact for
+// seconds, 17 significant digits otherwise.
+std::string time_text(const TimeSpan& span, TimeUnit unit);
+
+class CellNumbers {
+ public:
+  // t_is_time: t holds time stamps (as the first row has it).
+  CellNumbers(const ImportOptions& options, bool t_is_time) : options_(options), t_is_time_(t_is_time) {}
+
+  // The row's numbers into `stored`, their texts into `texts`; the first
+  // stamp becomes the series' time origin.
+  std::optional<ImportProblem> convert(int line, const RowCells& row, StoredRow& stored, RowTexts& texts,
+                                       ImportedSeries& series);
+
+ private:
+  // The t of a row of time stamps, as decimal text.
+  std::optional<ImportProblem> time_of(int line, const Cell& cell, std::string& text, ImportedSeries& series);
+
+  const ImportOptions& options_;
+  const bool t_is_time_;
+  std::optional<TimeStamp> origin_;
+};
+
+}  // namespace kav::import::detail

@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: MIT
+#include "import/column_choice.h"
+
+#include <memory>
+#include <string>
+
+#include "import/ascii_text.h"
+#include "import/iso_time.h"
+#include "import/table_number.h"
+
+namespace kav::import::detail {
+
+namespace {
+
+bool is_index_name(std::string_view name) {
+  static constexpr std::string_view NAMES[] = {"",  "index", "idx", "#",          "no",     "no.",   "nr",
+                                               "n", "i",     "row", "unnamed: 0", "sample", "point", "id"};
+  return std::any_of(std::begin(NAMES), std::end(NAMES),
+                     [name](std::string_view known) { return equal_ignoring_case(name, known); });
+}
+
+class ColumnChooser {
+ public:
+  ColumnChooser(const TableLines& lines, const ImportOptions& options, const TableLayout& layout,
+                ImportedSeries& series)
+      : lines_(lines), options_(options), layout_(layout), series_(series) {
+    if (series_.names_line > 0) names_->split(lines_.line(series_.names_line), series_.delimiter);
+  }
+
+  std::optional<ImportProblem> choose();
+
+ private:
+  std::optional<ImportProblem> given_columns();
+  std::optional<ImportProblem> resolve_column(const ColumnName& choice, int& column, std::string& name) const;
+  std::optional<ImportProblem> first_keys_of_numbers();
+  std::optional<ImportProblem> first_columns_of_numbers();
+  void pass_over_index(int from);
+  void say_passed_column();
+  void say_reason();
+  void take_names_and_units();
+  // A names line with one cell fewer than the rows names the columns from
+  // the second on (R's write.table leaves the row names' column unnamed).
+  int name_shift() const;
+  // The name of a column (from 1) in the names line, or "".
+  std::string_view name_of(int column) const;
+  bool counts_as_index(int column) const;
+
+  const TableLines& lines_;
+  const ImportOptions& options_;
+  const TableLayout& layout_;
+  ImportedSeries& series_;
+  std::unique_ptr<LineCells> names_ = std::make_unique<LineCells>();  // the names line's cells
+  std::unique_ptr<LineCells> first_row_ = std::make_unique<LineCells>();
+};
+
+std::optional<ImportProblem> ColumnChooser::choose() {
+  if (options_.t_column) {
+    if (auto problem = given_columns()) return problem;
+  } else if (series_.json_lines) {
+    if (auto problem = first_keys_of_numbers()) return problem;
+  } else {
+    if (auto problem = first_columns_of_numbers()) return problem;
+  }
+  say_reason();
+  take_names_and_units();
+  return std::nullopt;
+}
+
+std::optional<ImportProblem> ColumnChooser::given_columns() {
+  if (auto problem = resolve_column(*options_.t_column, series_.t_column, series_.t_name)) return problem;
+  if (auto problem = resolve_column(*options_.x_column, series_.x_column, series_.x_name)) return problem;
+  if (series_.t_column == series_.x_column) {
+    return ImportProblem{layout_.start, 1,
+                         "--columns names column " + std::to_string(series_.t_column) + " for both T and X"};
+  }
+  series_.reason = "as --columns names them";
+  return std::nullopt;
+}
+
+std::optional<ImportProblem> ColumnChooser::resolve_column(const ColumnName& choice, int& column,
+                                                           std::string& name) const {
+  const int start = layout_.start;
+  if (choice.number > 0) {
+    if (choice.number > layout_.cell_count) {
+      return ImportProblem{start, 1,
+                           "--columns names column " + std::to_string(choice.number) +
+                               ", but the first row has " + plural(layout_.cell_count, "cell", "cells")};
+    }
+    column = choice.number;
+    return std::nullopt;
+  }
+  if (series_.json_lines) {
+    for (std::size_t i = 0; i < layout_.json_keys.size(); ++i) {
+      if (layout_.json_keys[i].key != choice.name) continue;
+      column = static_cast<int>(i) + 1;
+      name = layout_.json_keys[i].key;
+      return std::nullopt;
+    }
+    return ImportProblem{start, 1, "no key " + quoted(choice.name) + " in the first object"};
+  }
+  if (series_.names_line == 0) {
+    return ImportProblem{start, 1,
+                         "--columns names " + quoted(choice.name) + ", but there is no header line"};
+  }
+  // An exact match first, then one that ignores case.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < names_->count(); ++i) {
+      const std::string_view text = (*names_)[i].text;
+      if (pass == 0 ? text == choice.name : equal_ignoring_case(text, choice.name)) {
+        column = i + 1 + name_shift();
+        name = text;
+        // A names line may have one cell more than the rows (a trailing
+        // delimiter): a name there has no cell in any row.
+        if (column > layout_.cell_count) {
+          return ImportProblem{series_.names_line, (*names_)[i].column,
+                               "the column named " + quoted(choice.name) + " is column " +
+                                   std::to_string(column) + ", but the rows have " +
+                                   plural(layout_.cell_count, "cell", "cells")};
+        }
+        return std::nullopt;
+      }
+    }
+  }
+  return ImportProblem{series_.names_line, 1,
+                       "no column named " + quoted(choice.name) + " in the header line"};
+}
+
+// JSON lines: the first key holding a number or a time stamp, and the next
+// holding a number.
+std::optional<ImportProblem> ColumnChooser::first_keys_of_numbers() {
+  const std::vector<JsonKey>& keys = layout_.json_keys;
+  for (std::size_t i = 0; i < keys.size() && series_.x_column == 0; ++i) {
+    if (series_.t_column == 0 && (keys[i].number || keys[i].time_stamp)) {
+      series_.t_column = static_cast<int>(i) + 1;
+    } else if (series_.t_column > 0 && keys[i].number) {
+      series_.x_column = static_cast<int>(i) + 1;
+    }
+  }
+  if (series_.x_column == 0)
+    return ImportProblem{layout_.start, 1, "the first object holds no two keys of numbers"};
+  series_.reason = keys[static_cast<std::size_t>(series_.t_column - 1)].time_stamp
+                       ? "the first key of time stamps and the next of numbers"
+                       : "the first two keys of numbers";
+  return std::nullopt;
+}
+
+std::optional<ImportProblem> ColumnChooser::first_columns_of_numbers() {
+  const Delimiter delimiter = series_.delimiter;
+  LineCells& cells = *first_row_;
+  cells.split(lines_.line(layout_.start), delimiter);
+  int from = 0;
+  for (int i = 0; i < cells.count(); ++i) {
+    if (is_table_number(cells[i].text, allows_decimal_comma(delimiter))) {
+      from = i;
+      break;
+    }
+    if (is_time_stamp(cells[i].text)) break;
+  }
+  pass_over_index(from);
+  for (int i = series_.index_column; i < cells.count() && series_.x_column == 0; ++i) {
+    const std::string_view cell = cells[i].text;
+    const bool number = is_table_number(cell, allows_decimal_comma(delimiter));
+    if (series_.t_column == 0 && (number || is_time_stamp(cell))) {
+      series_.t_column = i + 1;
+    } else if (series_.t_column > 0 && number) {
+      series_.x_column = i + 1;
+    }
+  }
+  say_passed_column();
+  if (series_.x_column == 0) {
+    return ImportProblem{
+        layout_.start, 1,
+        series_.index_column > 0
+            ? "one column of numbers besides the index column " + std::to_string(series_.index_column) +
+                  ": --columns " + std::to_string(series_.index_column) + "," +
+                  std::to_string(series_.t_column) + " takes the index as t"
+            : "no column of numbers after the time stamps of column " + std::to_string(series_.t_column)};
+  }
+  return std::nullopt;
+}
+
+// The first column of numbers (index `from`) is skipped where the names
+// line names it like an index and it counts the rows.
+void ColumnChooser::pass_over_index(int from) {
+  if (series_.names_line > 0 && !series_.numeric_header && is_index_name(name_of(from + 1)) &&
+      is_table_number((*first_row_)[from].text, false) && counts_as_index(from + 1)) {
+    series_.index_column = from + 1;
+  }
+}
+
+// A column before t that holds digits but neither numbers nor time stamps
+// (dates written otherwise, numbers with units) is said.
+void ColumnChooser::say_passed_column() {
+  for (int i = series_.index_column; i + 1 < series_.t_column; ++i) {
+    const std::string_view cell = (*first_row_)[i].text;
+    if (has_digit(cell)) {
+      series_.passed_column = i + 1;
+      series_.passed_cell = cell.substr(0, 40);
+      break;
+    }
+  }
+}
+
+void ColumnChooser::say_reason() {
+  if (!series_.reason.empty()) return;
+  first_row_->split(lines_.line(layout_.start), series_.delimiter);
+  const bool time = is_time_stamp((*first_row_)[series_.t_column - 1].text);
+  series_.reason =
+      time ? "the first column of time stamps and the next of numbers" : "the first two columns of numbers";
+  if (series_.index_column > 0)
+    series_.reason += " after the index column " + std::to_string(series_.index_column);
+}
+
+void ColumnChooser::take_names_and_units() {
+  if (series_.json_lines) {
+    series_.t_name = layout_.json_keys[static_cast<std::size_t>(series_.t_column - 1)].key;
+    series_.x_name = layout_.json_keys[static_cast<std::size_t>(series_.x_column - 1)].key;
+    return;
+  }
+  if (series_.names_line > 0) {
+    if (series_.t_name.empty()) series_.t_name = name_of(series_.t_column);
+    if (series_.x_name.empty()) series_.x_name = name_of(series_.x_column);
+  }
+  if (series_.units_line > 0) {
+    LineCells& units = *first_row_;
+    units.split(lines_.line(series_.units_line), series_.delimiter);
+    if (series_.t_column <= units.count()) series_.t_unit = units[series_.t_column - 1].text;
+    if (series_.x_column <= units.count()) series_.x_unit = units[series_.x_column - 1].text;
+  }
+}
+
+int ColumnChooser::name_shift() const {
+  return series_.names_line > 0 && names_->count() == layout_.cell_count - 1 ? 1 : 0;
+}
+
+std::string_view ColumnChooser::name_of(int column) const {
+  const int index = column - 1 - name_shift();
+  if (series_.names_line == 0 || index < 0 || index >= names_->count()) return {};
+  return (*names_)[index].text;
+}
+
+// The column counts 0, 1, 2, ... or 1, 2, 3, ... down the rows.
+bool ColumnChooser::counts_as_index(int column) const {
+  long expected = -1;
+  const auto cells = std::make_unique<LineCells>();
+  for (int line = layout_.start; line > 0; line = lines_.next_significant(line, true)) {
+    if (cells->split(lines_.line(line), series_.delimiter) != LineCells::Status::split ||
+        cells->count() < column) {
+      return expected > 0;
+    }
+    const std::string_view cell = (*cells)[column - 1].text;
+    if (cell.empty() || cell.size() > 9 ||
+        !std::all_of(cell.begin(), cell.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return false;
+    }
+    const long value = std::stol(std::string(cell));
+    if (expected < 0) {
+      if (value > 1) return false;
+      expected = value;
+    }
+    if (value != expected) return false;
+    ++expected;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<ImportProblem> choose_columns(const TableLines& lines, const ImportOptions& options,
+                                            const TableLayout& layout, ImportedSeries& series) {
+  ColumnChooser chooser(lines, options, layout, series);
+  return chooser.choose();
+}
+
+}  // namespace kav::import::detail

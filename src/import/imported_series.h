@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: MIT
+// What an import gives: the pairs taken, each number's text as the table
+// writes it, and what was read, skipped and decided on the way (the summary
+// line and the warnings are made from it); or the problem that refuses the
+// table, with its line and column.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/capacity.h"
+#include "import/import_options.h"
+#include "import/table_cells.h"
+#include "import/table_number.h"
+#include "import/table_text.h"
+
+namespace kav::import {
+
+// Where and why the table cannot be converted. line 0: the table as a whole.
+struct ImportProblem {
+  int line = 0;
+  int column = 0;
+  std::string message;
+};
+
+struct ImportedSeries {
+  TableNumber t[MAX_POINTS];
+  TableNumber x[MAX_POINTS];
+  int line[MAX_POINTS] = {};         // the table line of each pair
+  std::vector<std::string> t_cells;  // each pair's t cell as the table writes it
+  std::int32_t count = 0;            // pairs taken, 0 < count <= MAX_POINTS
+
+  std::int32_t rows = 0;     // rows in the table, taken or not
+  std::int32_t dropped = 0;  // rows dropped for a missing value
+  std::string selection;     // how rows were chosen, when not all were: "every 4th row"
+  int skipped_lines = 0;     // lines skipped by --skip or before --header-line
+  std::string skipped_by;    // "--skip 2", "--header-line 3"
+  int header_lines = 0;      // names, units and metadata lines together
+  int metadata_lines = 0;
+  int comment_lines = 0;
+  int trailer_lines = 0;
+  int names_line = 0, units_line = 0;  // 0: none
+  int first_row_line = 0;
+  bool numeric_header = false;  // the names line holds column numbers
+  TextEncoding encoding = TextEncoding::utf8;
+  bool gzip = false;  // the file was gzip-compressed
+  bool json_lines = false;
+  bool json_array = false;  // the JSON lines were the objects of an array
+  Delimiter delimiter = Delimiter::blanks;
+  int t_column = 0, x_column = 0;  // from 1
+  std::string t_name, x_name;      // their names in the names line, if any
+  std::string t_unit, x_unit;      // their units, if a units line gives them
+  int index_column = 0;            // an index column skipped, 0: none
+  int passed_column = 0;           // a column before t with digits in it, passed over; 0: none
+  std::string passed_cell;         // its cell in the first row
+  std::string reason;              // why these columns: "the first two columns of numbers"
+
+  bool time_stamps = false;  // t was a column of time stamps
+  TimeUnit time_unit = TimeUnit::seconds;
+  std::string time_origin;  // the first stamp, as written
+  int time_origin_line = 0;
+  std::string time_offset;  // subtracted from every t, as written; empty: none
+};
+
+// The first pair of equal t values (as the table writes them, exactly), if
+// any: the lines of both and how many t values occur more than once.
+struct DuplicateTimes {
+  int count = 0;  // distinct t values that occur more than once
+  int first_line = 0, second_line = 0;
+  std::string_view text;  // the t of the first such pair, as written
+};
+DuplicateTimes find_duplicate_times(const ImportedSeries& series);
+
+}  // namespace kav::import

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// The rows stage: every line from the first row on, divided into its cells
+// (or parsed as a JSON object), each row of the same count of cells as the
+// first, its t and x cells made into numbers (cell_numbers.h); a row with a
+// missing value refused or, with --drop-missing, dropped and counted; lines
+// after the last row that hold no digit counted as a trailer; with --first
+// alone, the rows past those taken only counted.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "import/cell_numbers.h"
+#include "import/imported_series.h"
+#include "import/json_line.h"
+#include "import/table_layout.h"
+#include "import/table_lines.h"
+
+namespace kav::import::detail {
+
+class RowReader {
+ public:
+  // Rows held at most; a longer table is refused.
+  static constexpr std::int32_t ROW_CAPACITY = 1000000;
+
+  RowReader(const TableLines& lines, const ImportOptions& options, const TableLayout& layout,
+            ImportedSeries& series)
+      : lines_(lines), options_(options), layout_(layout), series_(series) {}
+
+  // Whether the first row's t is a time stamp (a problem where the first row
+  // cannot be read).
+  std::optional<ImportProblem> first_t_is_time(bool& time);
+
+  // Reads the rows, t as time stamps where `t_is_time`.
+  std::optional<ImportProblem> read_rows(bool t_is_time);
+
+  const std::vector<StoredRow>& rows() const { return rows_; }
+  const RowTexts& texts() const { return texts_; }
+  // Rows past --first, counted and not read.
+  std::int32_t rows_counted_only() const { return rows_counted_only_; }
+
+ private:
+  std::optional<ImportProblem> row_cells(int line, RowCells& row, bool& trailer);
+  std::optional<ImportProblem> json_cells(int line, RowCells& row);
+  // Whether the line and all after it hold no digit.
+  bool starts_trailer(int line);
+  ImportProblem cell_count_problem(int line) const;
+  std::optional<ImportProblem> store_row(int line, const RowCells& row, CellNumbers& numbers);
+  std::optional<ImportProblem> before_run(int line, std::optional<ImportProblem> problem) const;
+
+  const TableLines& lines_;
+  const ImportOptions& options_;
+  const TableLayout& layout_;
+  ImportedSeries& series_;
+  std::unique_ptr<LineCells> cells_ = std::make_unique<LineCells>();
+  JsonLine json_;
+  std::vector<StoredRow> rows_;
+  RowTexts texts_;
+  std::int32_t rows_counted_only_ = 0;
+  int trailer_from_ = 0;  // the first line of a trailer, once found
+};
+
+}  // namespace kav::import::detail

@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: MIT
+// The header of a delimited table, the lines between what is skipped and the
+// first row: a first line of column numbers (as pandas writes a table
+// without names); rows with a fault just above the run, which are rows, not
+// header; the names line (given by --header-line, or the last header line
+// shaped like the rows) and a units line under it; every other line is
+// metadata.
+#include <memory>
+#include <vector>
+
+#include "import/table_layout.h"
+
+namespace kav::import::detail {
+
+namespace {
+
+// The first row's first two columns of numbers, from 1.
+struct RunColumns {
+  int first = 0, second = 0;
+};
+
+// A first line of column numbers, 0, 1, 2 ...: the header, and the rows
+// start after it. True when the table has one.
+bool column_numbers_header(const TableLines& lines, const ImportOptions& options, TableLayout& layout,
+                           ImportedSeries& series, std::optional<ImportProblem>& problem) {
+  if (options.header_line >= 0 || options.skip_lines >= 0 ||
+      lines.next_significant(0, false) != layout.start || layout.cell_count < 2) {
+    return false;
+  }
+  const auto cells = std::make_unique<LineCells>();
+  cells->split(lines.line(layout.start), series.delimiter);
+  bool numbers = true;
+  for (int i = 0; i < cells->count() && numbers; ++i) numbers = (*cells)[i].text == std::to_string(i);
+  const int next = lines.next_significant(layout.start, true);
+  if (!numbers || next == 0) return false;
+  series.numeric_header = true;
+  series.names_line = layout.start;
+  layout.start = next;
+  layout.rows_from = next;
+  numeric_columns(lines.line(layout.start), series.delimiter, *cells, nullptr, nullptr);
+  if (cells->count() != layout.cell_count) {
+    problem =
+        ImportProblem{layout.start, 1,
+                      "this row has " + plural(cells->count(), "cell", "cells") +
+                          ", the header of column "
+                          "numbers (line " +
+                          std::to_string(series.names_line) + ") has " + std::to_string(layout.cell_count)};
+  }
+  return true;
+}
+
+// The significant lines between what is skipped and the first row; the
+// comments among them are counted.
+std::vector<int> header_lines(const TableLines& lines, const TableLayout& layout, ImportedSeries& series) {
+  std::vector<int> header;
+  for (int line = lines.next_significant(layout.search_after, false); line > 0 && line < layout.start;
+       line = lines.next_significant(line, false)) {
+    header.push_back(line);
+  }
+  for (int line = layout.search_after + 1; line < layout.start; ++line) {
+    if (!is_blank_line(lines.line(line)) && lines.is_comment(line)) ++series.comment_lines;
+  }
+  return header;
+}
+
+// A line before the first row with a number where a row has t or x is a
+// row with a fault in it (a typing error, a stray delimiter), not a header
+// line: it must not vanish, so the rows are read from there and its fault
+// is shown. A quote left open (a cell that goes on over the next line, as
+// some spreadsheets write a note) is such a fault: the cells before it are
+// whole, and a number among them where a row has t or x makes it a row.
+void rows_with_a_fault(const TableLines& lines, const RunColumns& run, TableLayout& layout,
+                       Delimiter delimiter, std::vector<int>& header) {
+  const auto cells = std::make_unique<LineCells>();
+  for (const int line : header) {
+    const LineCells::Status status = cells->split(lines.line(line), delimiter);
+    if (status == LineCells::Status::too_many_cells) continue;
+    const int whole_cells = cells->count() - (status == LineCells::Status::open_quote ? 1 : 0);
+    if (whole_cells < run.first) continue;
+    if (is_numeric_cell((*cells)[run.first - 1].text, delimiter) ||
+        (whole_cells >= run.second && is_numeric_cell((*cells)[run.second - 1].text, delimiter))) {
+      layout.rows_from = line;
+      while (!header.empty() && header.back() >= line) header.pop_back();
+      return;
+    }
+  }
+}
+
+// The names line, given or the last header line shaped like the rows (as
+// many cells, or one more or fewer), and a units line: under names given,
+// the header line above the first row shaped like the rows; else, where the
+// two last header lines are both shaped like the rows and the upper holds
+// no number, the upper names and the lower gives units.
+std::optional<ImportProblem> names_and_units(const TableLines& lines, const ImportOptions& options,
+                                             const RunColumns& run, const TableLayout& layout,
+                                             const std::vector<int>& header, ImportedSeries& series) {
+  const auto cells = std::make_unique<LineCells>();
+  const auto shaped_like_rows = [&](int line) {
+    return cells->split(lines.line(line), series.delimiter) == LineCells::Status::split &&
+           cells->count() >= layout.cell_count - 1 && cells->count() <= layout.cell_count + 1 &&
+           cells->count() >= run.second;
+  };
+  const auto holds_number = [&]() {
+    return is_numeric_cell((*cells)[run.first - 1].text, series.delimiter) ||
+           is_numeric_cell((*cells)[run.second - 1].text, series.delimiter);
+  };
+  if (options.header_line > 0) {
+    series.names_line = options.header_line;
+    if (cells->split(lines.line(options.header_line), series.delimiter) != LineCells::Status::split) {
+      return ImportProblem{options.header_line, cells->problem_column(),
+                           "the header line cannot be divided into cells"};
+    }
+    if (!header.empty() && header.back() != options.header_line && shaped_like_rows(header.back())) {
+      series.units_line = header.back();
+    }
+  } else if (!header.empty() && options.header_line != 0 && shaped_like_rows(header.back())) {
+    series.names_line = header.back();
+    if (header.size() >= 2 && shaped_like_rows(header[header.size() - 2]) && !holds_number()) {
+      series.units_line = header.back();
+      series.names_line = header[header.size() - 2];
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ImportProblem> read_header(const TableLines& lines, const ImportOptions& options,
+                                         TableLayout& layout, ImportedSeries& series) {
+  std::optional<ImportProblem> problem;
+  const bool numbered = column_numbers_header(lines, options, layout, series, problem);
+  if (problem) return problem;
+  std::vector<int> header = header_lines(lines, layout, series);
+  series.header_lines = static_cast<int>(header.size());
+  if (numbered) {
+    series.metadata_lines = series.header_lines - 1;
+    return std::nullopt;
+  }
+
+  RunColumns run;
+  const auto cells = std::make_unique<LineCells>();
+  numeric_columns(lines.line(layout.start), series.delimiter, *cells, &run.first, &run.second);
+  rows_with_a_fault(lines, run, layout, series.delimiter, header);
+  series.header_lines = static_cast<int>(header.size());
+  if (auto names_problem = names_and_units(lines, options, run, layout, header, series)) return names_problem;
+
+  const int names_in_header = series.names_line > layout.search_after ? 1 : 0;
+  series.metadata_lines = series.header_lines - names_in_header - (series.units_line > 0 ? 1 : 0);
+  if (series.names_line > 0 && names_in_header == 0) ++series.header_lines;
+  return std::nullopt;
+}
+
+}  // namespace kav::import::detail

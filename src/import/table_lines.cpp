@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// Walking a table's lines past blanks and comments; the cell tests the
+// stages share.
+#include "import/table_lines.h"
+
+#include "import/iso_time.h"
+#include "import/table_number.h"
+
+namespace kav::import::detail {
+
+bool is_numeric_cell(std::string_view cell, Delimiter delimiter) {
+  return is_table_number(cell, allows_decimal_comma(delimiter)) || is_time_stamp(cell);
+}
+
+int numeric_columns(std::string_view line, Delimiter delimiter, LineCells& cells, int* first, int* second) {
+  if (cells.split(line, delimiter) != LineCells::Status::split) return 0;
+  int count = 0;
+  for (int i = 0; i < cells.count(); ++i) {
+    if (!is_numeric_cell(cells[i].text, delimiter)) continue;
+    if (count == 0 && first) *first = i + 1;
+    if (count == 1 && second) *second = i + 1;
+    ++count;
+  }
+  return count;
+}
+
+std::string quoted(std::string_view text) {
+  std::string result = "\"";
+  result.append(text.substr(0, 40));
+  if (text.size() > 40) result += "...";
+  result += '"';
+  return result;
+}
+
+std::string plural(long count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+bool TableLines::is_comment(int line) const {
+  const std::string_view text = text_.line(line);
+  const std::size_t start = first_non_blank(text);
+  return start < text.size() && is_comment_mark(text[start]);
+}
+
+bool TableLines::is_data_comment(int line) const {
+  const std::string_view text = text_.line(line);
+  const std::size_t start = first_non_blank(text);
+  if (start == text.size() || !is_comment_mark(text[start])) return false;
+  return !(text[start] == ';' && delimiter_ == Delimiter::semicolon);
+}
+
+int TableLines::next_significant(int line, bool in_data) const {
+  for (int next = line + 1; next <= text_.line_count(); ++next) {
+    if (is_blank_line(text_.line(next))) continue;
+    if (in_data ? is_data_comment(next) : is_comment(next)) continue;
+    return next;
+  }
+  return 0;
+}
+
+}  // namespace kav::import::detail

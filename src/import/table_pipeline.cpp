@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "import/table_pipeline.h"
+
+#include <algorithm>
+
+#include "import/column_choice.h"
+#include "import/row_reading.h"
+#include "import/series_making.h"
+#include "import/table_layout.h"
+
+namespace kav::import::detail {
+
+namespace {
+
+// What --skip or --header-line pass over, before any line is read.
+std::optional<ImportProblem> skip_lines(const TableLines& lines, const ImportOptions& options,
+                                        TableLayout& layout, ImportedSeries& series) {
+  layout.search_after = std::max({0, options.skip_lines, options.header_line});
+  series.skipped_lines = std::max({0, options.skip_lines, options.header_line - 1});
+  series.skipped_by = options.skip_lines >= 0 ? "--skip " + std::to_string(options.skip_lines)
+                                              : "--header-line " + std::to_string(options.header_line);
+  if (layout.search_after > lines.count()) {
+    return ImportProblem{0, 0, "the table has only " + plural(lines.count(), "line", "lines")};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ImportProblem> read_table_text(const TableText& text, const ImportOptions& options,
+                                             ImportedSeries& series) {
+  series = ImportedSeries{};
+  series.encoding = text.encoding();
+  series.time_unit = options.time_unit;
+  TableLines lines(text);
+  TableLayout layout;
+  if (auto problem = skip_lines(lines, options, layout, series)) return problem;
+  if (auto problem = recognise_layout(lines, options, layout, series)) return problem;
+  if (auto problem = choose_columns(lines, options, layout, series)) return problem;
+
+  RowReader reader(lines, options, layout, series);
+  // Whether t holds time stamps: as the first row has it.
+  bool t_is_time = false;
+  if (auto problem = reader.first_t_is_time(t_is_time)) return problem;
+  series.time_stamps = t_is_time;
+  if (t_is_time && options.time_offset != ImportOptions::Offset::none) {
+    return ImportProblem{0, 0,
+                         "--time-offset is for numbers: time stamps are already written as the time since "
+                         "the first one"};
+  }
+  series.first_row_line = layout.rows_from;
+  if (auto problem = reader.read_rows(t_is_time)) return problem;
+  if (reader.rows().empty() && reader.rows_counted_only() == 0) {
+    return ImportProblem{0, 0,
+                         "no rows left: all " + plural(series.dropped, "row lacks", "rows lack") +
+                             " a value (--drop-missing)"};
+  }
+  return make_series(reader.rows(), reader.texts(), options, series);
+}
+
+}  // namespace kav::import::detail

@@ -1,0 +1,304 @@
+// SPDX-License-Identifier: MIT
+// The importer's stages one at a time on small tables: the text from bytes,
+// the layout recognisers, the column choice, the cells made numbers, the
+// rows read and the series made; and the choices of ImportOptions that
+// exclude each other.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "import/cell_numbers.h"
+#include "import/column_choice.h"
+#include "import/import_options.h"
+#include "import/row_reading.h"
+#include "import/series_making.h"
+#include "import/table_layout.h"
+#include "import/table_lines.h"
+
+namespace kav::import::detail {
+namespace {
+
+// A table's text taken through the stages up to `through` (the layout, the
+// columns, the rows), as the pipeline runs them.
+struct Staged {
+  enum class Through { layout, columns, rows };
+
+  explicit Staged(std::string_view bytes, const ImportOptions& given = {}, Through through = Through::columns)
+      : options(given) {
+    EXPECT_EQ(text->load(std::string(bytes)), TableText::Status::loaded);
+    layout.search_after = std::max({0, options.skip_lines, options.header_line});
+    problem = recognise_layout(lines, options, layout, *series);
+    if (problem || through == Through::layout) return;
+    problem = choose_columns(lines, options, layout, *series);
+    if (problem || through == Through::columns) return;
+    reader = std::make_unique<RowReader>(lines, options, layout, *series);
+    bool time = false;
+    problem = reader->first_t_is_time(time);
+    if (!problem) problem = reader->read_rows(time);
+  }
+
+  ImportOptions options;
+  std::unique_ptr<TableText> text = std::make_unique<TableText>();
+  TableLines lines{*text};
+  TableLayout layout;
+  std::unique_ptr<ImportedSeries> series = std::make_unique<ImportedSeries>();
+  std::unique_ptr<RowReader> reader;
+  std::optional<ImportProblem> problem;
+};
+
+TEST(ImportStageText, BytesDecodedLineEndsAndTheDataEnd) {
+  struct Case {
+    std::string bytes;
+    TextEncoding encoding;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"t,x\r\n1,2\r3,4\n", TextEncoding::utf8, {"t,x", "1,2", "3,4"}},
+      {"\xEF\xBB\xBFt\n1\x1A"
+       "2\n",
+       TextEncoding::utf8_with_mark,
+       {"t", "1"}},
+      {std::string("\xFF\xFEt\0\n\0\xB0\0", 8), TextEncoding::utf16_le, {"t", "\xC2\xB0"}},
+      {std::string("\xFE\xFF\0t\0\r\0\n\0x", 10), TextEncoding::utf16_be, {"t", "x"}},
+      {"last line without an end", TextEncoding::utf8, {"last line without an end"}},
+  };
+  for (const Case& c : cases) {
+    const auto text = std::make_unique<TableText>();
+    ASSERT_EQ(text->load(c.bytes), TableText::Status::loaded) << c.bytes;
+    EXPECT_EQ(text->encoding(), c.encoding) << c.bytes;
+    ASSERT_EQ(text->line_count(), static_cast<int>(c.lines.size())) << c.bytes;
+    for (int i = 0; i < text->line_count(); ++i)
+      EXPECT_EQ(text->line(i + 1), c.lines[static_cast<std::size_t>(i)]) << c.bytes;
+  }
+  const auto odd = std::make_unique<TableText>();
+  EXPECT_EQ(odd->load(std::string("\xFF\xFEt\0x", 5)), TableText::Status::bad_encoding);
+  EXPECT_EQ(odd->problem_line(), 1);
+  EXPECT_EQ(odd->problem_column(), 2);
+}
+
+TEST(ImportStageLayout, TheRecognisersFindRowsNamesUnitsAndMetadata) {
+  struct Case {
+    const char* table;
+    Delimiter delimiter;
+    int start, rows_from, names, units, header, metadata, comments;
+    bool json = false, numeric_header = false;
+  } cases[] = {
+      {"# run 7\nt;x\n1;2,5\n2;1,5\n", Delimiter::semicolon, 3, 3, 2, 0, 1, 0, 1},
+      {"time,depth\ns,m\n1,2\n2,3\n3,4\n", Delimiter::comma, 3, 3, 1, 2, 2, 0, 0},
+      // A line of metadata above the names: skipped and counted.
+      {"Instrument: X1\nt,x\n1,2\n2,3\n3,4\n", Delimiter::comma, 3, 3, 2, 0, 2, 1, 0},
+      // Column numbers as a header, as pandas writes a table without names.
+      {"0\t1\n1\t2\n2\t3\n3\t4\n", Delimiter::tab, 2, 2, 1, 0, 1, 0, 0, false, true},
+      // A row with a stray delimiter just above the run is a row, not header.
+      {"t,x\n1,2,\n2,3\n3,4\n4,5\n", Delimiter::comma, 3, 2, 1, 0, 1, 0, 0},
+      {"1 2\n2 3\n3 4\n", Delimiter::blanks, 1, 1, 0, 0, 0, 0, 0},
+      {"\n{\"t\": 1, \"x\": 2}\n{\"t\": 2, \"x\": 1}\n", Delimiter::blanks, 2, 2, 0, 0, 0, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    const Staged staged(c.table, {}, Staged::Through::layout);
+    ASSERT_FALSE(staged.problem) << c.table << staged.problem->message;
+    const ImportedSeries& series = *staged.series;
+    EXPECT_EQ(series.delimiter, c.delimiter) << c.table;
+    EXPECT_EQ(staged.layout.start, c.start) << c.table;
+    EXPECT_EQ(staged.layout.rows_from, c.rows_from) << c.table;
+    EXPECT_EQ(series.names_line, c.names) << c.table;
+    EXPECT_EQ(series.units_line, c.units) << c.table;
+    EXPECT_EQ(series.header_lines, c.header) << c.table;
+    EXPECT_EQ(series.metadata_lines, c.metadata) << c.table;
+    EXPECT_EQ(series.comment_lines, c.comments) << c.table;
+    EXPECT_EQ(series.json_lines, c.json) << c.table;
+    EXPECT_EQ(series.numeric_header, c.numeric_header) << c.table;
+  }
+  const Staged json("{\"when\": \"2024-03-04T10:00:00Z\", \"name\": \"a\", \"x\": 2}\n", {},
+                    Staged::Through::layout);
+  ASSERT_EQ(json.layout.json_keys.size(), 3u);
+  EXPECT_TRUE(json.layout.json_keys[0].time_stamp);
+  EXPECT_FALSE(json.layout.json_keys[1].number || json.layout.json_keys[1].time_stamp);
+  EXPECT_TRUE(json.layout.json_keys[2].number);
+
+  const Staged none("t,x\n1,2 s\n", {}, Staged::Through::layout);
+  ASSERT_TRUE(none.problem);
+  EXPECT_EQ(none.problem->line, 2);
+  EXPECT_EQ(none.problem->message.rfind("no data rows", 0), 0u) << none.problem->message;
+}
+
+TEST(ImportStageColumns, ChosenGivenAndIndexRule) {
+  struct Case {
+    const char* table;
+    std::optional<ColumnName> t, x;
+    int t_column, x_column, index_column;
+    const char* t_name;
+    const char* problem;  // its start, or "" for none
+  } cases[] = {
+      {"n,t,x\n0,5,2\n1,6,1\n2,7,2\n", {}, {}, 2, 3, 1, "t", ""},
+      // Named like an index but not counting by one: the real t.
+      {"n,x\n0,2\n2,1\n4,2\n", {}, {}, 1, 2, 0, "n", ""},
+      {"id,x\n1,2\n2,1\n4,2\n", {}, {}, 1, 2, 0, "id", ""},
+      // R's write.table: the names line one cell short, naming from the second on.
+      {"\"t\",\"x\"\n\"1\",1,2\n\"2\",2,1\n\"3\",3,2\n", {}, {}, 2, 3, 1, "t", ""},
+      {"Time,Value\n1,2\n2,1\n3,2\n", ColumnName{0, "value"}, ColumnName{0, "TIME"}, 2, 1, 0, "Value", ""},
+      {"t,x\n1,2\n2,1\n3,2\n", ColumnName{3, ""}, ColumnName{1, ""}, 0, 0, 0, "", "--columns names column 3"},
+      // A name in a trailing cell of the names line has no cell in the rows.
+      {"t x y\n1 2\n2 1\n3 2\n", ColumnName{0, "x"}, ColumnName{0, "y"}, 0, 0, 0, "",
+       "the column named \"y\" is column 3"},
+      {"{\"a\": \"x\", \"t\": 1, \"v\": 2}\n", {}, {}, 2, 3, 0, "t", ""},
+      {"{\"t\": 1, \"v\": 2}\n", ColumnName{0, "v"}, ColumnName{0, "w"}, 0, 0, 0, "", "no key \"w\""},
+  };
+  for (const Case& c : cases) {
+    ImportOptions options;
+    options.t_column = c.t;
+    options.x_column = c.x;
+    const Staged staged(c.table, options);
+    if (*c.problem != '\0') {
+      ASSERT_TRUE(staged.problem) << c.table;
+      EXPECT_EQ(staged.problem->message.rfind(c.problem, 0), 0u) << staged.problem->message;
+      continue;
+    }
+    ASSERT_FALSE(staged.problem) << c.table << staged.problem->message;
+    EXPECT_EQ(staged.series->t_column, c.t_column) << c.table;
+    EXPECT_EQ(staged.series->x_column, c.x_column) << c.table;
+    EXPECT_EQ(staged.series->index_column, c.index_column) << c.table;
+    EXPECT_EQ(staged.series->t_name, c.t_name) << c.table;
+  }
+  const Staged units("time;depth\ns;m\n1;2\n2;3\n3;4\n");
+  EXPECT_EQ(units.series->t_unit, "s");
+  EXPECT_EQ(units.series->x_unit, "m");
+}
+
+TEST(ImportStageCells, NumbersAndTimeStampsAsWritten) {
+  ImportOptions options;
+  ImportedSeries& series = *std::make_unique<ImportedSeries>().release();
+  const std::unique_ptr<ImportedSeries> owner(&series);
+  series.delimiter = Delimiter::semicolon;
+  series.t_column = 1;
+  series.x_column = 2;
+  RowTexts texts;
+  const auto row_of = [](std::string_view t, std::string_view x) {
+    RowCells row;
+    row.t = Cell{t, 1, false};
+    row.x = Cell{x, 3, false};
+    return row;
+  };
+  CellNumbers numbers(options, false);
+  StoredRow stored;
+  ASSERT_FALSE(numbers.convert(4, row_of("1,5", "2,25"), stored, texts, series));
+  EXPECT_EQ(texts.kept(stored.t_text, stored.t_length), "1.5");
+  EXPECT_EQ(texts.kept(stored.x_text, stored.x_length), "2.25");
+  EXPECT_EQ(texts.kept(stored.t_cell, stored.t_cell_length), "1,5");
+  EXPECT_EQ(stored.line, 4);
+  const std::optional<ImportProblem> word = numbers.convert(5, row_of("2", "deep"), stored, texts, series);
+  ASSERT_TRUE(word);
+  EXPECT_EQ(word->column, 3);
+  EXPECT_EQ(word->message, "not a number in column 2: \"deep\"");
+
+  options.time_unit = TimeUnit::minutes;
+  CellNumbers stamps(options, true);
+  ASSERT_FALSE(stamps.convert(2, row_of("2024-03-04T10:00:00", "1"), stored, texts, series));
+  EXPECT_EQ(series.time_origin, "2024-03-04T10:00:00");
+  ASSERT_FALSE(stamps.convert(3, row_of("2024-03-04T10:01:30", "1"), stored, texts, series));
+  EXPECT_EQ(texts.kept(stored.t_text, stored.t_length), "1.5");
+  const std::optional<ImportProblem> zoned =
+      stamps.convert(4, row_of("2024-03-04T10:02:00Z", "1"), stored, texts, series);
+  ASSERT_TRUE(zoned);
+  EXPECT_EQ(zoned->message.rfind("a time stamp with a zone where the first (line 2) has none", 0), 0u);
+
+  struct Span {
+    TimeSpan span;
+    TimeUnit unit;
+    const char* text;
+  } spans[] = {
+      {{false, 90, 500000000}, TimeUnit::seconds, "90.5"},
+      {{true, 90, 0}, TimeUnit::minutes, "-1.5"},
+      {{false, 1, 0}, TimeUnit::hours, "0.00027777777777777777"},
+      {{false, 86400, 1}, TimeUnit::days, "1.0000000000000115"},
+      {{false, 0, 0}, TimeUnit::days, "0"},
+  };
+  for (const Span& s : spans) EXPECT_EQ(time_text(s.span, s.unit), s.text);
+}
+
+TEST(ImportStageRows, TrailerMissingValuesAndCellCounts) {
+  ImportOptions drop;
+  drop.drop_missing = true;
+  const Staged dropped("t,x\n1,2\n2,NaN\n,3\n4,5\nEnd of data\n", drop, Staged::Through::rows);
+  ASSERT_FALSE(dropped.problem) << dropped.problem->message;
+  EXPECT_EQ(dropped.series->rows, 4);
+  EXPECT_EQ(dropped.series->dropped, 2);
+  EXPECT_EQ(dropped.series->trailer_lines, 1);
+  EXPECT_EQ(dropped.reader->rows().size(), 2u);
+
+  const Staged refused("t,x\n1,2\n2,NaN\n3,4\n", {}, Staged::Through::rows);
+  ASSERT_TRUE(refused.problem);
+  EXPECT_EQ(refused.problem->line, 3);
+  EXPECT_EQ(refused.problem->message.rfind("not a finite number in column 2", 0), 0u);
+
+  const Staged stray("t,x\n1,2\n2,3\n3,4\n4,,5\n", {}, Staged::Through::rows);
+  ASSERT_TRUE(stray.problem);
+  EXPECT_EQ(stray.problem->line, 5);
+  EXPECT_EQ(stray.problem->column, 3);
+  EXPECT_EQ(stray.problem->message,
+            "empty cell in column 2: this row has 3 cells, the first data row (line 2) has 2");
+
+  ImportOptions first;
+  first.first_rows = 2;
+  const Staged counted("t,x\n1,2\n2,3\n3,4\n4,5\n", first, Staged::Through::rows);
+  ASSERT_FALSE(counted.problem);
+  EXPECT_EQ(counted.series->rows, 4);
+  EXPECT_EQ(counted.reader->rows_counted_only(), 2);
+}
+
+TEST(ImportStageSeries, OffsetSubtractedOnTheTexts) {
+  struct Case {
+    ImportOptions::Offset offset;
+    const char* value;
+    const char* time_offset;
+    const char* first_t;
+  } cases[] = {
+      {ImportOptions::Offset::none, "", "", "1700000000.25"},
+      {ImportOptions::Offset::value, "1700000000", "1700000000", "0.25"},
+      {ImportOptions::Offset::automatic, "", "1700000000", "0.25"},
+      {ImportOptions::Offset::value, "0", "", "1700000000.25"},
+  };
+  for (const Case& c : cases) {
+    ImportOptions options;
+    options.time_offset = c.offset;
+    options.time_offset_value = c.value;
+    Staged staged("1700000000.25 1\n1700000001.25 0\n1700000002.25 1\n", options, Staged::Through::rows);
+    ASSERT_FALSE(staged.problem);
+    ASSERT_FALSE(make_series(staged.reader->rows(), staged.reader->texts(), options, *staged.series));
+    EXPECT_EQ(staged.series->time_offset, c.time_offset) << c.value;
+    EXPECT_EQ(staged.series->count, 3);
+    EXPECT_EQ(staged.series->t[0].text(), c.first_t) << c.value;
+  }
+}
+
+TEST(ImportOptionsValue, WordsAndTheChoicesThatExcludeEachOther) {
+  EXPECT_EQ(delimiter_from(";"), Delimiter::semicolon);
+  EXPECT_EQ(delimiter_from("space"), Delimiter::blanks);
+  EXPECT_FALSE(delimiter_from("pipe"));
+  EXPECT_EQ(time_unit_from("min"), TimeUnit::minutes);
+  EXPECT_FALSE(time_unit_from("m"));
+  EXPECT_TRUE(is_range("1", "1"));
+  EXPECT_FALSE(is_range("2", "1.5"));
+  EXPECT_FALSE(is_range("1,5", "2"));  // an option writes a decimal point
+
+  ImportOptions options;
+  EXPECT_EQ(clash_of(options), OptionClash::none);
+  options.first_rows = 5;
+  options.around_minimum = 5;
+  EXPECT_EQ(clash_of(options), OptionClash::first_and_around_minimum);
+  options.around_minimum = 0;
+  options.skip_lines = 1;
+  options.header_line = 0;
+  EXPECT_EQ(clash_of(options), OptionClash::skip_and_header_line);
+  options.header_line = -1;
+  options.t_column = ColumnName{2, ""};
+  options.x_column = ColumnName{2, ""};
+  EXPECT_EQ(clash_of(options), OptionClash::same_column);
+  options.x_column = ColumnName{0, "2"};
+  EXPECT_EQ(clash_of(options), OptionClash::none);
+}
+
+}  // namespace
+}  // namespace kav::import::detail
