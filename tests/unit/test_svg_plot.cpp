@@ -643,6 +643,21 @@ TEST(SvgPlotArguments, ActionsAndNames) {
   }
 }
 
+TEST(SvgPlotArguments, UsageErrorsSayWhatIsWrong) {
+  const std::pair<std::vector<std::string_view>, const char*> cases[] = {
+      {{}, "no series named"},
+      {{"a", "b", "c"}, "too many names: SERIES and OUT.svg at most"},
+      {{"-x", "s.dat"}, "unknown option '-x'"},
+      {{"s.dat", "--x-label"}, "option '--x-label' needs a value"},
+      {{"--version=2", "s.dat"}, "option '--version' takes no value, not '2'"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    const PlotArguments parsed = parse_plot_arguments(arguments);
+    EXPECT_EQ(parsed.action, PlotArguments::Action::usage_error) << message;
+    EXPECT_EQ(parsed.usage_message, message);
+  }
+}
+
 TEST(SvgPlotArguments, AxisLabelsTakeTheirText) {
   struct Case {
     std::vector<std::string_view> arguments;
@@ -657,6 +672,7 @@ TEST(SvgPlotArguments, AxisLabelsTakeTheirText) {
       {{"--", "--t-label", "s.dat"}, true, "t", "x", "--t-label"},
       {{"s.dat", "--t-label"}, false, "", "", ""},
       {{"--t-labels", "s.dat"}, false, "", "", ""},
+      {{"--x-label", "--help", "s.dat"}, true, "t", "--help", "s.dat"},
   };
   for (const Case& c : cases) {
     const PlotArguments parsed = parse_plot_arguments(c.arguments);
