@@ -76,7 +76,7 @@ mv "$LEDGER.new" "$LEDGER"
 if [ ${#changed[@]} = 0 ]; then
   echo "no expected output changed"
 else
-  printf 'outputs rewritten, reason recorded in %s:\n' "$LEDGER"
+  printf 'cases whose outputs are new or changed, recorded with the reason in %s:\n' "$LEDGER"
   printf '  %s\n' "${changed[@]}"
   echo "review them (git diff) and give the reason in the commit message"
 fi
