@@ -43,7 +43,9 @@ gnu_form() {
 check "kav-import unknown option" 2 "$import" "--$hostile" t.csv
 check "kav-import --delimiter" 2 "$import" --delimiter "$hostile" t.csv
 check "kav-import --delimiter=" 2 "$import" "--delimiter=$hostile" t.csv
+gnu_form "kav-import --delimiter=" kav-import
 check "kav-import option without value" 2 "$import" t.csv "--columns"
+gnu_form "kav-import option without value" kav-import
 check "kav-plot unknown option" 2 "$plot" "--$hostile" s.dat
 gnu_form "kav-plot unknown option" kav-plot
 check "kav-plot too many names" 2 "$plot" s.dat p.svg "$hostile"
