@@ -91,12 +91,7 @@ std::string apply(const arguments::ScannedOption& option, BatchOptions& options,
   return {};
 }
 
-BatchOptions usage_error(std::string message) {
-  BatchOptions options;
-  options.action = BatchOptions::Action::usage_error;
-  options.usage_message = std::move(message);
-  return options;
-}
+constexpr auto* usage_error = &arguments::refused_line<BatchOptions>;
 
 }  // namespace
 

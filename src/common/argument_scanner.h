@@ -29,6 +29,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kav::arguments {
@@ -90,6 +91,16 @@ std::string option_value_problem(const ScannedOption& option, std::string_view t
 //   PROGRAM: MESSAGE
 //   Try 'PROGRAM --help' for more information.
 std::string usage_error_text(std::string_view program, std::string_view message);
+
+// A program's reading of its line refused: its Action::usage_error, with
+// the message in its usage_message.
+template <class Parsed>
+Parsed refused_line(std::string message) {
+  Parsed parsed;
+  parsed.action = Parsed::Action::usage_error;
+  parsed.usage_message = std::move(message);
+  return parsed;
+}
 
 // The exit status of a usage error.
 inline constexpr int USAGE_ERROR_STATUS = 2;

@@ -20,12 +20,7 @@ constexpr arguments::OptionSpec OPTIONS[] = {
 // The tables in the order given to the scanner.
 constexpr std::size_t OWN_TABLE = 0;
 
-ImportArguments usage_error(std::string message) {
-  ImportArguments parsed;
-  parsed.action = ImportArguments::Action::usage_error;
-  parsed.error = std::move(message);
-  return parsed;
-}
+constexpr auto* usage_error = &arguments::refused_line<ImportArguments>;
 
 }  // namespace
 

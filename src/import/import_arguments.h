@@ -53,7 +53,7 @@ struct ImportArguments {
   std::string table;   // convert: the table
   std::string series;  // convert: the series file to write; check: the file to check
   ImportOptions options;
-  std::string error;  // usage_error: what is wrong
+  std::string usage_message;  // usage_error: what is wrong
 };
 
 ImportArguments parse_import_arguments(const std::vector<std::string_view>& arguments);

@@ -132,7 +132,7 @@ int main(int argc, char** argv) try {
       say(stdout, "kav-import " + std::string(kav::PROGRAM_VERSION) + "\n");
       return finish(EXIT_DONE);
     case kav::import::ImportArguments::Action::usage_error:
-      say(stderr, kav::arguments::usage_error_text("kav-import", parsed.error));
+      say(stderr, kav::arguments::usage_error_text("kav-import", parsed.usage_message));
       finish(EXIT_USAGE);
       return EXIT_USAGE;
     case kav::import::ImportArguments::Action::check:

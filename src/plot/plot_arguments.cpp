@@ -18,11 +18,7 @@ constexpr arguments::OptionSpec OPTIONS[] = {
     {version, "--version", "", arguments::ValueForm::none, true},
 };
 
-PlotArguments usage_error(std::string message) {
-  PlotArguments parsed;
-  parsed.usage_message = std::move(message);
-  return parsed;
-}
+constexpr auto* usage_error = &arguments::refused_line<PlotArguments>;
 
 }  // namespace
 

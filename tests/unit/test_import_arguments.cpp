@@ -19,7 +19,7 @@ TEST(ImportArguments, OptionsFillTheImportOptions) {
       parse_import_arguments({"--delimiter=;", "t.csv", "--columns", "2,x", "--header-line", "0", "--every=3",
                               "--first", "100", "--range", "1:2.5", "--time-unit", "min", "--drop-missing",
                               "--trim-to-dip=0.25", "--detrend", "--time-offset", "auto", "s.dat"});
-  ASSERT_EQ(parsed.action, Action::convert) << parsed.error;
+  ASSERT_EQ(parsed.action, Action::convert) << parsed.usage_message;
   EXPECT_EQ(parsed.table, "t.csv");
   EXPECT_EQ(parsed.series, "s.dat");
   const ImportOptions& o = parsed.options;
@@ -37,7 +37,7 @@ TEST(ImportArguments, OptionsFillTheImportOptions) {
   EXPECT_EQ(o.time_offset, ImportOptions::Offset::automatic);
   // --trim-to-dip's margin comes only after "=": the next argument is a name.
   const ImportArguments trimmed = parse_import_arguments({"--trim-to-dip", "t.csv"});
-  ASSERT_EQ(trimmed.action, Action::convert) << trimmed.error;
+  ASSERT_EQ(trimmed.action, Action::convert) << trimmed.usage_message;
   EXPECT_EQ(trimmed.options.trim_margin, TRIM_MARGIN_DEFAULT);
   EXPECT_EQ(trimmed.series, "t.dat");
 }
@@ -90,7 +90,7 @@ TEST(ImportArguments, UsageErrors) {
   for (const auto& c : cases) {
     const ImportArguments parsed = parse_import_arguments(c.arguments);
     EXPECT_EQ(parsed.action, Action::usage_error) << c.message;
-    EXPECT_EQ(parsed.error, c.message);
+    EXPECT_EQ(parsed.usage_message, c.message);
   }
 }
 
