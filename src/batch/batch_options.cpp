@@ -2,17 +2,24 @@
 #include "batch/batch_options.h"
 
 #include <charconv>
+#include <string>
+#include <utility>
 
+#include "common/argument_scanner.h"
 #include "kav/types.h"
 
 namespace kav::batch {
 namespace {
 
-// One option that takes a value, as written on the command line.
-struct ValueOption {
-  std::string_view name;  // the option without its value
-  std::string_view value;
-  bool has_value = false;
+enum Option : int { format, reports, no_reports, files_from, jobs, bootstrap, quiet, help, version };
+
+using arguments::ValueForm;
+constexpr arguments::OptionSpec OPTIONS[] = {
+    {format, "--format", "", ValueForm::required},     {reports, "--reports", "", ValueForm::required},
+    {no_reports, "--no-reports", "", ValueForm::none}, {files_from, "--files-from", "", ValueForm::required},
+    {jobs, "--jobs", "-j", ValueForm::required},       {bootstrap, "--bootstrap", "", ValueForm::required},
+    {quiet, "--quiet", "-q", ValueForm::none},         {help, "--help", "-h", ValueForm::none, true},
+    {version, "--version", "", ValueForm::none, true},
 };
 
 bool parse_count(std::string_view text, int highest, int& count) {
@@ -37,136 +44,82 @@ bool parse_format(std::string_view text, TableFormat& format) {
   return true;
 }
 
-class Parser {
- public:
-  explicit Parser(const std::vector<std::string_view>& arguments) : arguments_(arguments) {}
+std::string whole_number_up_to(int highest) {
+  return "a whole number from 1 to " + std::to_string(highest);
+}
 
-  BatchOptions parse() {
-    for (const std::string_view argument : arguments_) {
-      if (argument == "-h" || argument == "--help") return action(BatchOptions::Action::help);
-      if (argument == "--version") return action(BatchOptions::Action::version);
-      if (argument == "--") break;
-    }
-    bool options_ended = false;
-    for (next_ = 0; next_ < arguments_.size() && !failed();) {
-      const std::string_view argument = arguments_[next_++];
-      if (options_ended || argument == "-" || argument.empty() || argument.front() != '-') {
-        add_name(argument);
-      } else if (argument == "--") {
-        options_ended = true;
+// Takes one option into `options`; returns what is wrong with its value, or
+// an empty text.
+std::string apply(const arguments::ScannedOption& option, BatchOptions& options, bool& reports_given) {
+  const std::string_view value = option.value.value_or(std::string_view());
+  switch (option.key) {
+    case format:
+      if (!parse_format(value, options.format)) return option_value_problem(option, "tsv, csv or jsonl");
+      break;
+    case reports:
+      if (value.empty()) return option_value_problem(option, "a folder name");
+      options.reports_directory = value;
+      reports_given = true;
+      break;
+    case no_reports:
+      options.write_reports = false;
+      break;
+    case files_from:
+      if (value.empty()) return option_value_problem(option, "a file name");
+      if (value == "-") {
+        options.sources.push_back({NameSource::Kind::list_stdin, {}});
       } else {
-        option(argument);
+        options.sources.push_back({NameSource::Kind::list_file, std::string(value)});
       }
-    }
-    if (failed()) return options_;
-    if (options_.sources.empty()) return usage_error("no series given");
-    if (reports_given_ && !options_.write_reports) {
-      return usage_error("--reports and --no-reports exclude each other");
-    }
-    return options_;
+      break;
+    case jobs:
+      if (!parse_count(value, MAX_JOBS, options.jobs)) {
+        return option_value_problem(option, whole_number_up_to(MAX_JOBS));
+      }
+      break;
+    case bootstrap:
+      if (!parse_count(value, BOOTSTRAP_REPLICATES_MAX, options.bootstrap)) {
+        return option_value_problem(option, whole_number_up_to(BOOTSTRAP_REPLICATES_MAX));
+      }
+      break;
+    case quiet:
+      options.quiet = true;
+      break;
+    default:
+      break;
   }
+  return {};
+}
 
- private:
-  bool failed() const { return options_.action == BatchOptions::Action::usage_error; }
-
-  BatchOptions action(BatchOptions::Action chosen) {
-    options_.action = chosen;
-    return options_;
-  }
-
-  BatchOptions usage_error(std::string message) {
-    options_.action = BatchOptions::Action::usage_error;
-    options_.usage_message = std::move(message);
-    return options_;
-  }
-
-  void add_name(std::string_view argument) {
-    if (argument == "-") {
-      options_.sources.push_back({NameSource::Kind::list_stdin, {}});
-    } else {
-      options_.sources.push_back({NameSource::Kind::name, std::string(argument)});
-    }
-  }
-
-  // Splits "--name=value" and "-jN"; takes the next argument as the value
-  // when the option needs one and none is attached.
-  bool take_value(ValueOption& option) {
-    if (option.has_value) return true;
-    if (next_ == arguments_.size()) {
-      usage_error("option " + std::string(option.name) + " needs a value");
-      return false;
-    }
-    option.value = arguments_[next_++];
-    option.has_value = true;
-    return true;
-  }
-
-  void option(std::string_view argument) {
-    ValueOption parsed{argument, {}, false};
-    if (argument.starts_with("--")) {
-      if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
-        parsed = {argument.substr(0, equals), argument.substr(equals + 1), true};
-      }
-    } else if (argument.size() > 2) {
-      parsed = {argument.substr(0, 2), argument.substr(2), true};
-    }
-    const std::string_view name = parsed.name;
-    if (name == "-q" || name == "--quiet" || name == "--no-reports") {
-      if (parsed.has_value) {
-        usage_error("option " + std::string(name) + " takes no value");
-      } else if (name == "--no-reports") {
-        options_.write_reports = false;
-      } else {
-        options_.quiet = true;
-      }
-    } else if (name == "--format") {
-      if (take_value(parsed) && !parse_format(parsed.value, options_.format)) {
-        usage_error("unknown table format '" + std::string(parsed.value) + "' (tsv, csv or jsonl)");
-      }
-    } else if (name == "-j" || name == "--jobs") {
-      if (take_value(parsed) && !parse_count(parsed.value, MAX_JOBS, options_.jobs)) {
-        usage_error("--jobs needs a whole number from 1 to " + std::to_string(MAX_JOBS) + ", not '" +
-                    std::string(parsed.value) + "'");
-      }
-    } else if (name == "--bootstrap") {
-      if (take_value(parsed) && !parse_count(parsed.value, BOOTSTRAP_REPLICATES_MAX, options_.bootstrap)) {
-        usage_error("--bootstrap needs a whole number from 1 to " + std::to_string(BOOTSTRAP_REPLICATES_MAX) +
-                    ", not '" + std::string(parsed.value) + "'");
-      }
-    } else if (name == "--reports") {
-      if (take_value(parsed)) {
-        if (parsed.value.empty()) {
-          usage_error("--reports needs a folder name");
-        } else {
-          options_.reports_directory = parsed.value;
-          reports_given_ = true;
-        }
-      }
-    } else if (name == "--files-from") {
-      if (take_value(parsed)) {
-        if (parsed.value == "-") {
-          options_.sources.push_back({NameSource::Kind::list_stdin, {}});
-        } else if (parsed.value.empty()) {
-          usage_error("--files-from needs a file name");
-        } else {
-          options_.sources.push_back({NameSource::Kind::list_file, std::string(parsed.value)});
-        }
-      }
-    } else {
-      usage_error("unknown option '" + std::string(argument) + "'");
-    }
-  }
-
-  const std::vector<std::string_view>& arguments_;
-  std::size_t next_ = 0;
-  BatchOptions options_;
-  bool reports_given_ = false;
-};
+constexpr auto* usage_error = &arguments::refused_line<BatchOptions>;
 
 }  // namespace
 
 BatchOptions parse_batch_options(const std::vector<std::string_view>& arguments) {
-  return Parser(arguments).parse();
+  const arguments::ScannedArguments scanned = arguments::scan_arguments(arguments, {OPTIONS});
+  BatchOptions options;
+  if (scanned.winner) {
+    options.action = scanned.winner->key == help ? BatchOptions::Action::help : BatchOptions::Action::version;
+    return options;
+  }
+  if (scanned.problem) return usage_error(*scanned.problem);
+  bool reports_given = false;
+  for (const arguments::ScannedItem& item : scanned.items) {
+    if (!item.is_option) {
+      if (item.name == "-") {
+        options.sources.push_back({NameSource::Kind::list_stdin, {}});
+      } else {
+        options.sources.push_back({NameSource::Kind::name, std::string(item.name)});
+      }
+    } else if (std::string problem = apply(item.option, options, reports_given); !problem.empty()) {
+      return usage_error(std::move(problem));
+    }
+  }
+  if (options.sources.empty()) return usage_error("no series given");
+  if (reports_given && !options.write_reports) {
+    return usage_error("--reports and --no-reports exclude each other");
+  }
+  return options;
 }
 
 }  // namespace kav::batch

@@ -40,12 +40,13 @@ struct BatchOptions {
 // memory), and the most the default takes.
 inline constexpr int MAX_JOBS = 256;
 
-// Options may stand anywhere among the names; "--" ends them, so that a
+// Read as common/argument_scanner.h reads every companion program's line:
+// options may stand anywhere among the names; "--" ends them, so that a
 // series whose name starts with "-" can be named. A value follows its option
 // as the next argument or after "=" (--jobs=4, -j4 for the short form).
-// --help and --version win over everything else on the line; any other
-// problem (an unknown option, a missing or bad value, --reports with
-// --no-reports, no source of names at all) is a usage error.
+// --help and --version, as options, win over everything else on the line;
+// any other problem (an unknown option, a missing or bad value, --reports
+// with --no-reports, no source of names at all) is a usage error.
 BatchOptions parse_batch_options(const std::vector<std::string_view>& arguments);
 
 inline constexpr std::string_view USAGE_TEXT =

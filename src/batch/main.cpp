@@ -19,6 +19,7 @@
 #include "batch/interruption.h"
 #include "batch/name_reader.h"
 #include "batch/progress_line.h"
+#include "common/argument_scanner.h"
 
 namespace {
 
@@ -28,11 +29,8 @@ int print(std::FILE* stream, std::string_view text) {
 }
 
 int usage_error(std::string_view message) {
-  std::string text = "kav-batch: ";
-  kav::batch::append_shown_name(message, text);
-  text.append("\nTry 'kav-batch --help' for more information.\n");
-  print(stderr, text);
-  return 2;
+  print(stderr, kav::arguments::usage_error_text("kav-batch", message));
+  return kav::arguments::USAGE_ERROR_STATUS;
 }
 
 // The batch itself, once the options are known. A failure to start the
@@ -42,7 +40,8 @@ int run(kav::batch::BatchOptions& options) {
   if (!options.reports_directory.empty()) {
     struct stat info;
     if (::stat(options.reports_directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-      return usage_error("--reports " + options.reports_directory + ": not a folder");
+      return usage_error("option '--reports' takes a folder that exists, not '" + options.reports_directory +
+                         "'");
     }
   }
   if (options.jobs == 0) options.jobs = std::min(available_cores(), MAX_JOBS);

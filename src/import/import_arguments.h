@@ -3,8 +3,10 @@
 //   kav-import [OPTIONS] TABLE [SERIES]
 //   kav-import --check SERIES
 //   kav-import --help | -h | --version
-// Options may also be written --delimiter=D. "--" ends the options, so that a
-// file whose name starts with "-" can be named.
+// Read as common/argument_scanner.h reads every companion program's line:
+// --delimiter D or --delimiter=D, options anywhere among the names, "--"
+// ends them; -h, --help and --version win over any usage error. The options
+// but --check, --help and --version are import/table_options.h's.
 #pragma once
 
 #include <string>
@@ -51,7 +53,7 @@ struct ImportArguments {
   std::string table;   // convert: the table
   std::string series;  // convert: the series file to write; check: the file to check
   ImportOptions options;
-  std::string error;  // usage_error: what is wrong
+  std::string usage_message;  // usage_error: what is wrong
 };
 
 ImportArguments parse_import_arguments(const std::vector<std::string_view>& arguments);

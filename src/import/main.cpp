@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/argument_scanner.h"
 #include "common/descriptor.h"
 #include "common/file_identity.h"
 #include "common/program_version.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int EXIT_DONE = 0;
 constexpr int EXIT_REFUSED = 1;
-constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_USAGE = kav::arguments::USAGE_ERROR_STATUS;
 
 void say(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -131,8 +132,7 @@ int main(int argc, char** argv) try {
       say(stdout, "kav-import " + std::string(kav::PROGRAM_VERSION) + "\n");
       return finish(EXIT_DONE);
     case kav::import::ImportArguments::Action::usage_error:
-      say(stderr, "kav-import: " + kav::import::shown(parsed.error) + "\n");
-      say(stderr, kav::import::USAGE_TEXT);
+      say(stderr, kav::arguments::usage_error_text("kav-import", parsed.usage_message));
       finish(EXIT_USAGE);
       return EXIT_USAGE;
     case kav::import::ImportArguments::Action::check:

@@ -6,9 +6,11 @@
 #include <csignal>
 #include <cstdio>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/argument_scanner.h"
 #include "common/fd_streams.h"
 #include "common/file_identity.h"
 #include "common/program_version.h"
@@ -30,9 +32,11 @@ int main(int argc, char** argv) try {
       std::printf("kav-plot %.*s\n", static_cast<int>(kav::PROGRAM_VERSION.size()),
                   kav::PROGRAM_VERSION.data());
       return std::fflush(stdout) == 0 ? 0 : 1;
-    case kav::plot::PlotArguments::Action::usage_error:
-      std::fwrite(kav::plot::USAGE_TEXT.data(), 1, kav::plot::USAGE_TEXT.size(), stderr);
-      return 2;
+    case kav::plot::PlotArguments::Action::usage_error: {
+      const std::string text = kav::arguments::usage_error_text("kav-plot", parsed.usage_message);
+      std::fwrite(text.data(), 1, text.size(), stderr);
+      return kav::arguments::USAGE_ERROR_STATUS;
+    }
     case kav::plot::PlotArguments::Action::plot:
       break;
   }

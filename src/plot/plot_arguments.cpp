@@ -3,75 +3,44 @@
 
 #include <utility>
 
+#include "common/argument_scanner.h"
+
 namespace kav::plot {
 
 namespace {
 
-// The label option that `argument` starts, if any: its text when given after
-// "=", and where the parsed text goes.
-std::string* label_option(std::string_view argument, PlotArguments& parsed, std::string_view& inline_text,
-                          bool& has_inline_text) {
-  for (const auto& [name, label] : {std::pair{std::string_view("--t-label"), &parsed.t_label},
-                                    std::pair{std::string_view("--x-label"), &parsed.x_label}}) {
-    if (argument == name) {
-      has_inline_text = false;
-      return label;
-    }
-    if (argument.size() > name.size() && argument.substr(0, name.size()) == name &&
-        argument[name.size()] == '=') {
-      inline_text = argument.substr(name.size() + 1);
-      has_inline_text = true;
-      return label;
-    }
-  }
-  return nullptr;
-}
+enum Option : int { t_label, x_label, help, version };
+
+constexpr arguments::OptionSpec OPTIONS[] = {
+    {t_label, "--t-label", "", arguments::ValueForm::required},
+    {x_label, "--x-label", "", arguments::ValueForm::required},
+    {help, "--help", "-h", arguments::ValueForm::none, true},
+    {version, "--version", "", arguments::ValueForm::none, true},
+};
+
+constexpr auto* usage_error = &arguments::refused_line<PlotArguments>;
 
 }  // namespace
 
 PlotArguments parse_plot_arguments(const std::vector<std::string_view>& arguments) {
+  const arguments::ScannedArguments scanned = arguments::scan_arguments(arguments, {OPTIONS});
   PlotArguments parsed;
-  std::vector<std::string_view> names;
-  bool options_ended = false;
-  bool unknown_option = false;
-  std::string* awaiting_label = nullptr;
-  for (const std::string_view argument : arguments) {
-    if (awaiting_label != nullptr) {
-      *awaiting_label = argument;
-      awaiting_label = nullptr;
-      continue;
-    }
-    if (!options_ended) {
-      if (argument == "--") {
-        options_ended = true;
-        continue;
-      }
-      if (argument == "-h" || argument == "--help") {
-        parsed.action = PlotArguments::Action::help;
-        return parsed;
-      }
-      if (argument == "--version") {
-        parsed.action = PlotArguments::Action::version;
-        return parsed;
-      }
-      std::string_view inline_text;
-      bool has_inline_text = false;
-      if (std::string* label = label_option(argument, parsed, inline_text, has_inline_text)) {
-        if (has_inline_text) {
-          *label = inline_text;
-        } else {
-          awaiting_label = label;
-        }
-        continue;
-      }
-      if (argument.size() > 1 && argument.front() == '-') {
-        unknown_option = true;
-        continue;
-      }
-    }
-    names.push_back(argument);
+  if (scanned.winner) {
+    parsed.action =
+        scanned.winner->key == help ? PlotArguments::Action::help : PlotArguments::Action::version;
+    return parsed;
   }
-  if (awaiting_label != nullptr || unknown_option || names.empty() || names.size() > 2) return parsed;
+  if (scanned.problem) return usage_error(*scanned.problem);
+  std::vector<std::string_view> names;
+  for (const arguments::ScannedItem& item : scanned.items) {
+    if (!item.is_option) {
+      names.push_back(item.name);
+    } else {
+      (item.option.key == t_label ? parsed.t_label : parsed.x_label) = *item.option.value;
+    }
+  }
+  if (names.empty()) return usage_error("no series named");
+  if (names.size() > 2) return usage_error("too many names: SERIES and OUT.svg at most");
   parsed.action = PlotArguments::Action::plot;
   parsed.series = names[0];
   parsed.picture = names.size() == 2 ? std::string(names[1]) : default_picture_name(names[0]);

@@ -21,18 +21,19 @@ inline constexpr std::string_view USAGE_TEXT =
 struct PlotArguments {
   enum class Action { plot, help, version, usage_error };
   Action action = Action::usage_error;
+  std::string usage_message;  // with usage_error: what is wrong
   std::string series;
   std::string picture;
   std::string t_label = "t";
   std::string x_label = "x";
 };
 
-// "-h" or "--help" anywhere asks for help, "--version" for the version. "--" ends the options, so that a
-// file whose name starts with "-" can be named. "--t-label" and "--x-label"
+// Read as common/argument_scanner.h reads every companion program's line:
+// "-h" or "--help" as an option asks for help, "--version" for the version,
+// over any usage error; "--" ends the options. "--t-label" and "--x-label"
 // take the next argument as their text (or the text after "=": --x-label=x);
-// one without its text is a usage error. Any other argument starting with
-// "-" (but "-" itself) is an unknown option: a usage error, as is a count
-// other than one or two names.
+// one without its text is a usage error, as is an unknown option and a
+// count other than one or two names.
 PlotArguments parse_plot_arguments(const std::vector<std::string_view>& arguments);
 
 // The picture's name when none is given: the series name with a final

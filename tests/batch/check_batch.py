@@ -409,19 +409,22 @@ def case_reports():
 
 
 def case_usage():
+    # Every usage error is the same two lines on standard error, status 2.
     for arguments, expected in [
         ([], "no series given"),
-        (["--format", "xml", "a.dat"], "unknown table format"),
-        (["--jobs", "0", "a.dat"], "--jobs"),
-        (["-j", "x", "a.dat"], "--jobs"),
-        (["--jobs"], "needs a value"),
-        (["--bogus", "a.dat"], "unknown option"),
-        (["--no-reports", "--reports", ".", "a.dat"], "exclude each other"),
-        (["--reports", "no_such_folder", "a.dat"], "not a folder"),
-        (["-q=1", "a.dat"], "takes no value"),
+        (["--format", "xml", "a.dat"], "option '--format' takes tsv, csv or jsonl, not 'xml'"),
+        (["--jobs", "0", "a.dat"], "option '--jobs' takes a whole number from 1 to 256, not '0'"),
+        (["-j", "x", "a.dat"], "option '-j' takes a whole number from 1 to 256, not 'x'"),
+        (["--jobs"], "option '--jobs' needs a value"),
+        (["--bogus", "a.dat"], "unknown option '--bogus'"),
+        (["--no-reports", "--reports", ".", "a.dat"], "--reports and --no-reports exclude each other"),
+        (["--reports", "no_such_folder", "a.dat"],
+         "option '--reports' takes a folder that exists, not 'no_such_folder'"),
+        (["-q=1", "a.dat"], "option '-q' takes no value, not '=1'"),
     ]:
         status, out, err = run_batch(*arguments)
-        if status != 2 or out or expected.encode() not in err:
+        wanted = ("kav-batch: %s\nTry 'kav-batch --help' for more information.\n" % expected).encode()
+        if status != 2 or out or err != wanted:
             fail("%r: status %d, stdout %r, stderr %r" % (arguments, status, out, err))
     status, out, err = run_batch("--help")
     if status != 0 or not out.startswith(b"Usage: kav-batch") or err:

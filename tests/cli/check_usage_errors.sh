@@ -34,16 +34,27 @@ check() {
   esac
   [ -s err ] || fail "$label: no message on standard error"
 }
+# gnu_form LABEL PROGRAM-NAME: the message of the last check, in two lines.
+gnu_form() {
+  [ "$(wc -l < err)" = 2 ] && [[ "$(head -n 1 err)" == "$2: "* ]] &&
+    [ "$(tail -n 1 err)" = "Try '$2 --help' for more information." ] || fail "$1: not in two lines: $(cat -A err)"
+}
 
 check "kav-import unknown option" 2 "$import" "--$hostile" t.csv
 check "kav-import --delimiter" 2 "$import" --delimiter "$hostile" t.csv
 check "kav-import --delimiter=" 2 "$import" "--delimiter=$hostile" t.csv
+gnu_form "kav-import --delimiter=" kav-import
 check "kav-import option without value" 2 "$import" t.csv "--columns"
+gnu_form "kav-import option without value" kav-import
 check "kav-plot unknown option" 2 "$plot" "--$hostile" s.dat
-check "kav-batch unknown option" 2 "$batch" "--$hostile" s.dat
-check "kav-batch --format" 2 "$batch" --format "$hostile" s.dat
-check "kav-batch --jobs" 2 "$batch" --jobs "$hostile" s.dat
-check "kav-batch --reports" 2 "$batch" --reports "$hostile" s.dat
+gnu_form "kav-plot unknown option" kav-plot
+check "kav-plot too many names" 2 "$plot" s.dat p.svg "$hostile"
+gnu_form "kav-plot too many names" kav-plot
+for arguments in "--$hostile" "--format $hostile" "--jobs $hostile" "--reports $hostile" "--quiet=$hostile"; do
+  # shellcheck disable=SC2086
+  check "kav-batch $arguments" 2 "$batch" $arguments s.dat
+  gnu_form "kav-batch $arguments" kav-batch
+done
 # kav has no options but --help and --version: anything else is a name,
 # refused in its failure block as the file it cannot open.
 printf '\n\n' >replies

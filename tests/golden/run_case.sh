@@ -13,9 +13,15 @@
 #   expected/stderr    (optional) the exact standard error
 #   expected/files/    (optional) files that must exist afterwards, byte for byte
 #   expected/absent    (optional) names of files that must not exist afterwards
-# With KAV_GOLDEN_UPDATE=1 the expected console, status and files are rewritten
-# from the run instead (review every change before committing it).
+#
+# Usage: run_case.sh [--write] KAV CASE-FOLDER
+#   --write rewrites the expected console, status and files from the run
+#   instead. Only tools/regenerate_golden.sh passes it, which records the
+#   reason in tests/golden/expected_outputs.tsv; outputs rewritten without it
+#   fail golden.ledger.
 set -u
+write=0
+if [ "${1:-}" = --write ]; then write=1; shift; fi
 kav=$1
 case_dir=$2
 work=$(mktemp -d)
@@ -25,7 +31,7 @@ args=()
 if [ -f "$case_dir/args" ]; then mapfile -t args < "$case_dir/args"; fi
 (cd "$work" && "$kav" "${args[@]}" < "$case_dir/replies" > "$work/.console" 2> "$work/.stderr")
 status=$?
-if [ "${KAV_GOLDEN_UPDATE:-0}" = 1 ]; then
+if [ $write = 1 ]; then
   mkdir -p "$case_dir/expected"
   cp "$work/.console" "$case_dir/expected/console"
   echo "$status" > "$case_dir/expected/status"

@@ -10,8 +10,9 @@
 #                    none, the table is refused: exit status 1, no series file
 #
 # Usage: check_real_tables.sh KAV-IMPORT [CASE-FOLDER]
-#   With --write, the outputs of every case are written into its folder
-#   (after a change that is meant, to be read before it is committed).
+#   With --write, the outputs of every case are written into its folder:
+#   tools/regenerate_golden.sh does so and records the reason, without which
+#   golden.ledger fails.
 set -u
 write=0
 if [ "${1:-}" = --write ]; then write=1; shift; fi

@@ -138,21 +138,28 @@ if mknod console_full c 1 7 2> /dev/null; then
   grep -q "<title>KAV: .*: " console.svg && fail "console_full: a failure drawn over the picture"
 fi
 
-# Usage: help on standard output with status 0; a wrong command line gets the
-# usage on standard error with status 2 and draws nothing.
+# Usage: help on standard output with status 0; a wrong command line gets
+# what is wrong and where help is on standard error, status 2, and draws
+# nothing.
 for help in -h --help; do
   out=$("$kav_plot" "$help" 2>/dev/null)
   status=$?
   [ $status = 0 ] && [[ "$out" == Usage:* ]] || fail "$help: status $status, output: $out"
 done
-for arguments in "" "good.dat one.svg two.svg" "-x good.dat"; do
-  # shellcheck disable=SC2086
-  "$kav_plot" $arguments > usage.out 2> usage.err
-  status=$?
-  [ $status = 2 ] || fail "arguments '$arguments': exit status $status, expected 2"
-  [ -s usage.out ] && fail "arguments '$arguments': output on standard output"
-  grep -q '^Usage: kav-plot \[--t-label TEXT\] \[--x-label TEXT\] SERIES \[OUT.svg\]' usage.err || fail "arguments '$arguments': no usage on standard error"
-done
+expect_usage_error() {  # expect_usage_error MESSAGE ARGUMENTS...
+  local message=$1
+  shift
+  "$kav_plot" "$@" > usage.out 2> usage.err
+  local status=$?
+  [ $status = 2 ] || fail "arguments '$*': exit status $status, expected 2"
+  [ -s usage.out ] && fail "arguments '$*': output on standard output"
+  [ "$(cat usage.err)" = "$(printf "kav-plot: %s\nTry 'kav-plot --help' for more information." "$message")" ] ||
+    fail "arguments '$*': standard error: $(cat usage.err)"
+}
+expect_usage_error "no series named"
+expect_usage_error "too many names: SERIES and OUT.svg at most" good.dat one.svg two.svg
+expect_usage_error "unknown option '-x'" -x good.dat
+expect_usage_error "option '--t-label' needs a value" good.dat --t-label
 [ -e good.svg ] && fail "a usage error drew good.svg"
 
 leftovers=$(find . -name '*.kav-tmp*')

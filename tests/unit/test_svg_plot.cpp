@@ -106,8 +106,17 @@ class SvgPlotNinePairs : public ::testing::Test {
   }
   static void TearDownTestSuite() { delete scratch_; }
 
-  static double t_pixel(double t) { return layout_.t_scale.to_pixel(t); }
-  static double x_pixel(double x) { return layout_.x_scale.to_pixel(x); }
+  // The overview's scales, worked out by hand from the layout rather than
+  // taken from the code's own: the pairs run from t = 1 to 9 (the grid, To
+  // and To(.5) lie inside) and from x = 0.1 to 16.2 (the smoothed grid, a
+  // moving average of them, lies inside). Each range is widened by 5 % of
+  // its span on each side: t from 0.6 to 9.4 (8.8 wide) onto PLOT_FRAME's
+  // 82 .. 590 (508 pixels), x from -0.705 to 17.005 (17.71 wide) onto
+  // 400 .. 48 (352 pixels, upwards). So the first and last pairs stand
+  // 508 / 22 = 23.09 pixels inside the frame's sides, the lowest and the
+  // highest 352 / 22 = 16 pixels inside its bottom and top.
+  static double t_pixel(double t) { return 82.0 + (t - 0.6) * (508.0 / 8.8); }
+  static double x_pixel(double x) { return 400.0 - (x + 0.705) * (352.0 / 17.71); }
 
   static inline ScratchFolder* scratch_ = nullptr;
   static const AnalysisData& data() { return analysis_.data(); }
@@ -132,13 +141,20 @@ TEST_F(SvgPlotNinePairs, IsAnEightHundredBySevenHundredNinetyPictureAnnouncedInO
 }
 
 TEST_F(SvgPlotNinePairs, OnePointPerPairAtItsPosition) {
+  // The pairs of examples/nine_pairs.dat through t_pixel and x_pixel above,
+  // worked out: t = 1 gives 82 + 0.4 * 508 / 8.8 = 105.0909, t = 5 the
+  // middle 336; x = 16.2 gives 400 - 16.905 * 352 / 17.71 = 64, x = 0.1 384.
+  const std::pair<double, double> pixels[] = {
+      {105.0909, 64.0000},  {162.8182, 209.0932}, {220.5455, 304.4969},
+      {278.2727, 365.1180}, {336.0000, 384.0000}, {393.7273, 367.1056},
+      {451.4545, 306.4845}, {509.1818, 205.1180}, {566.9091, 69.9627},
+  };
   const std::vector<Element> points = of_class(elements_, "point");
   ASSERT_EQ(points.size(), 9u);
-  for (int i = 1; i <= 9; ++i) {
-    const Element& point = points[static_cast<std::size_t>(i - 1)];
-    EXPECT_EQ(point.tag, "circle");
-    EXPECT_NEAR(point.number("cx"), t_pixel(data().series_t(i)), COORDINATE_TOLERANCE) << "pair " << i;
-    EXPECT_NEAR(point.number("cy"), x_pixel(data().series_x(i)), COORDINATE_TOLERANCE) << "pair " << i;
+  for (std::size_t i = 0; i < 9; ++i) {
+    EXPECT_EQ(points[i].tag, "circle");
+    EXPECT_NEAR(points[i].number("cx"), pixels[i].first, COORDINATE_TOLERANCE) << "pair " << i + 1;
+    EXPECT_NEAR(points[i].number("cy"), pixels[i].second, COORDINATE_TOLERANCE) << "pair " << i + 1;
   }
 }
 
@@ -202,9 +218,12 @@ TEST_F(SvgPlotNinePairs, ExtremumLinesAndErrorBandInBothFrames) {
   const double error = data().centroids.error_opt;
   struct Frame {
     Box box;
-    LinearScale scale;
+    double (*t_pixel)(double);
   };
-  const Frame frames[] = {{PLOT_FRAME, layout_.t_scale}, {ZOOM_FRAME, layout_.zoom_t_scale}};
+  // The zoom's window is centred on To and wide enough for the band and
+  // most centroids (its width is the layout's choice: the zoom test below).
+  const Frame frames[] = {{PLOT_FRAME, &t_pixel},
+                          {ZOOM_FRAME, [](double t) { return layout_.zoom_t_scale.to_pixel(t); }}};
   struct VerticalLine {
     const char* css_class;
     double t;
@@ -215,12 +234,16 @@ TEST_F(SvgPlotNinePairs, ExtremumLinesAndErrorBandInBothFrames) {
     ASSERT_EQ(lines.size(), 2u) << expected.css_class;
     for (std::size_t f = 0; f < 2; ++f) {
       const Element& line = lines[f];
-      EXPECT_NEAR(line.number("x1"), frames[f].scale.to_pixel(expected.t), COORDINATE_TOLERANCE) << f;
-      EXPECT_NEAR(line.number("x2"), frames[f].scale.to_pixel(expected.t), COORDINATE_TOLERANCE) << f;
+      EXPECT_NEAR(line.number("x1"), frames[f].t_pixel(expected.t), COORDINATE_TOLERANCE) << f;
+      EXPECT_NEAR(line.number("x2"), frames[f].t_pixel(expected.t), COORDINATE_TOLERANCE) << f;
       EXPECT_NEAR(line.number("y1"), frames[f].box.top, COORDINATE_TOLERANCE) << f;
       EXPECT_NEAR(line.number("y2"), frames[f].box.bottom, COORDINATE_TOLERANCE) << f;
     }
   }
+  // To = 5.0011710 stands 0.07 pixel right of the overview's middle, and in
+  // the middle of the zoom, (82 + 590) / 2.
+  EXPECT_NEAR(of_class(elements_, "extremum-opt")[0].number("x1"), 336.0676, COORDINATE_TOLERANCE);
+  EXPECT_NEAR(of_class(elements_, "extremum-opt")[1].number("x1"), 336.0, COORDINATE_TOLERANCE);
   const std::vector<Element> bands = of_class(elements_, "error-band");
   ASSERT_EQ(bands.size(), 2u);
   // In the overview the band is under a pixel wide and drawn at its least
@@ -643,6 +666,21 @@ TEST(SvgPlotArguments, ActionsAndNames) {
   }
 }
 
+TEST(SvgPlotArguments, UsageErrorsSayWhatIsWrong) {
+  const std::pair<std::vector<std::string_view>, const char*> cases[] = {
+      {{}, "no series named"},
+      {{"a", "b", "c"}, "too many names: SERIES and OUT.svg at most"},
+      {{"-x", "s.dat"}, "unknown option '-x'"},
+      {{"s.dat", "--x-label"}, "option '--x-label' needs a value"},
+      {{"--version=2", "s.dat"}, "option '--version' takes no value, not '2'"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    const PlotArguments parsed = parse_plot_arguments(arguments);
+    EXPECT_EQ(parsed.action, PlotArguments::Action::usage_error) << message;
+    EXPECT_EQ(parsed.usage_message, message);
+  }
+}
+
 TEST(SvgPlotArguments, AxisLabelsTakeTheirText) {
   struct Case {
     std::vector<std::string_view> arguments;
@@ -657,6 +695,7 @@ TEST(SvgPlotArguments, AxisLabelsTakeTheirText) {
       {{"--", "--t-label", "s.dat"}, true, "t", "x", "--t-label"},
       {{"s.dat", "--t-label"}, false, "", "", ""},
       {{"--t-labels", "s.dat"}, false, "", "", ""},
+      {{"--x-label", "--help", "s.dat"}, true, "t", "--help", "s.dat"},
   };
   for (const Case& c : cases) {
     const PlotArguments parsed = parse_plot_arguments(c.arguments);

@@ -67,8 +67,10 @@ TEST(BatchOptions, HelpAndVersionWinOverErrors) {
   EXPECT_EQ(parse({"--bogus", "-h"}).action, BatchOptions::Action::help);
   EXPECT_EQ(parse({"--help"}).action, BatchOptions::Action::help);
   EXPECT_EQ(parse({"--jobs", "0", "--version"}).action, BatchOptions::Action::version);
-  // After "--" they are names.
+  EXPECT_EQ(parse({"--version", "--help"}).action, BatchOptions::Action::version);
+  // After "--", or as an option's value, they are names.
   EXPECT_EQ(sources_of(parse({"--", "--help"})), "--help");
+  EXPECT_EQ(sources_of(parse({"--files-from", "--help"})), "@--help");
 }
 
 TEST(BatchOptions, UsageErrors) {
@@ -78,22 +80,27 @@ TEST(BatchOptions, UsageErrors) {
   } cases[] = {
       {{}, "no series given"},
       {{"-q"}, "no series given"},
-      {{"--format", "xml", "a"}, "unknown table format 'xml' (tsv, csv or jsonl)"},
-      {{"--format"}, "option --format needs a value"},
-      {{"a", "--jobs"}, "option --jobs needs a value"},
-      {{"--jobs", "0", "a"}, "--jobs needs a whole number from 1 to 256, not '0'"},
-      {{"--jobs=257", "a"}, "--jobs needs a whole number from 1 to 256, not '257'"},
-      {{"-j", "2x", "a"}, "--jobs needs a whole number from 1 to 256, not '2x'"},
-      {{"-j-1", "a"}, "--jobs needs a whole number from 1 to 256, not '-1'"},
-      {{"--bootstrap=0", "a"}, "--bootstrap needs a whole number from 1 to 100000, not '0'"},
-      {{"--bootstrap", "100001", "a"}, "--bootstrap needs a whole number from 1 to 100000, not '100001'"},
-      {{"a", "--bootstrap"}, "option --bootstrap needs a value"},
-      {{"--reports=", "a"}, "--reports needs a folder name"},
-      {{"--files-from="}, "--files-from needs a file name"},
+      {{"--format", "xml", "a"}, "option '--format' takes tsv, csv or jsonl, not 'xml'"},
+      {{"--format"}, "option '--format' needs a value"},
+      {{"a", "--jobs"}, "option '--jobs' needs a value"},
+      {{"--jobs", "0", "a"}, "option '--jobs' takes a whole number from 1 to 256, not '0'"},
+      {{"--jobs=257", "a"}, "option '--jobs' takes a whole number from 1 to 256, not '257'"},
+      {{"-j", "2x", "a"}, "option '-j' takes a whole number from 1 to 256, not '2x'"},
+      {{"-j-1", "a"}, "option '-j' takes a whole number from 1 to 256, not '-1'"},
+      {{"--bootstrap=0", "a"}, "option '--bootstrap' takes a whole number from 1 to 100000, not '0'"},
+      {{"--bootstrap", "100001", "a"},
+       "option '--bootstrap' takes a whole number from 1 to 100000, not '100001'"},
+      {{"a", "--bootstrap"}, "option '--bootstrap' needs a value"},
+      {{"--reports=", "a"}, "option '--reports' takes a folder name, not ''"},
+      {{"--files-from="}, "option '--files-from' takes a file name, not ''"},
       {{"--reports", "r", "--no-reports", "a"}, "--reports and --no-reports exclude each other"},
-      {{"--quiet=yes", "a"}, "option --quiet takes no value"},
+      {{"--quiet=yes", "a"}, "option '--quiet' takes no value, not 'yes'"},
+      {{"-qq", "a"}, "option '-q' takes no value, not 'q'"},
+      {{"--help=1", "a"}, "option '--help' takes no value, not '1'"},
       {{"-x", "a"}, "unknown option '-x'"},
       {{"--jobz", "2", "a"}, "unknown option '--jobz'"},
+      {{"--jobs", "1", "--job=2", "--jobz", "a"},
+       "unknown option '--job=2'"},  // the first problem; no abbreviations,
   };
   for (const auto& c : cases) {
     const BatchOptions options = parse(c.arguments);
