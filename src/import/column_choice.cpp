@@ -170,7 +170,7 @@ std::optional<ImportProblem> ColumnChooser::resolve_joined_t() {
     }
     if (previous == 0) series_.t_column = column;
     previous = column;
-    names += (names.empty() ? "" : "+") + (found.empty() ? text : found);
+    if (!found.empty()) names += (names.empty() ? "" : "+") + found;
     if (plus == std::string::npos) break;
     from = plus + 1;
   }

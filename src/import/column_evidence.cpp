@@ -35,8 +35,8 @@ void ColumnEvidence::add(const LineCells& cells, int line, std::string_view t, i
     if (cell.find_first_of(".,") == std::string_view::npos) continue;
     table_certain_.comma = table_certain_.comma || only_mark_reads(cell, DecimalMark::comma, decimal_comma);
     table_certain_.point = table_certain_.point || only_mark_reads(cell, DecimalMark::point, decimal_comma);
-    table_writes_comma_ =
-        table_writes_comma_ || (decimal_comma && writes_decimal_mark(cell, DecimalMark::comma));
+    table_writes_comma_ = table_writes_comma_ || (delimiter_ == Delimiter::semicolon &&
+                                                  writes_decimal_mark(cell, DecimalMark::comma));
   }
 }
 

@@ -6,9 +6,9 @@
 //   - Whether its numbers group digits in threes, and under which decimal
 //     mark (thousands_separators.h). The mark is the one a column writes
 //     (a cell only that mark reads: "26,5", "2.5"), else the one the table
-//     writes elsewhere, else, where semicolons or tabs separate the cells, a
-//     comma where one is written at all ("3,000"); with commas or blanks
-//     between the cells, the point. Without a mark, a column whose points
+//     writes elsewhere, else, where semicolons separate the cells (as where
+//     the comma is the decimal mark), a comma where one is written at all
+//     ("3,000"); with commas or blanks between the cells, the point. Without a mark, a column whose points
 //     (commas) could group thousands is refused, naming both readings.
 //
 // Example: under semicolons, "995;2,998", "1.000;3,000" read t = 995 and
@@ -68,7 +68,7 @@ class ColumnEvidence {
   DateOrderEvidence dates_;
   NumberColumn t_, x_;
   Marks table_certain_;
-  bool table_writes_comma_ = false;  // a decimal comma in some cell, maybe a thousands one
+  bool table_writes_comma_ = false;  // semicolons: a decimal comma in some cell, maybe a thousands one
 };
 
 }  // namespace kav::import::detail

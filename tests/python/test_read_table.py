@@ -20,7 +20,8 @@ CASES = SOURCE / "tests" / "import" / "tables"
 # kav-import's options as kav.read_table's keywords.
 KEYWORDS = {"--delimiter": "delimiter", "--skip": "skip", "--header-line": "header_line",
             "--time-unit": "time_unit", "--every": "every", "--first": "first",
-            "--around-minimum": "around_minimum", "--time-offset": "t_offset"}
+            "--around-minimum": "around_minimum", "--time-offset": "t_offset",
+            "--date-order": "date_order"}
 
 
 def keywords_of(arguments):
