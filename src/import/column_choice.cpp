@@ -154,9 +154,13 @@ std::optional<ImportProblem> ColumnChooser::resolve_joined_t() {
                                std::to_string(STAMP_CELLS_MOST) + " columns, as Date+Time or 1+2"};
     }
     ColumnName name;
-    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-        text.size() < 7) {
-      name.number = std::stoi(text);
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      name.number = text.size() < 7 ? std::stoi(text) : 0;
+      if (name.number == 0) {
+        return ImportProblem{layout_.start, 1,
+                             "--columns " + quoted(given) + ": columns are numbered from 1 to " +
+                                 std::to_string(layout_.cell_count)};
+      }
     } else {
       name.name = text;
     }

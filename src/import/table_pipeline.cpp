@@ -43,6 +43,12 @@ std::optional<ImportProblem> read_table_text(const TableText& text, const Import
   ColumnReading reading;
   if (auto problem = reader.first_t_kind(reading.t_kind)) return problem;
   const bool t_is_time = reading.t_kind != StampKind::none;
+  if (series.t_span > 1 && !t_is_time) {
+    return ImportProblem{layout.start, 1,
+                         "--columns " + series.t_name +
+                             " joins cells that make no time stamp: a date and its "
+                             "time of day side by side, as Date+Time"};
+  }
   series.time_stamps = t_is_time;
   series.times_of_day = reading.t_kind == StampKind::time_of_day;
   if (t_is_time && options.time_offset != ImportOptions::Offset::none) {

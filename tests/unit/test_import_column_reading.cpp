@@ -151,12 +151,29 @@ TEST(ImportColumnReading, ADateAndItsTimeSideBySideAreT) {
     EXPECT_EQ(r.t, c.t) << c.table;
     EXPECT_EQ(r.x, c.x) << c.table;
   }
-  ImportOptions apart;
-  apart.t_column = ColumnName{0, "Time+Date"};
-  apart.x_column = ColumnName{4, ""};
-  EXPECT_EQ(
-      problem_of(read("Date,Time,Count,Value\n2024-03-04,10:00:00,1,2\n2024-03-04,10:00:01,1,2\n", apart)),
-      "2:1: --columns \"Time+Date\" joins columns that are not side by side: the time follows its date");
+  // Cells of --columns that make no stamp of one.
+  struct Refusal {
+    const char* t;
+    const char* message;
+  } refusals[] = {
+      {"Time+Date",
+       "2:1: --columns \"Time+Date\" joins columns that are not side by side: the time follows its date"},
+      {"0+1", "2:1: --columns \"0+1\": columns are numbered from 1 to 4"},
+      {"Date+Time+Count+Value",
+       "2:1: --columns \"Date+Time+Count+Value\": a stamp joins at most 3 columns, as Date+Time or 1+2"},
+      {"Time+Count",
+       "2:1: --columns Time+Count joins cells that make no time stamp: a date and its time of day side by "
+       "side, as "
+       "Date+Time"},
+  };
+  for (const Refusal& refusal : refusals) {
+    ImportOptions options;
+    options.t_column = ColumnName{0, refusal.t};
+    options.x_column = ColumnName{4, ""};
+    EXPECT_EQ(problem_of(
+                  read("Date,Time,Count,Value\n2024-03-04,10:00:00,1,2\n2024-03-04,10:00:01,1,2\n", options)),
+              refusal.message);
+  }
 }
 
 TEST(ImportColumnReading, TimesOfDayCountOnPastMidnight) {
