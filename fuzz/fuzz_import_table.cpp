@@ -106,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if ((choice & 0x48u) == 0x40u) options.around_minimum = 5;
   // A last byte above 127 (rare in the text of a table) chooses the other
-  // options: windows, where the table starts, the unit of time stamps.
+  // options: windows, where the table starts, the unit of time stamps, the
+// order of dates.
   if (const unsigned last = data[size - 1]; size > 2 && last > 127u) {
     if (last & 1u) options.every = 2;
     if (last & 2u) options.skip_lines = 1;
@@ -116,6 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       options.range_high = "1e3";
     }
     if (last & 16u) options.time_unit = kav::import::TimeUnit::minutes;
+    if ((last & 80u) == 80u) options.date_order = kav::import::DateOrder::dmy;
+    if ((last & 80u) == 64u) options.date_order = kav::import::DateOrder::mdy;
     if (last & 32u) {
       options.time_offset = kav::import::ImportOptions::Offset::value;
       options.time_offset_value = "-2.5e2";

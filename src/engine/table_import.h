@@ -40,7 +40,17 @@
 // row is an index: it is skipped, and the message says so.
 //
 // Time stamps (ISO 8601, see read_time_stamp) become seconds since the first
-// row's stamp, or minutes, hours or days with --time-unit.
+// row's stamp, or minutes, hours or days with --time-unit. A date and its
+// time of day side by side (two cells, or two blank-separated tokens, with
+// AM or PM in a third) are one stamp (stamp_cells.h), named by --columns as
+// DATE+TIME; dates in other orders (3/4/2024 11:00:00 AM, 4.3.2024 11:00)
+// are read in the order a day above 12 tells or --date-order gives, and
+// refused where neither does; times of day alone count from the first row's,
+// a day added at each step back past midnight.
+//
+// Digits grouped in threes ("1.000", "12.345.678,5", "1,000.5") are read
+// under the table's decimal mark, and refused naming both readings where
+// nothing tells it (column_evidence.h).
 //
 // A line after the last row that holds no digit (an instrument's "End of
 // data") is a trailer, skipped and counted.

@@ -62,7 +62,31 @@ std::string time_text(const TimeSpan& span, TimeUnit unit) {
 
 std::optional<ImportProblem> CellNumbers::time_of(int line, const Cell& cell, std::string& text,
                                                   ImportedSeries& series) {
-  const std::optional<TimeStamp> stamp = read_time_stamp(cell.text);
+  if (series.time_origin_line == 0) {
+    series.time_origin = cell.text;
+    series.time_origin_line = line;
+  }
+  if (reading_.t_kind == StampKind::time_of_day) {
+    const std::optional<TimeOfDay> time = read_time_of_day(cell.text);
+    if (!time) {
+      return ImportProblem{line, cell.column,
+                           "not a time of day in column " + std::to_string(series.t_column) + ": " +
+                               quoted(cell.text) + " (the column starts with times of day" +
+                               (cell.text.find(":60") != std::string_view::npos
+                                    ? "; a second of 60 is a leap second only with its date"
+                                    : "") +
+                               ")"};
+    }
+    const std::optional<TimeSpan> since = times_of_day_.add(*time, line);
+    if (!since) return ImportProblem{line, cell.column, times_of_day_.problem()};
+    series.days_added = times_of_day_.days_added();
+    series.first_day_line = times_of_day_.first_day_line();
+    text = time_text(*since, options_.time_unit);
+    return std::nullopt;
+  }
+  const std::optional<TimeStamp> stamp = reading_.t_kind == StampKind::dated
+                                             ? read_date_time(cell.text, reading_.date_order)
+                                             : read_time_stamp(cell.text);
   if (!stamp) {
     const std::string fault = time_stamp_fault(cell.text);
     return ImportProblem{line, cell.column,
@@ -70,11 +94,7 @@ std::optional<ImportProblem> CellNumbers::time_of(int line, const Cell& cell, st
                              quoted(cell.text) + " (the column starts with time stamps" +
                              (fault.empty() ? "" : "; " + fault) + ")"};
   }
-  if (!origin_) {
-    origin_ = stamp;
-    series.time_origin = cell.text;
-    series.time_origin_line = line;
-  }
+  if (!origin_) origin_ = stamp;
   if (stamp->zoned != origin_->zoned) {
     return ImportProblem{
         line, cell.column,
@@ -86,20 +106,30 @@ std::optional<ImportProblem> CellNumbers::time_of(int line, const Cell& cell, st
   return std::nullopt;
 }
 
+TableNumber CellNumbers::number_of(std::string_view cell, const ColumnReading::Grouping& grouping,
+                                   bool decimal_comma) const {
+  if (grouping.grouped) {
+    const GroupedNumber grouped = read_grouped_number(cell, grouping.mark);
+    if (grouped.grouped) return read_table_number(grouped.text(), false);
+  }
+  return read_table_number(cell, decimal_comma);
+}
+
 std::optional<ImportProblem> CellNumbers::convert(int line, const RowCells& row, StoredRow& stored,
                                                   RowTexts& texts, ImportedSeries& series) {
   stored.line = line;
   const bool decimal_comma = allows_decimal_comma(series.delimiter);
+  const bool t_is_time = reading_.t_kind != StampKind::none;
   std::string t_text;
-  if (t_is_time_) {
+  if (t_is_time) {
     if (auto problem = time_of(line, row.t, t_text, series)) return problem;
   }
-  const TableNumber t = read_table_number(t_is_time_ ? std::string_view(t_text) : row.t.text,
-                                          t_is_time_ ? false : decimal_comma);
+  const TableNumber t =
+      t_is_time ? read_table_number(t_text, false) : number_of(row.t.text, reading_.t, decimal_comma);
   if (t.status != TableNumber::Status::number) {
     return ImportProblem{line, row.t.column, cell_message(t, row.t.text, series.t_column, series.delimiter)};
   }
-  const TableNumber x = read_table_number(row.x.text, decimal_comma);
+  const TableNumber x = number_of(row.x.text, reading_.x, decimal_comma);
   if (x.status != TableNumber::Status::number) {
     return ImportProblem{line, row.x.column, cell_message(x, row.x.text, series.x_column, series.delimiter)};
   }

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The cells stage: a row's t and x cells made into the numbers kav reads,
-// each kept as the table writes it (a decimal comma made a point); a time
-// stamp in t made into the time since the first row's stamp, in the unit
-// asked for. A cell that is not a usable number is refused with its cause.
+// each kept as the table writes it (a decimal comma made a point, digit
+// groups joined where the evidence stage found them); a time stamp in t
+// made into the time since the first row's stamp, in the unit asked for
+// (a time of day into the time since the first row's, a day added past
+// midnight). A cell that is not a usable number is refused with its cause.
 //
 // Example: with the first stamp 2024-03-04T10:00:00, the cell
 // 2024-03-04T10:01:30.5 gives t = 90.5 (seconds), or 1.5083333333333333 in
-// minutes.
+// minutes; under a decimal comma, "1.000" in a grouped column gives 1000.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +16,10 @@
 #include <string>
 #include <string_view>
 
+#include "import/column_evidence.h"
 #include "import/imported_series.h"
 #include "import/iso_time.h"
+#include "import/time_of_day.h"
 
 namespace kav::import::detail {
 
@@ -61,8 +65,8 @@ std::string time_text(const TimeSpan& span, TimeUnit unit);
 
 class CellNumbers {
  public:
-  // t_is_time: t holds time stamps (as the first row has it).
-  CellNumbers(const ImportOptions& options, bool t_is_time) : options_(options), t_is_time_(t_is_time) {}
+  CellNumbers(const ImportOptions& options, const ColumnReading& reading)
+      : options_(options), reading_(reading) {}
 
   // The row's numbers into `stored`, their texts into `texts`; the first
   // stamp becomes the series' time origin.
@@ -73,9 +77,14 @@ class CellNumbers {
   // The t of a row of time stamps, as decimal text.
   std::optional<ImportProblem> time_of(int line, const Cell& cell, std::string& text, ImportedSeries& series);
 
+  // A cell of a number column as read_table_number takes it.
+  TableNumber number_of(std::string_view cell, const ColumnReading::Grouping& grouping,
+                        bool decimal_comma) const;
+
   const ImportOptions& options_;
-  const bool t_is_time_;
+  const ColumnReading reading_;
   std::optional<TimeStamp> origin_;
+  TimeOfDayColumn times_of_day_;
 };
 
 }  // namespace kav::import::detail

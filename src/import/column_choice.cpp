@@ -5,12 +5,17 @@
 #include <string>
 
 #include "import/ascii_text.h"
-#include "import/iso_time.h"
+#include "import/stamp_cells.h"
 #include "import/table_number.h"
 
 namespace kav::import::detail {
 
 namespace {
+
+// A number of the table (digit groups too), not a time stamp.
+bool is_number_cell(std::string_view cell, Delimiter delimiter) {
+  return is_numeric_cell(cell, delimiter) && stamp_kind(cell) == StampKind::none;
+}
 
 bool is_index_name(std::string_view name) {
   static constexpr std::string_view NAMES[] = {"",  "index", "idx", "#",          "no",     "no.",   "nr",
@@ -32,6 +37,8 @@ class ColumnChooser {
  private:
   std::optional<ImportProblem> given_columns();
   std::optional<ImportProblem> resolve_column(const ColumnName& choice, int& column, std::string& name) const;
+  // --columns DATE+TIME,X: the cells of one stamp, side by side.
+  std::optional<ImportProblem> resolve_joined_t();
   std::optional<ImportProblem> first_keys_of_numbers();
   std::optional<ImportProblem> first_columns_of_numbers();
   void pass_over_index(int from);
@@ -41,6 +48,9 @@ class ColumnChooser {
   // A names line with one cell fewer than the rows names the columns from
   // the second on (R's write.table leaves the row names' column unnamed).
   int name_shift() const;
+  // Where a stamp spans cells and the names line has fewer names for it
+  // ("Timestamp" over "2024-03-04 10:00:10"): how many fewer (0: a name each).
+  int stamp_names_missing() const;
   // The name of a column (from 1) in the names line, or "".
   std::string_view name_of(int column) const;
   bool counts_as_index(int column) const;
@@ -51,6 +61,7 @@ class ColumnChooser {
   ImportedSeries& series_;
   std::unique_ptr<LineCells> names_ = std::make_unique<LineCells>();  // the names line's cells
   std::unique_ptr<LineCells> first_row_ = std::make_unique<LineCells>();
+  std::string joined_;  // scratch for the cells of a stamp
 };
 
 std::optional<ImportProblem> ColumnChooser::choose() {
@@ -67,7 +78,11 @@ std::optional<ImportProblem> ColumnChooser::choose() {
 }
 
 std::optional<ImportProblem> ColumnChooser::given_columns() {
-  if (auto problem = resolve_column(*options_.t_column, series_.t_column, series_.t_name)) return problem;
+  const ColumnName& t = *options_.t_column;
+  if (auto problem = resolve_column(t, series_.t_column, series_.t_name)) {
+    if (t.number > 0 || t.name.find('+') == std::string::npos) return problem;
+    if (auto joined = resolve_joined_t()) return joined;
+  }
   if (auto problem = resolve_column(*options_.x_column, series_.x_column, series_.x_name)) return problem;
   if (series_.t_column == series_.x_column) {
     return ImportProblem{layout_.start, 1,
@@ -125,6 +140,49 @@ std::optional<ImportProblem> ColumnChooser::resolve_column(const ColumnName& cho
                        "no column named " + quoted(choice.name) + " in the header line"};
 }
 
+std::optional<ImportProblem> ColumnChooser::resolve_joined_t() {
+  const std::string& given = options_.t_column->name;
+  int previous = 0;
+  std::string names;
+  std::size_t from = 0;
+  for (int part = 0;; ++part) {
+    const std::size_t plus = given.find('+', from);
+    const std::string text = given.substr(from, plus == std::string::npos ? std::string::npos : plus - from);
+    if (part == STAMP_CELLS_MOST || text.empty()) {
+      return ImportProblem{layout_.start, 1,
+                           "--columns " + quoted(given) + ": a stamp joins at most " +
+                               std::to_string(STAMP_CELLS_MOST) + " columns, as Date+Time or 1+2"};
+    }
+    ColumnName name;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      name.number = text.size() < 7 ? std::stoi(text) : 0;
+      if (name.number == 0) {
+        return ImportProblem{layout_.start, 1,
+                             "--columns " + quoted(given) + ": columns are numbered from 1 to " +
+                                 std::to_string(layout_.cell_count)};
+      }
+    } else {
+      name.name = text;
+    }
+    int column = 0;
+    std::string found;
+    if (auto problem = resolve_column(name, column, found)) return problem;
+    if (previous > 0 && column != previous + 1) {
+      return ImportProblem{layout_.start, 1,
+                           "--columns " + quoted(given) +
+                               " joins columns that are not side by side: the time follows its date"};
+    }
+    if (previous == 0) series_.t_column = column;
+    previous = column;
+    if (!found.empty()) names += (names.empty() ? "" : "+") + found;
+    if (plus == std::string::npos) break;
+    from = plus + 1;
+  }
+  series_.t_span = previous - series_.t_column + 1;
+  series_.t_name = names;
+  return std::nullopt;
+}
+
 // JSON lines: the first key holding a number or a time stamp, and the next
 // holding a number.
 std::optional<ImportProblem> ColumnChooser::first_keys_of_numbers() {
@@ -150,18 +208,21 @@ std::optional<ImportProblem> ColumnChooser::first_columns_of_numbers() {
   cells.split(lines_.line(layout_.start), delimiter);
   int from = 0;
   for (int i = 0; i < cells.count(); ++i) {
-    if (is_table_number(cells[i].text, allows_decimal_comma(delimiter))) {
+    if (is_number_cell(cells[i].text, delimiter)) {
       from = i;
       break;
     }
-    if (is_time_stamp(cells[i].text)) break;
+    if (stamp_span(cells, i, joined_) > 0) break;
   }
   pass_over_index(from);
   for (int i = series_.index_column; i < cells.count() && series_.x_column == 0; ++i) {
     const std::string_view cell = cells[i].text;
-    const bool number = is_table_number(cell, allows_decimal_comma(delimiter));
-    if (series_.t_column == 0 && (number || is_time_stamp(cell))) {
+    const bool number = is_number_cell(cell, delimiter);
+    const int span = series_.t_column == 0 && !number ? stamp_span(cells, i, joined_) : 0;
+    if (series_.t_column == 0 && (number || span > 0)) {
       series_.t_column = i + 1;
+      series_.t_span = std::max(span, 1);
+      i += series_.t_span - 1;
     } else if (series_.t_column > 0 && number) {
       series_.x_column = i + 1;
     }
@@ -204,9 +265,12 @@ void ColumnChooser::say_passed_column() {
 void ColumnChooser::say_reason() {
   if (!series_.reason.empty()) return;
   first_row_->split(lines_.line(layout_.start), series_.delimiter);
-  const bool time = is_time_stamp((*first_row_)[series_.t_column - 1].text);
+  const StampKind kind = stamp_kind(joined_cells(*first_row_, series_.t_column - 1, series_.t_span, joined_));
   series_.reason =
-      time ? "the first column of time stamps and the next of numbers" : "the first two columns of numbers";
+      series_.t_span > 1 ? "the date and time of day side by side as t, and the next column of numbers"
+      : kind == StampKind::time_of_day ? "the first column of times of day and the next of numbers"
+      : kind != StampKind::none        ? "the first column of time stamps and the next of numbers"
+                                       : "the first two columns of numbers";
   if (series_.index_column > 0)
     series_.reason += " after the index column " + std::to_string(series_.index_column);
 }
@@ -218,7 +282,13 @@ void ColumnChooser::take_names_and_units() {
     return;
   }
   if (series_.names_line > 0) {
-    if (series_.t_name.empty()) series_.t_name = name_of(series_.t_column);
+    // The cells of a stamp may have a name each ("Date", "Time") or fewer ("Timestamp").
+    if (series_.t_name.empty()) {
+      for (int k = 0; k < series_.t_span - stamp_names_missing(); ++k) {
+        const std::string_view name = name_of(series_.t_column + k);
+        if (!name.empty()) series_.t_name += (series_.t_name.empty() ? "" : "+") + std::string(name);
+      }
+    }
     if (series_.x_name.empty()) series_.x_name = name_of(series_.x_column);
   }
   if (series_.units_line > 0) {
@@ -233,8 +303,17 @@ int ColumnChooser::name_shift() const {
   return series_.names_line > 0 && names_->count() == layout_.cell_count - 1 ? 1 : 0;
 }
 
+int ColumnChooser::stamp_names_missing() const {
+  if (series_.t_span < 2 || series_.names_line == 0) return 0;
+  const int missing = layout_.cell_count - names_->count();
+  return missing >= 1 && missing < series_.t_span ? missing : 0;
+}
+
 std::string_view ColumnChooser::name_of(int column) const {
-  const int index = column - 1 - name_shift();
+  // Fewer names for the cells of a stamp: the names after it stand as many cells to the left.
+  const int missing = stamp_names_missing();
+  const int shift = missing > 0 ? (column >= series_.t_column + series_.t_span ? missing : 0) : name_shift();
+  const int index = column - 1 - shift;
   if (series_.names_line == 0 || index < 0 || index >= names_->count()) return {};
   return (*names_)[index].text;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "import/date_order.h"
 #include "import/table_cells.h"
 
 namespace kav::import {
@@ -44,6 +45,7 @@ struct ImportOptions {
   int skip_lines = -1;                               // >= 0: lines skipped before the table
   int header_line = -1;                              // >= 0: the line of names, 0 for none
   TimeUnit time_unit = TimeUnit::seconds;
+  std::optional<DateOrder> date_order;  // how dates other than ISO's are written; none: as they tell
   bool drop_missing = false;
   enum class Offset { none, automatic, value };
   Offset time_offset = Offset::none;

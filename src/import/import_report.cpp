@@ -12,6 +12,7 @@
 #include "common/shown_name.h"
 #include "engine/table_import.h"
 #include "import/precision_check.h"
+#include "import/time_of_day.h"
 
 namespace kav::import {
 
@@ -41,8 +42,10 @@ std::string refused_characters_text() {
   return text;
 }
 
-std::string column_text(int column, std::string_view name, std::string_view unit) {
+// "3", or "1+2" for a stamp over two cells.
+std::string column_text(int column, int span, std::string_view name, std::string_view unit) {
   std::string text = std::to_string(column);
+  for (int k = 1; k < span; ++k) text += "+" + std::to_string(column + k);
   if (!name.empty() && !unit.empty()) return text + " (" + shown(name) + ", in " + shown(unit) + ")";
   if (!name.empty()) text += " (" + shown(name) + ")";
   return text;
@@ -132,12 +135,17 @@ std::string conversion_line(std::string_view table, std::string_view series, con
     text +=
         ", " + count_of(imported.trailer_lines, "line", "lines") + " without digits after the rows skipped";
   }
-  text += ", columns " + column_text(imported.t_column, imported.t_name, imported.t_unit) + " and " +
-          column_text(imported.x_column, imported.x_name, imported.x_unit) + ", " + imported.reason;
-  if (imported.time_stamps) {
+  text += ", columns " + column_text(imported.t_column, imported.t_span, imported.t_name, imported.t_unit) +
+          " and " + column_text(imported.x_column, 1, imported.x_name, imported.x_unit) + ", " +
+          imported.reason;
+  if (imported.times_of_day) {
+    text += time_of_day_summary(time_unit_name(imported.time_unit), shown(imported.time_origin),
+                                imported.time_origin_line, imported.days_added, imported.first_day_line);
+  } else if (imported.time_stamps) {
     text += ", t in " + std::string(time_unit_name(imported.time_unit)) + " since " +
             shown(imported.time_origin) + " (the time stamp of line " +
             std::to_string(imported.time_origin_line) + ")";
+    if (!imported.date_order_said.empty()) text += ", " + shown(imported.date_order_said);
   }
   if (!imported.time_offset.empty()) {
     text += ", t written as t \u2212 " + imported.time_offset + ": add " + imported.time_offset + " to To";

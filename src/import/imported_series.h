@@ -50,6 +50,7 @@ struct ImportedSeries {
   bool json_array = false;  // the JSON lines were the objects of an array
   Delimiter delimiter = Delimiter::blanks;
   int t_column = 0, x_column = 0;  // from 1
+  int t_span = 1;                  // cells of t from t_column on: a date, its time of day, AM or PM
   std::string t_name, x_name;      // their names in the names line, if any
   std::string t_unit, x_unit;      // their units, if a units line gives them
   int index_column = 0;            // an index column skipped, 0: none
@@ -57,7 +58,10 @@ struct ImportedSeries {
   std::string passed_cell;         // its cell in the first row
   std::string reason;              // why these columns: "the first two columns of numbers"
 
-  bool time_stamps = false;  // t was a column of time stamps
+  bool time_stamps = false;                // t was a column of time stamps (or of times of day)
+  bool times_of_day = false;               // of times of day without a date
+  int days_added = 0, first_day_line = 0;  // times of day: days added past midnight, the first where
+  std::string date_order_said;             // how the dates told their order, when they did
   TimeUnit time_unit = TimeUnit::seconds;
   std::string time_origin;  // the first stamp, as written
   int time_origin_line = 0;

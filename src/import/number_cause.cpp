@@ -77,7 +77,7 @@ std::string likely_cause(std::string_view cell, bool decimal_comma) {
                                 : separator == " "            ? "a blank"
                                                               : quoted(separator);
       return "a thousands separator " + shown +
-             " between digit groups: kav-import reads numbers without digit grouping; export them without it";
+             " between digit groups, under another decimal mark than the one the column's numbers write";
     }
   }
   if (is_missing_value(cell) || cell == "-" || cell == "--" || cell == "?") {

@@ -2,7 +2,8 @@
 // Why a cell that was meant as a number is not read as one: the likeliest
 // cause, in words a user can act on, for the messages that point at it.
 //
-//   "1.003,5"     a thousands separator "." (digit groups of three)
+//   "1.003,5"     a thousands separator "." (digit groups of three) where
+//                 the column writes decimal points
 //   "1,5" where commas separate the cells: a decimal comma
 //   "12.5 V"      a unit after the number
 //   "2024-03-04"  a date without a time of day; "10:22:31" a time of day

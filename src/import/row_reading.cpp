@@ -2,6 +2,7 @@
 #include "import/row_reading.h"
 
 #include "import/number_cause.h"
+#include "import/stamp_cells.h"
 #include "import/table_number.h"
 
 namespace kav::import::detail {
@@ -80,6 +81,16 @@ std::optional<ImportProblem> RowReader::row_cells(int line, RowCells& row, bool&
   }
   row.t = (*cells_)[series_.t_column - 1];
   row.x = (*cells_)[series_.x_column - 1];
+  // A stamp over cells is read as one text; a part missing is t missing.
+  for (int k = 1; k < series_.t_span; ++k) {
+    const Cell& part = (*cells_)[series_.t_column - 1 + k];
+    if (is_missing_value(row.t.text)) return std::nullopt;
+    if (!part.quoted && is_missing_value(part.text)) {
+      row.t.text = part.text;
+      return std::nullopt;
+    }
+  }
+  if (series_.t_span > 1) row.t.text = joined_cells(*cells_, series_.t_column - 1, series_.t_span, joined_t_);
   return std::nullopt;
 }
 
@@ -124,16 +135,40 @@ std::optional<ImportProblem> RowReader::before_run(int line, std::optional<Impor
   return problem;
 }
 
-std::optional<ImportProblem> RowReader::first_t_is_time(bool& time) {
+std::optional<ImportProblem> RowReader::first_t_kind(StampKind& kind) {
   RowCells row;
   bool trailer = false;
   if (auto problem = row_cells(layout_.start, row, trailer)) return problem;
-  time = !row.t_missing && is_time_stamp(row.t.text);
+  kind = row.t_missing ? StampKind::none : stamp_kind(row.t.text);
+  // JSON lines hold ISO stamps only.
+  if (series_.json_lines && kind != StampKind::iso) kind = StampKind::none;
   return std::nullopt;
 }
 
-std::optional<ImportProblem> RowReader::read_rows(bool t_is_time) {
-  CellNumbers numbers(options_, t_is_time);
+std::optional<ImportProblem> RowReader::survey(ColumnReading& reading) {
+  ColumnEvidence evidence(reading.t_kind, series_.delimiter);
+  if (!series_.json_lines) {
+    RowCells row;
+    for (int line = layout_.rows_from; line > 0; line = lines_.next_significant(line, true)) {
+      if (line != layout_.rows_from && lines_.is_data_comment(line)) continue;
+      bool trailer = false;
+      // A row that cannot be read is refused when the rows are read.
+      if (row_cells(line, row, trailer) || trailer) continue;
+      evidence.add(*cells_, line, row.t.text, series_.x_column);
+    }
+  }
+  auto problem = evidence.decide(options_, series_, reading);
+  // The refusal points at the cell's column in its line.
+  if (problem && problem->line > 0 &&
+      cells_->split(lines_.line(problem->line), series_.delimiter) == LineCells::Status::split &&
+      problem->column <= cells_->count()) {
+    problem->column = (*cells_)[problem->column - 1].column;
+  }
+  return problem;
+}
+
+std::optional<ImportProblem> RowReader::read_rows(const ColumnReading& reading) {
+  CellNumbers numbers(options_, reading);
   const bool only_first = options_.first_rows > 0 && !options_.range_low && options_.every == 0;
   const int rows_from = layout_.rows_from;
   RowCells row;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "import/cell_numbers.h"
+#include "import/column_evidence.h"
 #include "import/imported_series.h"
 #include "import/json_line.h"
 #include "import/table_layout.h"
@@ -29,12 +30,15 @@ class RowReader {
             ImportedSeries& series)
       : lines_(lines), options_(options), layout_(layout), series_(series) {}
 
-  // Whether the first row's t is a time stamp (a problem where the first row
-  // cannot be read).
-  std::optional<ImportProblem> first_t_is_time(bool& time);
+  // What the first row's t holds: a number or which kind of stamp (a problem
+  // where the first row cannot be read).
+  std::optional<ImportProblem> first_t_kind(StampKind& kind);
 
-  // Reads the rows, t as time stamps where `t_is_time`.
-  std::optional<ImportProblem> read_rows(bool t_is_time);
+  // The evidence stage's pass over the rows (column_evidence.h).
+  std::optional<ImportProblem> survey(ColumnReading& reading);
+
+  // Reads the rows as `reading` says.
+  std::optional<ImportProblem> read_rows(const ColumnReading& reading);
 
   const std::vector<StoredRow>& rows() const { return rows_; }
   const RowTexts& texts() const { return texts_; }
@@ -55,6 +59,7 @@ class RowReader {
   const TableLayout& layout_;
   ImportedSeries& series_;
   std::unique_ptr<LineCells> cells_ = std::make_unique<LineCells>();
+  std::string joined_t_;  // a stamp's cells joined
   JsonLine json_;
   std::vector<StoredRow> rows_;
   RowTexts texts_;

@@ -3,13 +3,17 @@
 // stages share.
 #include "import/table_lines.h"
 
-#include "import/iso_time.h"
+#include "import/stamp_cells.h"
 #include "import/table_number.h"
+#include "import/thousands_separators.h"
 
 namespace kav::import::detail {
 
 bool is_numeric_cell(std::string_view cell, Delimiter delimiter) {
-  return is_table_number(cell, allows_decimal_comma(delimiter)) || is_time_stamp(cell);
+  const bool decimal_comma = allows_decimal_comma(delimiter);
+  return is_table_number(cell, decimal_comma) || stamp_kind(cell) != StampKind::none ||
+         (decimal_comma && read_grouped_number(cell, DecimalMark::comma).grouped) ||
+         read_grouped_number(cell, DecimalMark::point).grouped;
 }
 
 int numeric_columns(std::string_view line, Delimiter delimiter, LineCells& cells, int* first, int* second) {

@@ -40,7 +40,9 @@ inline bool has_digit(std::string_view line) {
   return std::any_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A number (a decimal comma where the delimiter allows one) or a time stamp.
+// A number (a decimal comma where the delimiter allows one, digits grouped in
+// threes) or a time stamp in one cell (stamp_cells.h: ISO, a date in another
+// order with its time, or a time of day).
 bool is_numeric_cell(std::string_view cell, Delimiter delimiter);
 
 // Splits the line into `cells` and counts the cells holding a number or a

@@ -30,6 +30,7 @@ enum Option : int {
   trim_to_dip,
   detrend,
   time_offset,
+  date_order,
 };
 
 constexpr arguments::OptionSpec OPTIONS[] = {
@@ -47,6 +48,7 @@ constexpr arguments::OptionSpec OPTIONS[] = {
     {trim_to_dip, "--trim-to-dip", "", ValueForm::attached},
     {detrend, "--detrend", "", ValueForm::none},
     {time_offset, "--time-offset", "", ValueForm::required},
+    {date_order, "--date-order", "", ValueForm::required},
 };
 
 bool all_digits(std::string_view text) {
@@ -172,6 +174,10 @@ std::string apply_table_option(const ScannedOption& option, ImportOptions& optio
       } else {
         return refused("auto or a number");
       }
+      return {};
+    case date_order:
+      options.date_order = date_order_from_name(value);
+      if (!options.date_order) return refused("mdy, dmy or ymd");
       return {};
     default:
       return {};

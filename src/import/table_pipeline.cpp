@@ -40,16 +40,25 @@ std::optional<ImportProblem> read_table_text(const TableText& text, const Import
 
   RowReader reader(lines, options, layout, series);
   // Whether t holds time stamps: as the first row has it.
-  bool t_is_time = false;
-  if (auto problem = reader.first_t_is_time(t_is_time)) return problem;
+  ColumnReading reading;
+  if (auto problem = reader.first_t_kind(reading.t_kind)) return problem;
+  const bool t_is_time = reading.t_kind != StampKind::none;
+  if (series.t_span > 1 && !t_is_time) {
+    return ImportProblem{layout.start, 1,
+                         "--columns " + series.t_name +
+                             " joins cells that make no time stamp: a date and its "
+                             "time of day side by side, as Date+Time"};
+  }
   series.time_stamps = t_is_time;
+  series.times_of_day = reading.t_kind == StampKind::time_of_day;
   if (t_is_time && options.time_offset != ImportOptions::Offset::none) {
     return ImportProblem{0, 0,
                          "--time-offset is for numbers: time stamps are already written as the time since "
                          "the first one"};
   }
   series.first_row_line = layout.rows_from;
-  if (auto problem = reader.read_rows(t_is_time)) return problem;
+  if (auto problem = reader.survey(reading)) return problem;
+  if (auto problem = reader.read_rows(reading)) return problem;
   if (reader.rows().empty() && reader.rows_counted_only() == 0) {
     return ImportProblem{0, 0,
                          "no rows left: all " + plural(series.dropped, "row lacks", "rows lack") +

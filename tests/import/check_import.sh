@@ -112,7 +112,7 @@ refuse no_leap_day.csv 'time,x\n1900-02-28T23:59:00Z,2\n1900-02-29T00:00:00Z,3\n
 refuse no_leap_second.csv 'time,x\n2024-12-31T23:59:59Z,2\n2024-12-31T23:59:60Z,3\n2025-01-01T00:00:00Z,4\n' \
   'no_leap_second.csv:3:1: not a time stamp in column 1: "2024-12-31T23:59:60Z" (the column starts with time stamps; second 60: only a leap second has it, 23:59:60 UTC on a day that ended with one)'
 refuse us_dates.csv 'Date/Time,Temperature\n3/4/2024 11:00:00 AM,21.5\n3/4/2024 11:00:10 AM,21.4\n' \
-  'us_dates.csv:2:1: no data rows: no run of lines holds two numbers in the same columns; the first line with digits has "3/4/2024 11:00:00 AM", not a number: a date written month/day/year or day/month/year: --date-order mdy or --date-order dmy reads it as a time stamp' \
+  'us_dates.csv:2:1: dates such as "3/4/2024 11:00:00 AM" (line 2) read month/day/year and day/month/year, and no day above 12 tells which: --date-order mdy or --date-order dmy says it' \
   --delimiter comma
 refuse open_quote.csv '1,2\n"3,4\n' 'open_quote.csv:2:1: a quote that is not closed on its line'
 # A first row whose last cell goes on over the next line is that row, not

@@ -15,10 +15,27 @@ namespace {
 using Action = ImportArguments::Action;
 
 TEST(ImportArguments, OptionsFillTheImportOptions) {
-  const ImportArguments parsed =
-      parse_import_arguments({"--delimiter=;", "t.csv", "--columns", "2,x", "--header-line", "0", "--every=3",
-                              "--first", "100", "--range", "1:2.5", "--time-unit", "min", "--drop-missing",
-                              "--trim-to-dip=0.25", "--detrend", "--time-offset", "auto", "s.dat"});
+  const ImportArguments parsed = parse_import_arguments({"--delimiter=;",
+                                                         "t.csv",
+                                                         "--columns",
+                                                         "2,x",
+                                                         "--header-line",
+                                                         "0",
+                                                         "--every=3",
+                                                         "--first",
+                                                         "100",
+                                                         "--range",
+                                                         "1:2.5",
+                                                         "--time-unit",
+                                                         "min",
+                                                         "--drop-missing",
+                                                         "--trim-to-dip=0.25",
+                                                         "--detrend",
+                                                         "--time-offset",
+                                                         "auto",
+                                                         "--date-order",
+                                                         "dmy",
+                                                         "s.dat"});
   ASSERT_EQ(parsed.action, Action::convert) << parsed.usage_message;
   EXPECT_EQ(parsed.table, "t.csv");
   EXPECT_EQ(parsed.series, "s.dat");
@@ -35,6 +52,7 @@ TEST(ImportArguments, OptionsFillTheImportOptions) {
   EXPECT_EQ(o.trim_margin, 0.25f);
   EXPECT_TRUE(o.detrend);
   EXPECT_EQ(o.time_offset, ImportOptions::Offset::automatic);
+  EXPECT_EQ(o.date_order, DateOrder::dmy);
   // --trim-to-dip's margin comes only after "=": the next argument is a name.
   const ImportArguments trimmed = parse_import_arguments({"--trim-to-dip", "t.csv"});
   ASSERT_EQ(trimmed.action, Action::convert) << trimmed.usage_message;
@@ -72,6 +90,7 @@ TEST(ImportArguments, UsageErrors) {
       {{"--header-line=x", "t.csv"}, "option '--header-line' takes a line number from 0, not 'x'"},
       {{"--every=-1", "t.csv"}, "option '--every' takes a number of rows, 1 or more, not '-1'"},
       {{"--time-unit=ms", "t.csv"}, "option '--time-unit' takes s, min, h or d, not 'ms'"},
+      {{"--date-order=us", "t.csv"}, "option '--date-order' takes mdy, dmy or ymd, not 'us'"},
       {{"--range=2:1", "t.csv"}, "option '--range' takes T1:T2, two numbers with T1 <= T2, not '2:1'"},
       {{"--time-offset=1,5", "t.csv"}, "option '--time-offset' takes auto or a number, not '1,5'"},
       {{"--trim-to-dip=11", "t.csv"},

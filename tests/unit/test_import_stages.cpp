@@ -35,9 +35,10 @@ struct Staged {
     problem = choose_columns(lines, options, layout, *series);
     if (problem || through == Through::columns) return;
     reader = std::make_unique<RowReader>(lines, options, layout, *series);
-    bool time = false;
-    problem = reader->first_t_is_time(time);
-    if (!problem) problem = reader->read_rows(time);
+    ColumnReading reading;
+    problem = reader->first_t_kind(reading.t_kind);
+    if (!problem) problem = reader->survey(reading);
+    if (!problem) problem = reader->read_rows(reading);
   }
 
   ImportOptions options;
@@ -181,7 +182,7 @@ TEST(ImportStageCells, NumbersAndTimeStampsAsWritten) {
     row.x = Cell{x, 3, false};
     return row;
   };
-  CellNumbers numbers(options, false);
+  CellNumbers numbers(options, ColumnReading{});
   StoredRow stored;
   ASSERT_FALSE(numbers.convert(4, row_of("1,5", "2,25"), stored, texts, series));
   EXPECT_EQ(texts.kept(stored.t_text, stored.t_length), "1.5");
@@ -194,7 +195,9 @@ TEST(ImportStageCells, NumbersAndTimeStampsAsWritten) {
   EXPECT_EQ(word->message, "not a number in column 2: \"deep\"");
 
   options.time_unit = TimeUnit::minutes;
-  CellNumbers stamps(options, true);
+  ColumnReading iso;
+  iso.t_kind = StampKind::iso;
+  CellNumbers stamps(options, iso);
   ASSERT_FALSE(stamps.convert(2, row_of("2024-03-04T10:00:00", "1"), stored, texts, series));
   EXPECT_EQ(series.time_origin, "2024-03-04T10:00:00");
   ASSERT_FALSE(stamps.convert(3, row_of("2024-03-04T10:01:30", "1"), stored, texts, series));

@@ -68,7 +68,7 @@ def _source_of(source):
 
 def read_table(source, *, columns=None, delimiter=None, skip=None, header_line=None, time_unit=None,
                drop_missing=False, range=None, every=None, first=None, around_minimum=None, t_offset=None,
-               trim_to_dip=None, detrend=False):
+               trim_to_dip=None, detrend=False, date_order=None):
     """Reads a text table with kav-import's rules, the same code.
 
     CSV, semicolon-, tab- or blank-separated, JSON lines or a JSON array of
@@ -108,6 +108,9 @@ def read_table(source, *, columns=None, delimiter=None, skip=None, header_line=N
         its width on each side, at least 32 rows (--trim-to-dip).
     detrend : bool, default False
         x minus a line fitted to the rows beside the dip (--detrend).
+    date_order : {'mdy', 'dmy', 'ymd'}, optional
+        How dates such as 3/4/2024 are written, where no day above 12
+        tells (--date-order).
 
     Returns
     -------
@@ -125,7 +128,8 @@ def read_table(source, *, columns=None, delimiter=None, skip=None, header_line=N
     table = Table(_kav._read_table(path, content, name, columns=columns, delimiter=delimiter, skip=skip,
                                    header_line=header_line, time_unit=time_unit, drop_missing=drop_missing,
                                    range=range, every=every, first=first, around_minimum=around_minimum,
-                                   t_offset=t_offset, trim_to_dip=trim_to_dip, detrend=detrend))
+                                   t_offset=t_offset, trim_to_dip=trim_to_dip, detrend=detrend,
+                                   date_order=date_order))
     if table.__dict__.pop("precision_lost"):
         lost = next(w for w in table.warnings if "single precision" in w)
         warnings.warn(_kav.PrecisionWarning(lost), stacklevel=2)
