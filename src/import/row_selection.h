@@ -34,6 +34,10 @@ struct SelectionResult {
   std::vector<std::size_t> taken;  // indexes into the rows, in table order
   std::vector<float> detrended_x;  // --detrend: the x of every row by index (empty without it)
   std::string description;         // "every 4th row; t from 1000 to 2000"; empty when all are taken
+  // --every K on a dip narrower than 8 × K rows: its rows before the
+  // thinning, and their first and last lines (0: none so narrow).
+  std::int32_t thinned_dip_rows = 0;
+  int thinned_dip_from = 0, thinned_dip_to = 0;
   std::optional<ImportProblem> problem;
 };
 

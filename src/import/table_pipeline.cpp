@@ -51,7 +51,8 @@ std::optional<ImportProblem> read_table_text(const TableText& text, const Import
   }
   series.time_stamps = t_is_time;
   series.times_of_day = reading.t_kind == StampKind::time_of_day;
-  if (t_is_time && options.time_offset != ImportOptions::Offset::none) {
+  if (t_is_time && (options.time_offset == ImportOptions::Offset::automatic ||
+                    options.time_offset == ImportOptions::Offset::value)) {
     return ImportProblem{0, 0,
                          "--time-offset is for numbers: time stamps are already written as the time since "
                          "the first one"};
@@ -62,7 +63,8 @@ std::optional<ImportProblem> read_table_text(const TableText& text, const Import
   if (reader.rows().empty() && reader.rows_counted_only() == 0) {
     return ImportProblem{0, 0,
                          "no rows left: all " + plural(series.dropped, "row lacks", "rows lack") +
-                             " a value (--drop-missing)"};
+                             " a value in column " + std::to_string(series.t_column) + " (t) or " +
+                             std::to_string(series.x_column) + " (x), and such rows are dropped"};
   }
   return make_series(reader.rows(), reader.texts(), options, series);
 }
