@@ -205,7 +205,7 @@ std::string conversion_warnings(std::string_view series, const ImportedSeries& i
     text += !imported.time_offset.empty() ? "; a larger offset or coarser unit would keep them\n"
             : imported.time_offset_needed
                 ? "; no round offset keeps them either (t spans too wide a range for its steps): "
-                  "--range or a coarser unit would\n"
+                  "--range T1:T2 around the dip keeps t that it holds\n"
                 : "; --time-offset auto subtracts a round offset first and keeps them\n";
   }
 

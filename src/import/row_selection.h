@@ -8,11 +8,15 @@
 // looked for after a running median of five rows (two on either side, fewer
 // at the ends), so that one outlier does not decide where the dip is.
 //
-// More than MAX_POINTS rows left are refused, with options that keep the dip:
-// --every K, which thins the whole record, and --around-minimum MAX_POINTS.
+// More than MAX_POINTS rows left are refused, with the options that keep the
+// dip first: --trim-to-dip (where the rule finds a dip that it would cut the
+// record to), --around-minimum MAX_POINTS, and then --every K, which thins
+// the dip with the whole record. --every K on a dip of fewer than 8 × K rows
+// says so (SelectionResult::thinned_dip_rows).
 //
 // Example: 2000 rows with the lowest x at row 1500 and --around-minimum 512
-// take rows 1244 to 1755.
+// take rows 1244 to 1755; 2000 rows with a dip of 22 rows and --every 4 keep
+// 6 of the dip's rows, and say so.
 #pragma once
 
 #include <cstddef>

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/table_import.h"
 #include "import/cell_numbers.h"
 #include "import/column_choice.h"
 #include "import/import_options.h"
@@ -336,6 +337,13 @@ TEST(ImportStageSeries, AnOffsetByDefaultWhereSinglePrecisionLosesT) {
     EXPECT_EQ(staged.series->time_offset, c.time_offset) << c.table;
     EXPECT_EQ(staged.series->time_offset_needed, c.needed) << c.table;
     EXPECT_EQ(staged.series->t[0].text(), c.first_t) << c.table;
+    // The offset keeps them; where none does, the warning says so.
+    const std::string warned = conversion_warnings("run.dat", *staged.series);
+    EXPECT_EQ(warned.find("single precision") != std::string::npos, c.needed && *c.time_offset == '\0')
+        << warned;
+    if (c.needed && *c.time_offset == '\0') {
+      EXPECT_NE(warned.find("; no round offset keeps them either"), std::string::npos) << warned;
+    }
   }
 }
 
