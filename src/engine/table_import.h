@@ -63,8 +63,9 @@
 // Every row must have as many cells as the first, and a number in both
 // columns (see TableNumber); other columns may hold anything. A row without
 // a value there (an empty cell, NaN, NA, null) is dropped and counted
-// (refused with --keep-missing); a column whose first row lacks its value is
-// judged by its first value below.
+// (refused with --keep-missing), and a table where more than half the rows
+// are is refused unless --drop-missing; a column whose first row lacks its
+// value is judged by its first value below.
 //
 // Long records: --range T1:T2 keeps the rows whose t lies in [T1, T2],
 // --every K every K-th row of those, --detrend x minus a line fitted to the

@@ -311,6 +311,27 @@ TEST(ImportStageSeries, OffsetSubtractedOnTheTexts) {
   }
 }
 
+// More than half the rows dropped: refused as likelier the wrong columns,
+// unless --drop-missing says that the gaps are the record's.
+TEST(ImportStageRows, MostRowsWithoutAValueAreRefused) {
+  const auto series = std::make_unique<ImportedSeries>();
+  const char* half = "t,x\n1,2\n2,\n3,\n4,5\n";  // 2 of 4: taken
+  EXPECT_FALSE(import_table_bytes(half, {}, *series));
+  EXPECT_EQ(series->dropped, 2);
+  const char* most = "t,x\n1,2\n2,\n3,\n4,\n5,6\n";  // 3 of 5
+  const std::optional<ImportProblem> refused = import_table_bytes(most, {}, *series);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->line, 3);
+  EXPECT_EQ(
+      refused->message,
+      "3 of the 5 rows lack a value in t or x, columns 1 (t) and 2 (x), the first here: are they the columns "
+      "meant? --columns names others; --drop-missing drops those rows all the same");
+  ImportOptions drop;
+  drop.drop_missing = true;
+  EXPECT_FALSE(import_table_bytes(most, drop, *series));
+  EXPECT_EQ(series->count, 2);
+}
+
 // By default the round offset is taken only where single precision does not
 // hold t as written: merges two of them, or moves one by more than 1/1000 of
 // the median step.

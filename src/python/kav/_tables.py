@@ -102,7 +102,8 @@ def read_table(source, *, columns=None, delimiter=None, skip=None, header_line=N
         Refuse a table with a row whose t or x is missing, rather than
         drop the row.
     drop_missing : bool, default False
-        Drop such rows: what is done without keep_missing.
+        Drop such rows even where they are more than half the rows (a
+        table is refused then without it).
     range : (t1, t2), optional
         The rows whose t lie in t1..t2.
     every, first, around_minimum : int, optional
