@@ -12,6 +12,7 @@
 #include "common/shown_name.h"
 #include "engine/table_import.h"
 #include "import/precision_check.h"
+#include "import/row_selection.h"
 #include "import/time_of_day.h"
 
 namespace kav::import {
@@ -226,7 +227,7 @@ std::string conversion_warnings(std::string_view series, const ImportedSeries& i
     text += "kav-import: warning: --every " + every + " keeps 1 row in " + every + ", and the dip found (" +
             count_of(imported.thinned_dip_rows, "row", "rows") + ", lines " +
             std::to_string(imported.thinned_dip_from) + " to " + std::to_string(imported.thinned_dip_to) +
-            ") is narrower than 8 \u00d7 " + every +
+            ") is narrower than " + std::to_string(DIP_ROWS_PER_STEP) + " \u00d7 " + every +
             " rows: too few of its rows are left to place its minimum (--trim-to-dip or --around-minimum " +
             std::to_string(MAX_POINTS) + " keeps it whole)\n";
   }

@@ -97,11 +97,6 @@ void trim_to_dip(const std::vector<SelectableRow>& rows, float margin, std::vect
   kept.swap(trimmed);
 }
 
-// --every K keeps one row in K: a dip narrower than DIP_ROWS_PER_STEP × K
-// rows keeps too few of its own to place its minimum (a 20,000-row record
-// with a dip of 9 rows, every 40th row: To moved by 5 of the dip's widths).
-constexpr std::size_t DIP_ROWS_PER_STEP = 8;
-
 // The dip's rows before --every thins them, where it is that narrow.
 void measure_thinned_dip(const std::vector<SelectableRow>& rows, const std::vector<std::size_t>& kept,
                          std::int32_t every, SelectionResult& result) {

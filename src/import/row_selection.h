@@ -28,6 +28,11 @@
 
 namespace kav::import {
 
+// --every K keeps one row in K: a dip narrower than DIP_ROWS_PER_STEP × K
+// rows is left with fewer than DIP_ROWS_PER_STEP of its own, too few to
+// place its minimum between them.
+inline constexpr std::size_t DIP_ROWS_PER_STEP = 8;
+
 struct SelectableRow {
   int line = 0;
   long double t = 0.0L;  // as the table writes it
