@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.x_column = kav::import::ColumnName{0, "x"};
   }
   if ((choice & 0x30u) == 0x30u) {
-    options.drop_missing = true;
+    options.keep_missing = true;
     options.time_offset = kav::import::ImportOptions::Offset::automatic;
   }
   if ((choice & 0x48u) == 0x40u) options.around_minimum = 5;

@@ -62,15 +62,22 @@
 //
 // Every row must have as many cells as the first, and a number in both
 // columns (see TableNumber); other columns may hold anything. A row without
-// a value there (an empty cell, NaN, NA, null) is refused, or dropped and
-// counted with --drop-missing.
+// a value there (an empty cell, NaN, NA, null) is dropped and counted
+// (refused with --keep-missing), and a table where more than half the rows
+// are is refused unless --drop-missing; a column whose first row lacks its
+// value is judged by its first value below.
 //
 // Long records: --range T1:T2 keeps the rows whose t lies in [T1, T2],
 // --every K every K-th row of those, --detrend x minus a line fitted to the
 // rows beside the dip, --trim-to-dip the rows of the dip, and
 // then --first N the first N or --around-minimum N the N rows centred on the
 // lowest x after a running median of five rows. More than 512 rows are
-// refused.
+// refused, naming --trim-to-dip first.
+//
+// t as written, or t − OFFSET where single precision would merge distinct t
+// or move one by more than 1/1000 of the median step (OFFSET a round number
+// near the first t, as --time-offset auto takes it); --time-offset 0 and
+// ImportOptions::Offset::none keep t as written.
 //
 // Example: "# run 7\nt;x\n1;2,5\n2;1,5\n" gives the pairs ("1", "2.5") and
 // ("2", "1.5"), delimiter semicolon, columns 1 and 2 named t and x, one
@@ -110,7 +117,9 @@ std::string conversion_line(std::string_view table, std::string_view series, con
 
 // Warnings, one per line, each ending in a line end; empty when there is
 // nothing to say: a header of column numbers, equal t values, t that single
-// precision does not keep, and a series name that kav cannot take as it is.
+// precision does not keep, so many rows dropped for a missing value that the
+// series is not the record, a dip that --every thins to too few rows, and a
+// series name that kav cannot take as it is.
 std::string conversion_warnings(std::string_view series, const ImportedSeries& imported);
 
 // Whether single precision merges distinct t or moves one by more than

@@ -15,16 +15,15 @@ std::string cell_message(const TableNumber& number, std::string_view cell, int c
     case TableNumber::Status::number:
       break;
     case TableNumber::Status::empty:
-      return "empty cell" + where +
-             ": kav would read no value there and pair every later value wrongly (--drop-missing drops the "
-             "row)";
+      return "empty cell" + where + ": kav would read no value there and pair every later value wrongly (" +
+             std::string(KEPT_MISSING) + ")";
     case TableNumber::Status::not_a_number: {
       const std::string cause = likely_cause(cell, allows_decimal_comma(delimiter));
       return "not a number" + where + ": " + quoted(cell) + (cause.empty() ? "" : " (" + cause + ")");
     }
     case TableNumber::Status::not_finite:
-      return "not a finite number" + where + ": " + quoted(cell) +
-             " (kav reads only finite numbers; --drop-missing drops the row)";
+      return "not a finite number" + where + ": " + quoted(cell) + " (kav reads only finite numbers" +
+             (is_missing_value(cell) ? "; " + std::string(KEPT_MISSING) : std::string()) + ")";
     case TableNumber::Status::out_of_range:
       return "too large for a single-precision number" + where + ": " + quoted(cell) +
              " (the largest is 3.4028235E+38)";

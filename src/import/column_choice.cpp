@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "import/ascii_text.h"
 #include "import/stamp_cells.h"
@@ -41,6 +42,9 @@ class ColumnChooser {
   std::optional<ImportProblem> resolve_joined_t();
   std::optional<ImportProblem> first_keys_of_numbers();
   std::optional<ImportProblem> first_columns_of_numbers();
+  // Each cell of the first row, or where it lacks a value (is_missing_cell),
+  // the first value below it ("" where none is).
+  std::vector<std::string> first_values() const;
   void pass_over_index(int from);
   void say_passed_column();
   void say_reason();
@@ -61,7 +65,8 @@ class ColumnChooser {
   ImportedSeries& series_;
   std::unique_ptr<LineCells> names_ = std::make_unique<LineCells>();  // the names line's cells
   std::unique_ptr<LineCells> first_row_ = std::make_unique<LineCells>();
-  std::string joined_;  // scratch for the cells of a stamp
+  std::string joined_;                     // scratch for the cells of a stamp
+  std::vector<std::string> first_values_;  // first_values(), once the columns are chosen by them
 };
 
 std::optional<ImportProblem> ColumnChooser::choose() {
@@ -202,23 +207,58 @@ std::optional<ImportProblem> ColumnChooser::first_keys_of_numbers() {
   return std::nullopt;
 }
 
+std::vector<std::string> ColumnChooser::first_values() const {
+  const auto cells = std::make_unique<LineCells>();
+  cells->split(lines_.line(layout_.start), series_.delimiter);
+  std::vector<std::string> values(static_cast<std::size_t>(cells->count()));
+  std::vector<int> missing;
+  for (int i = 0; i < cells->count(); ++i) {
+    if (is_missing_cell((*cells)[i])) {
+      missing.push_back(i);
+    } else {
+      values[static_cast<std::size_t>(i)] = (*cells)[i].text;
+    }
+  }
+  // One pass down the rows, until every column has its value or the rows end.
+  for (int line = lines_.next_significant(layout_.start, true); line > 0 && !missing.empty();
+       line = lines_.next_significant(line, true)) {
+    if (lines_.is_data_comment(line)) continue;
+    if (cells->split(lines_.line(line), series_.delimiter) != LineCells::Status::split ||
+        cells->count() != layout_.cell_count) {
+      break;
+    }
+    std::erase_if(missing, [&](int i) {
+      if (is_missing_cell((*cells)[i])) return false;
+      values[static_cast<std::size_t>(i)] = (*cells)[i].text;
+      return true;
+    });
+  }
+  return values;
+}
+
 std::optional<ImportProblem> ColumnChooser::first_columns_of_numbers() {
   const Delimiter delimiter = series_.delimiter;
   LineCells& cells = *first_row_;
   cells.split(lines_.line(layout_.start), delimiter);
+  // A column whose first row lacks its value is judged by its first value.
+  first_values_ = first_values();
+  const std::vector<std::string>& values = first_values_;
+  const auto stamp_at = [&](int i) {
+    if (!is_missing_cell(cells[i])) return stamp_span(cells, i, joined_);
+    return stamp_kind(values[static_cast<std::size_t>(i)]) != StampKind::none ? 1 : 0;
+  };
   int from = 0;
   for (int i = 0; i < cells.count(); ++i) {
-    if (is_number_cell(cells[i].text, delimiter)) {
+    if (is_number_cell(values[static_cast<std::size_t>(i)], delimiter)) {
       from = i;
       break;
     }
-    if (stamp_span(cells, i, joined_) > 0) break;
+    if (stamp_at(i) > 0) break;
   }
   pass_over_index(from);
   for (int i = series_.index_column; i < cells.count() && series_.x_column == 0; ++i) {
-    const std::string_view cell = cells[i].text;
-    const bool number = is_number_cell(cell, delimiter);
-    const int span = series_.t_column == 0 && !number ? stamp_span(cells, i, joined_) : 0;
+    const bool number = is_number_cell(values[static_cast<std::size_t>(i)], delimiter);
+    const int span = series_.t_column == 0 && !number ? stamp_at(i) : 0;
     if (series_.t_column == 0 && (number || span > 0)) {
       series_.t_column = i + 1;
       series_.t_span = std::max(span, 1);
@@ -265,7 +305,11 @@ void ColumnChooser::say_passed_column() {
 void ColumnChooser::say_reason() {
   if (!series_.reason.empty()) return;
   first_row_->split(lines_.line(layout_.start), series_.delimiter);
-  const StampKind kind = stamp_kind(joined_cells(*first_row_, series_.t_column - 1, series_.t_span, joined_));
+  // A first row without t: the column's first value tells its kind.
+  const StampKind kind =
+      series_.t_span == 1 && !first_values_.empty()
+          ? stamp_kind(first_values_[static_cast<std::size_t>(series_.t_column - 1)])
+          : stamp_kind(joined_cells(*first_row_, series_.t_column - 1, series_.t_span, joined_));
   series_.reason =
       series_.t_span > 1 ? "the date and time of day side by side as t, and the next column of numbers"
       : kind == StampKind::time_of_day ? "the first column of times of day and the next of numbers"

@@ -22,6 +22,19 @@ constexpr std::size_t OWN_TABLE = 0;
 
 constexpr auto* usage_error = &arguments::refused_line<ImportArguments>;
 
+// "--trim-to-dip 0.3": the margin, which comes only after "=", would be
+// taken for the table's name (and the table for the series').
+std::string margin_taken_for_a_name(const std::vector<arguments::ScannedItem>& items, std::size_t at) {
+  const arguments::ScannedOption& option = items[at].option;
+  if (option.spelled != "--trim-to-dip" || option.value || at + 1 == items.size() ||
+      items[at + 1].is_option || !is_option_number(items[at + 1].name)) {
+    return {};
+  }
+  const std::string margin(items[at + 1].name);
+  return "option '--trim-to-dip' takes its margin only after '=', as --trim-to-dip=" + margin + " ('" +
+         margin + "' would be the table's name; ./" + margin + " names a file of that name)";
+}
+
 }  // namespace
 
 ImportArguments parse_import_arguments(const std::vector<std::string_view>& arguments) {
@@ -37,13 +50,16 @@ ImportArguments parse_import_arguments(const std::vector<std::string_view>& argu
   std::vector<std::string_view> names;
   bool checking = false;
   bool conversion_option = false;
-  for (const arguments::ScannedItem& item : scanned.items) {
+  for (std::size_t i = 0; i < scanned.items.size(); ++i) {
+    const arguments::ScannedItem& item = scanned.items[i];
     if (!item.is_option) {
       names.push_back(item.name);
     } else if (item.option.table == OWN_TABLE) {
       checking = checking || item.option.key == check;
     } else if (std::string problem = apply_table_option(item.option, parsed.options); !problem.empty()) {
       return usage_error(std::move(problem));
+    } else if (std::string margin = margin_taken_for_a_name(scanned.items, i); !margin.empty()) {
+      return usage_error(std::move(margin));
     } else {
       conversion_option = true;
     }

@@ -58,6 +58,7 @@ OptionClash clash_of(const ImportOptions& options) {
   }
   if (options.first_rows > 0 && options.around_minimum > 0) return OptionClash::first_and_around_minimum;
   if (options.skip_lines >= 0 && options.header_line >= 0) return OptionClash::skip_and_header_line;
+  if (options.keep_missing && options.drop_missing) return OptionClash::keep_and_drop_missing;
   return OptionClash::none;
 }
 

@@ -46,9 +46,14 @@ struct ImportOptions {
   int header_line = -1;                              // >= 0: the line of names, 0 for none
   TimeUnit time_unit = TimeUnit::seconds;
   std::optional<DateOrder> date_order;  // how dates other than ISO's are written; none: as they tell
-  bool drop_missing = false;
-  enum class Offset { none, automatic, value };
-  Offset time_offset = Offset::none;
+  bool keep_missing = false;            // refuse a row without a value in t or x, rather than drop it
+  bool drop_missing = false;            // dropping them asked for (the default): it excludes keep_missing
+  // none: t as written; when_needed: a round offset near the first t where
+  // single precision does not hold t as written (merges two or moves one by
+  // more than 1/1000 of the median step); automatic: that offset always;
+  // value: time_offset_value.
+  enum class Offset { none, when_needed, automatic, value };
+  Offset time_offset = Offset::when_needed;
   std::string time_offset_value;  // Offset::value: the number as written
 };
 
@@ -67,7 +72,13 @@ bool is_option_number(std::string_view text);
 bool is_range(std::string_view low, std::string_view high);
 
 // Two choices that exclude each other, given together, if any.
-enum class OptionClash { none, first_and_around_minimum, skip_and_header_line, same_column };
+enum class OptionClash {
+  none,
+  first_and_around_minimum,
+  skip_and_header_line,
+  same_column,
+  keep_and_drop_missing
+};
 OptionClash clash_of(const ImportOptions& options);
 
 }  // namespace kav::import

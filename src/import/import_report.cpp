@@ -12,6 +12,7 @@
 #include "common/shown_name.h"
 #include "engine/table_import.h"
 #include "import/precision_check.h"
+#include "import/row_selection.h"
 #include "import/time_of_day.h"
 
 namespace kav::import {
@@ -77,6 +78,14 @@ std::string written_t(const ImportedSeries& imported, int index) {
          "\" (line " + std::to_string(imported.line[index]) + ")";
 }
 
+// So many rows dropped, or so many of them in one gap, that the series is
+// not the record: a tenth of the rows, or a twentieth in a row.
+bool many_dropped(const ImportedSeries& imported) {
+  const long rows = imported.rows;
+  return imported.dropped > 0 &&
+         (imported.dropped * 10L >= rows || (imported.dropped_run > 1 && imported.dropped_run * 20L >= rows));
+}
+
 }  // namespace
 
 std::string shown(std::string_view text) {
@@ -100,8 +109,10 @@ std::string conversion_line(std::string_view table, std::string_view series, con
   if (imported.gzip) text += "gzip, ";
   if (imported.json_lines) text += imported.json_array ? "JSON array, " : "JSON lines, ";
   text += count_of(imported.rows, "row", "rows");
-  if (imported.dropped > 0)
-    text += ", " + count_of(imported.dropped, "row", "rows") + " without a value dropped";
+  if (imported.dropped > 0) {
+    text += ", dropped " + count_of(imported.dropped, "row", "rows") +
+            " with a missing value, first at line " + std::to_string(imported.first_dropped_line);
+  }
   if (imported.selection == "the first " + std::to_string(imported.count) ||
       (imported.selection.rfind("the first ", 0) == 0 && imported.selection.find(';') == std::string::npos)) {
     if (imported.count < imported.rows) text += ", the first " + std::to_string(imported.count) + " taken";
@@ -149,6 +160,7 @@ std::string conversion_line(std::string_view table, std::string_view series, con
   }
   if (!imported.time_offset.empty()) {
     text += ", t written as t \u2212 " + imported.time_offset + ": add " + imported.time_offset + " to To";
+    if (imported.time_offset_needed) text += " (single precision does not hold t as written)";
   }
   text += " \u2192 " + shown(series) + "\n";
   return text;
@@ -191,11 +203,34 @@ std::string conversion_warnings(std::string_view series, const ImportedSeries& i
               ", " + long_double_text(loss.moved_by) + " away, more than 1/1000 of the median step " +
               long_double_text(loss.median_step);
     }
-    text += imported.time_offset.empty()
-                ? "; --time-offset auto subtracts a round offset first and keeps them\n"
-                : "; a larger offset or coarser unit would keep them\n";
+    text += !imported.time_offset.empty() ? "; a larger offset or coarser unit would keep them\n"
+            : imported.time_offset_needed
+                ? "; no round offset keeps them either (t spans too wide a range for its steps): "
+                  "--range T1:T2 around the dip keeps t that it holds\n"
+                : "; --time-offset auto subtracts a round offset first and keeps them\n";
   }
 
+  if (many_dropped(imported)) {
+    text += "kav-import: warning: " + std::to_string(imported.dropped) + " of the " +
+            count_of(imported.rows, "row", "rows") + " dropped for a missing value";
+    if (imported.dropped_run > 1) {
+      text += ", " + std::to_string(imported.dropped_run) + " of them in a row (lines " +
+              std::to_string(imported.dropped_run_from) + " to " + std::to_string(imported.dropped_run_to) +
+              ")";
+    }
+    text +=
+        ": the series is not the record as taken (kav draws a straight line over each gap); "
+        "--keep-missing refuses such a table\n";
+  }
+  if (imported.thinned_dip_rows > 0) {
+    const std::string every = std::to_string(imported.every);
+    text += "kav-import: warning: --every " + every + " keeps 1 row in " + every + ", and the dip found (" +
+            count_of(imported.thinned_dip_rows, "row", "rows") + ", lines " +
+            std::to_string(imported.thinned_dip_from) + " to " + std::to_string(imported.thinned_dip_to) +
+            ") is narrower than " + std::to_string(DIP_ROWS_PER_STEP) + " \u00d7 " + every +
+            " rows: too few of its rows are left to place its minimum (--trim-to-dip or --around-minimum " +
+            std::to_string(MAX_POINTS) + " keeps it whole)\n";
+  }
   if (imported.count < MIN_POINTS) {
     text += "kav-import: warning: " + count_of(imported.count, "pair", "pairs") +
             ": kav analyses a series of at least " + std::to_string(MIN_POINTS) + "\n";

@@ -34,10 +34,19 @@ struct ImportedSeries {
 
   std::int32_t rows = 0;     // rows in the table, taken or not
   std::int32_t dropped = 0;  // rows dropped for a missing value
-  std::string selection;     // how rows were chosen, when not all were: "every 4th row"
-  int skipped_lines = 0;     // lines skipped by --skip or before --header-line
-  std::string skipped_by;    // "--skip 2", "--header-line 3"
-  int header_lines = 0;      // names, units and metadata lines together
+  int first_dropped_line = 0;
+  // The most rows dropped one after the other, and their first and last lines.
+  std::int32_t dropped_run = 0;
+  int dropped_run_from = 0, dropped_run_to = 0;
+  std::string selection;   // how rows were chosen, when not all were: "every 4th row"
+  std::int32_t every = 0;  // --every K: K
+  // --every K thinned a dip found narrower than 8 × K rows: the rows of the
+  // dip before the thinning and its lines (0: no such dip).
+  std::int32_t thinned_dip_rows = 0;
+  int thinned_dip_from = 0, thinned_dip_to = 0;
+  int skipped_lines = 0;   // lines skipped by --skip or before --header-line
+  std::string skipped_by;  // "--skip 2", "--header-line 3"
+  int header_lines = 0;    // names, units and metadata lines together
   int metadata_lines = 0;
   int comment_lines = 0;
   int trailer_lines = 0;
@@ -66,6 +75,9 @@ struct ImportedSeries {
   std::string time_origin;  // the first stamp, as written
   int time_origin_line = 0;
   std::string time_offset;  // subtracted from every t, as written; empty: none
+  // Single precision does not hold t as written, and no offset was given:
+  // the import looked for a round one (time_offset, or empty where none helps).
+  bool time_offset_needed = false;
 };
 
 // The first pair of equal t values (as the table writes them, exactly), if

@@ -80,8 +80,10 @@ std::string likely_cause(std::string_view cell, bool decimal_comma) {
              " between digit groups, under another decimal mark than the one the column's numbers write";
     }
   }
-  if (is_missing_value(cell) || cell == "-" || cell == "--" || cell == "?") {
-    return "a missing value: --drop-missing drops rows without a value";
+  if (is_missing_value(cell)) return "a missing value: " + std::string(KEPT_MISSING);
+  if (cell == "-" || cell == "--" || cell == "?") {
+    return "a mark for a missing value? Only an empty cell, NaN, NA, N/A, null or None is taken for one "
+           "(and its row dropped)";
   }
   if (cell.size() == 10 && cell[4] == '-' && cell[7] == '-' && is_digit(cell[0])) {
     return "a date without a time of day: time stamps are read as date and time, as in 2024-03-04T10:22:31";

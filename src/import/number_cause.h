@@ -10,7 +10,8 @@
 //   "3/4/2024 11:00:00 AM"  a date in another order than ISO's (--date-order)
 //   "2024-02-30T10:00"      a time stamp with a field past its limit
 //   "1.5-3"       an exponent without its letter
-//   "NA", "-"     a missing value (--drop-missing drops such rows)
+//   "NA"          a missing value (a row without one is dropped, unless
+//                 --keep-missing); "-", "?" a mark for one
 // Empty when none of these fits.
 #pragma once
 
@@ -22,7 +23,10 @@ namespace kav::import {
 std::string likely_cause(std::string_view cell, bool decimal_comma);
 
 // NaN, NA, N/A, null and the like, in any case, and an empty cell: the
-// values --drop-missing drops.
+// values whose rows are dropped (refused with --keep-missing).
 bool is_missing_value(std::string_view cell);
+
+// What a refusal of a missing value adds, in parentheses.
+inline constexpr std::string_view KEPT_MISSING = "without --keep-missing the row is dropped";
 
 }  // namespace kav::import

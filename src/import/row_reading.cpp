@@ -95,11 +95,11 @@ std::optional<ImportProblem> RowReader::row_cells(int line, RowCells& row, bool&
 }
 
 std::optional<ImportProblem> RowReader::store_row(int line, const RowCells& row, CellNumbers& numbers) {
-  const bool t_missing = row.t_missing || (!row.t.quoted && is_missing_value(row.t.text));
-  const bool x_missing = row.x_missing || (!row.x.quoted && is_missing_value(row.x.text));
+  const bool t_missing = row.t_missing || is_missing_cell(row.t);
+  const bool x_missing = row.x_missing || is_missing_cell(row.x);
   if (t_missing || x_missing) {
-    if (options_.drop_missing) {
-      ++series_.dropped;
+    if (!options_.keep_missing) {
+      count_dropped(line);
       return std::nullopt;
     }
     const Cell& cell = t_missing ? row.t : row.x;
@@ -107,12 +107,13 @@ std::optional<ImportProblem> RowReader::store_row(int line, const RowCells& row,
     if (series_.json_lines && (t_missing ? row.t_missing : row.x_missing)) {
       return ImportProblem{line, cell.column,
                            "no value for " + quoted(t_missing ? series_.t_name : series_.x_name) +
-                               " in this object (--drop-missing drops the row)"};
+                               " in this object (" + std::string(KEPT_MISSING) + ")"};
     }
     return ImportProblem{
         line, cell.column,
         cell_message(read_table_number(cell.text, false), cell.text, column, series_.delimiter)};
   }
+  dropped_run_ = 0;
   if (static_cast<std::int32_t>(rows_.size()) == ROW_CAPACITY) {
     return ImportProblem{line, 1,
                          "more than " + std::to_string(ROW_CAPACITY) + " rows: --skip or a shorter export"};
@@ -121,6 +122,16 @@ std::optional<ImportProblem> RowReader::store_row(int line, const RowCells& row,
   if (auto problem = numbers.convert(line, row, stored, texts_, series_)) return problem;
   rows_.push_back(stored);
   return std::nullopt;
+}
+
+void RowReader::count_dropped(int line) {
+  if (series_.dropped++ == 0) series_.first_dropped_line = line;
+  if (dropped_run_++ == 0) dropped_run_from_ = line;
+  if (dropped_run_ > series_.dropped_run) {
+    series_.dropped_run = dropped_run_;
+    series_.dropped_run_from = dropped_run_from_;
+    series_.dropped_run_to = line;
+  }
 }
 
 // A fault in a line above the run of rows: a row with a mistake, or a line
@@ -136,12 +147,23 @@ std::optional<ImportProblem> RowReader::before_run(int line, std::optional<Impor
 }
 
 std::optional<ImportProblem> RowReader::first_t_kind(StampKind& kind) {
-  RowCells row;
-  bool trailer = false;
-  if (auto problem = row_cells(layout_.start, row, trailer)) return problem;
-  kind = row.t_missing ? StampKind::none : stamp_kind(row.t.text);
-  // JSON lines hold ISO stamps only.
-  if (series_.json_lines && kind != StampKind::iso) kind = StampKind::none;
+  kind = StampKind::none;
+  // The first row with a value in t: a row without one says nothing.
+  for (int line = layout_.start; line > 0; line = lines_.next_significant(line, true)) {
+    if (line != layout_.start && lines_.is_data_comment(line)) continue;
+    RowCells row;
+    bool trailer = false;
+    if (auto problem = row_cells(line, row, trailer)) {
+      if (line == layout_.start) return problem;
+      return std::nullopt;  // the rows' reading says it
+    }
+    if (trailer) return std::nullopt;
+    if (row.t_missing || is_missing_cell(row.t)) continue;
+    kind = stamp_kind(row.t.text);
+    // JSON lines hold ISO stamps only.
+    if (series_.json_lines && kind != StampKind::iso) kind = StampKind::none;
+    return std::nullopt;
+  }
   return std::nullopt;
 }
 

@@ -2,7 +2,7 @@
 // The rows stage: every line from the first row on, divided into its cells
 // (or parsed as a JSON object), each row of the same count of cells as the
 // first, its t and x cells made into numbers (cell_numbers.h); a row with a
-// missing value refused or, with --drop-missing, dropped and counted; lines
+// missing value dropped and counted (refused with --keep-missing); lines
 // after the last row that hold no digit counted as a trailer; with --first
 // alone, the rows past those taken only counted.
 #pragma once
@@ -52,6 +52,9 @@ class RowReader {
   bool starts_trailer(int line);
   ImportProblem cell_count_problem(int line) const;
   std::optional<ImportProblem> store_row(int line, const RowCells& row, CellNumbers& numbers);
+  // A row without a value in t or x, dropped: counted, and the run of such
+  // rows it belongs to measured.
+  void count_dropped(int line);
   std::optional<ImportProblem> before_run(int line, std::optional<ImportProblem> problem) const;
 
   const TableLines& lines_;
@@ -64,7 +67,9 @@ class RowReader {
   std::vector<StoredRow> rows_;
   RowTexts texts_;
   std::int32_t rows_counted_only_ = 0;
-  int trailer_from_ = 0;  // the first line of a trailer, once found
+  int trailer_from_ = 0;          // the first line of a trailer, once found
+  std::int32_t dropped_run_ = 0;  // rows dropped since the last row kept
+  int dropped_run_from_ = 0;
 };
 
 }  // namespace kav::import::detail

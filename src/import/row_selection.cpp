@@ -28,20 +28,55 @@ void add(std::string& description, const std::string& part) {
   description += part;
 }
 
-// --trim-to-dip: the rule of kav/assessment.h on the rows kept so far, their
-// t taken from the first one's, so that single precision keeps them apart.
+// The dip of the rows kept by the rule of kav/assessment.h, their t taken
+// from the first one's, so that single precision keeps them apart.
+struct RowsDip {
+  DipWindow window;
+  std::vector<float> t;          // each kept row's t, as the rule saw it
+  std::size_t dip_rows = 0;      // rows of the dip itself
+  std::size_t window_rows = 0;   // rows of the window (the dip, its margin and the widening)
+  int dip_from = 0, dip_to = 0;  // the first and last line of the dip's rows
+  int window_from = 0, window_to = 0;
+};
+
+RowsDip dip_of(const std::vector<SelectableRow>& rows, const std::vector<std::size_t>& kept, float margin) {
+  RowsDip dip;
+  if (kept.empty()) return dip;
+  constexpr long double largest = std::numeric_limits<float>::max();
+  const long double origin = rows[kept.front()].t;
+  dip.t.resize(kept.size());
+  std::vector<float> x(kept.size());
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    dip.t[k] = static_cast<float>(std::clamp(rows[kept[k]].t - origin, -largest, largest));
+    x[k] = rows[kept[k]].x;
+  }
+  dip.window = assessment::find_dip_window(dip.t, x, margin);
+  // In table order, which t need not follow.
+  for (std::size_t k = 0; k < kept.size(); ++k) {
+    const float t = dip.t[k];
+    const int line = rows[kept[k]].line;
+    if (dip.window.dip_begin <= t && t <= dip.window.dip_end) {
+      if (dip.dip_rows++ == 0) dip.dip_from = line;
+      dip.dip_to = line;
+    }
+    if (dip.window.begin <= t && t <= dip.window.end) {
+      if (dip.window_rows++ == 0) dip.window_from = line;
+      dip.window_to = line;
+    }
+  }
+  return dip;
+}
+
+std::string lines_text(int from, int to) {
+  return "lines " + std::to_string(from) + " to " + std::to_string(to);
+}
+
+// --trim-to-dip: the rows of the dip and its margin.
 void trim_to_dip(const std::vector<SelectableRow>& rows, float margin, std::vector<std::size_t>& kept,
                  std::string& description) {
   if (kept.empty()) return;
-  constexpr long double largest = std::numeric_limits<float>::max();
-  const long double origin = rows[kept.front()].t;
-  std::vector<float> t(kept.size());
-  std::vector<float> x(kept.size());
-  for (std::size_t k = 0; k < kept.size(); ++k) {
-    t[k] = static_cast<float>(std::clamp(rows[kept[k]].t - origin, -largest, largest));
-    x[k] = rows[kept[k]].x;
-  }
-  const DipWindow window = assessment::find_dip_window(t, x, margin);
+  const RowsDip dip = dip_of(rows, kept, margin);
+  const DipWindow& window = dip.window;
   if (!window.found) {
     add(description, "no dip to trim to");
     return;
@@ -51,15 +86,64 @@ void trim_to_dip(const std::vector<SelectableRow>& rows, float margin, std::vect
                          std::to_string(TRIM_POINTS_MIN));
     return;
   }
-  std::vector<std::size_t> dip;
+  std::vector<std::size_t> trimmed;
   for (std::size_t k = 0; k < kept.size(); ++k) {
-    if (window.begin <= t[k] && t[k] <= window.end) dip.push_back(kept[k]);
+    if (window.begin <= dip.t[k] && dip.t[k] <= window.end) trimmed.push_back(kept[k]);
   }
   add(description,
       "the dip and " + general_text(static_cast<double>(margin), 6) + " of its width on each side" +
-          (window.widened ? ", widened to " + std::to_string(dip.size()) + " rows" : "") + ", lines " +
-          std::to_string(rows[dip.front()].line) + " to " + std::to_string(rows[dip.back()].line));
-  kept.swap(dip);
+          (window.widened ? ", widened to " + std::to_string(trimmed.size()) + " rows" : "") + ", lines " +
+          std::to_string(rows[trimmed.front()].line) + " to " + std::to_string(rows[trimmed.back()].line));
+  kept.swap(trimmed);
+}
+
+// The dip's rows before --every thins them, where it is that narrow.
+void measure_thinned_dip(const std::vector<SelectableRow>& rows, const std::vector<std::size_t>& kept,
+                         std::int32_t every, SelectionResult& result) {
+  const RowsDip dip = dip_of(rows, kept, TRIM_MARGIN_DEFAULT);
+  if (!dip.window.found || dip.dip_rows >= DIP_ROWS_PER_STEP * static_cast<std::size_t>(every)) return;
+  result.thinned_dip_rows = static_cast<std::int32_t>(dip.dip_rows);
+  result.thinned_dip_from = dip.dip_from;
+  result.thinned_dip_to = dip.dip_to;
+}
+
+// The refusal of more rows than kav reads, with the options that keep the
+// dip first: the dip's own rows, the rows around the lowest x, and only
+// then every K-th row, which thins the dip with the rest.
+ImportProblem too_many_rows(const std::vector<SelectableRow>& rows, const std::vector<std::size_t>& kept,
+                            const ImportOptions& options, std::int32_t table_rows) {
+  const std::size_t every = (kept.size() + MAX_POINTS - 1) / MAX_POINTS;
+  const std::size_t every_total = options.every > 1 ? every * static_cast<std::size_t>(options.every) : every;
+  std::vector<float> x(kept.size());
+  for (std::size_t k = 0; k < kept.size(); ++k) x[k] = rows[kept[k]].x;
+  const int lowest_line = rows[kept[lowest_running_median(x)]].line;
+  const bool all = kept.size() == static_cast<std::size_t>(table_rows);
+  const RowsDip dip = dip_of(rows, kept, TRIM_MARGIN_DEFAULT);
+  std::string message = std::to_string(kept.size()) + (all ? " rows" : " rows left") +
+                        ", and kav reads at most " + std::to_string(MAX_POINTS) + " pairs: ";
+  // The dip's rows, thinned less than the whole record would be.
+  const std::size_t window_every = (dip.window_rows + MAX_POINTS - 1) / MAX_POINTS;
+  if (!options.trim_margin && dip.window.found && window_every < every) {
+    const std::string window = std::to_string(dip.window_rows) + " rows of the dip (" +
+                               lines_text(dip.window_from, dip.window_to) + ")";
+    message += window_every <= 1
+                   ? "--trim-to-dip keeps the " + window
+                   : "--trim-to-dip --every " +
+                         std::to_string(window_every * static_cast<std::size_t>(std::max(options.every, 1))) +
+                         " the " + window + ", every " + ordinal(static_cast<std::int32_t>(window_every)) +
+                         " of them";
+    message += ", ";
+  }
+  message += "--around-minimum " + std::to_string(MAX_POINTS) + " the " + std::to_string(MAX_POINTS) +
+             " rows around the lowest x (line " + std::to_string(lowest_line) + "); --every " +
+             std::to_string(every_total) + " keeps the whole record (every " +
+             ordinal(static_cast<std::int32_t>(every_total)) + " row) but thins the dip alike";
+  if (dip.window.found && dip.dip_rows < DIP_ROWS_PER_STEP * every) {
+    message += ": " + std::to_string((dip.dip_rows + every - 1) / every) + " of its " +
+               std::to_string(dip.dip_rows) + " rows (" + lines_text(dip.dip_from, dip.dip_to) +
+               ") would be left";
+  }
+  return ImportProblem{rows[kept[MAX_POINTS]].line, 1, message};
 }
 
 }  // namespace
@@ -103,6 +187,7 @@ SelectionResult select_rows(const std::vector<SelectableRow>& given_rows, const 
   }
   if (ranged) add(result.description, "t from " + *options.range_low + " to " + *options.range_high);
   if (options.every > 1) {
+    measure_thinned_dip(rows, kept, options.every, result);
     std::vector<std::size_t> thinned;
     for (std::size_t k = 0; k < kept.size(); k += static_cast<std::size_t>(options.every))
       thinned.push_back(kept[k]);
@@ -133,19 +218,7 @@ SelectionResult select_rows(const std::vector<SelectableRow>& given_rows, const 
     }
   }
   if (kept.size() > static_cast<std::size_t>(MAX_POINTS)) {
-    const std::size_t every = (kept.size() + MAX_POINTS - 1) / MAX_POINTS;
-    std::vector<float> x(kept.size());
-    for (std::size_t k = 0; k < kept.size(); ++k) x[k] = rows[kept[k]].x;
-    const int lowest_line = rows[kept[lowest_running_median(x)]].line;
-    const bool all = kept.size() == static_cast<std::size_t>(table_rows);
-    result.problem = ImportProblem{
-        rows[kept[MAX_POINTS]].line, 1,
-        std::to_string(kept.size()) + (all ? " rows" : " rows left") + ", and kav reads at most " +
-            std::to_string(MAX_POINTS) + " pairs: --every " +
-            std::to_string(options.every > 1 ? every * static_cast<std::size_t>(options.every) : every) +
-            " keeps the whole record (every " + ordinal(static_cast<std::int32_t>(every)) +
-            " row), --around-minimum " + std::to_string(MAX_POINTS) + " the " + std::to_string(MAX_POINTS) +
-            " rows around the lowest x (line " + std::to_string(lowest_line) + ")"};
+    result.problem = too_many_rows(rows, kept, options, table_rows);
     return result;
   }
   result.taken = std::move(kept);

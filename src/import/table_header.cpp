@@ -66,9 +66,9 @@ std::vector<int> header_lines(const TableLines& lines, const TableLayout& layout
 // A line before the first row with a number where a row has t or x is a
 // row with a fault in it (a typing error, a stray delimiter), not a header
 // line: it must not vanish, so the rows are read from there and its fault
-// is shown. A quote left open (a cell that goes on over the next line, as
-// some spreadsheets write a note) is such a fault: the cells before it are
-// whole, and a number among them where a row has t or x makes it a row.
+// is shown (or, for NaN or NA in both, the row dropped). A quote left open (a cell that goes on over the next
+// line, as some spreadsheets write a note) is such a fault: the cells before it are whole, and a number among
+// them where a row has t or x makes it a row.
 void rows_with_a_fault(const TableLines& lines, const RunColumns& run, TableLayout& layout,
                        Delimiter delimiter, std::vector<int>& header) {
   const auto cells = std::make_unique<LineCells>();
@@ -77,8 +77,14 @@ void rows_with_a_fault(const TableLines& lines, const RunColumns& run, TableLayo
     if (status == LineCells::Status::too_many_cells) continue;
     const int whole_cells = cells->count() - (status == LineCells::Status::open_quote ? 1 : 0);
     if (whole_cells < run.first) continue;
+    // A row of NaN or NA there, as a sensor writes before its first reading.
+    const auto missing_word = [&](int column) {
+      return whole_cells >= column && !(*cells)[column - 1].text.empty() &&
+             is_missing_cell((*cells)[column - 1]);
+    };
     if (is_numeric_cell((*cells)[run.first - 1].text, delimiter) ||
-        (whole_cells >= run.second && is_numeric_cell((*cells)[run.second - 1].text, delimiter))) {
+        (whole_cells >= run.second && is_numeric_cell((*cells)[run.second - 1].text, delimiter)) ||
+        (missing_word(run.first) && missing_word(run.second))) {
       layout.rows_from = line;
       while (!header.empty() && header.back() >= line) header.pop_back();
       return;

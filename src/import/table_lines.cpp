@@ -3,6 +3,7 @@
 // stages share.
 #include "import/table_lines.h"
 
+#include "import/number_cause.h"
 #include "import/stamp_cells.h"
 #include "import/table_number.h"
 #include "import/thousands_separators.h"
@@ -14,6 +15,10 @@ bool is_numeric_cell(std::string_view cell, Delimiter delimiter) {
   return is_table_number(cell, decimal_comma) || stamp_kind(cell) != StampKind::none ||
          (decimal_comma && read_grouped_number(cell, DecimalMark::comma).grouped) ||
          read_grouped_number(cell, DecimalMark::point).grouped;
+}
+
+bool is_missing_cell(const Cell& cell) {
+  return cell.text.empty() || (!cell.quoted && is_missing_value(cell.text));
 }
 
 int numeric_columns(std::string_view line, Delimiter delimiter, LineCells& cells, int* first, int* second) {

@@ -45,6 +45,10 @@ inline bool has_digit(std::string_view line) {
 // order with its time, or a time of day).
 bool is_numeric_cell(std::string_view cell, Delimiter delimiter);
 
+// An empty cell (quoted or not), or an unquoted NaN, NA, null and the like
+// (is_missing_value): a row without its value there.
+bool is_missing_cell(const Cell& cell);
+
 // Splits the line into `cells` and counts the cells holding a number or a
 // time stamp; the first two of them, from 1, go to `first` and `second`
 // where given. 0 when the line cannot be split.

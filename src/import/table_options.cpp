@@ -23,6 +23,7 @@ enum Option : int {
   header_line,
   time_unit,
   drop_missing,
+  keep_missing,
   range,
   every,
   first,
@@ -40,6 +41,7 @@ constexpr arguments::OptionSpec OPTIONS[] = {
     {header_line, "--header-line", "", ValueForm::required},
     {time_unit, "--time-unit", "", ValueForm::required},
     {drop_missing, "--drop-missing", "", ValueForm::none},
+    {keep_missing, "--keep-missing", "", ValueForm::none},
     {range, "--range", "", ValueForm::required},
     {every, "--every", "", ValueForm::required},
     {first, "--first", "", ValueForm::required},
@@ -106,6 +108,9 @@ std::string apply_table_option(const ScannedOption& option, ImportOptions& optio
   switch (option.key) {
     case drop_missing:
       options.drop_missing = true;
+      return {};
+    case keep_missing:
+      options.keep_missing = true;
       return {};
     case detrend:
       options.detrend = true;
@@ -194,6 +199,8 @@ std::string table_options_clash(const ImportOptions& options) {
       return "--first and --around-minimum each choose the rows: give one of them";
     case OptionClash::skip_and_header_line:
       return "--skip and --header-line each say where the table starts: give one of them";
+    case OptionClash::keep_and_drop_missing:
+      return "--keep-missing refuses the rows that --drop-missing drops: give one of them";
   }
   return {};
 }

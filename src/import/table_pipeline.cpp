@@ -25,6 +25,22 @@ std::optional<ImportProblem> skip_lines(const TableLines& lines, const ImportOpt
   return std::nullopt;
 }
 
+// More than half the rows without a value in t or x: the columns taken are
+// likelier not the ones meant (metadata beside the data, a sparse column)
+// than a record with gaps, unless --drop-missing says it is one.
+std::optional<ImportProblem> most_rows_dropped(const ImportOptions& options, const ImportedSeries& series) {
+  if (options.drop_missing || series.dropped * 2L <= static_cast<long>(series.rows)) return std::nullopt;
+  const auto column = [](int number, const std::string& name) {
+    return std::to_string(number) + (name.empty() ? "" : " (" + name.substr(0, 40) + ")");
+  };
+  return ImportProblem{series.first_dropped_line, 1,
+                       std::to_string(series.dropped) + " of the " + plural(series.rows, "row", "rows") +
+                           " lack a value in t or x, columns " + column(series.t_column, series.t_name) +
+                           " and " + column(series.x_column, series.x_name) +
+                           ", the first here: are they the columns meant? --columns names others; "
+                           "--drop-missing drops those rows all the same"};
+}
+
 }  // namespace
 
 std::optional<ImportProblem> read_table_text(const TableText& text, const ImportOptions& options,
@@ -51,7 +67,8 @@ std::optional<ImportProblem> read_table_text(const TableText& text, const Import
   }
   series.time_stamps = t_is_time;
   series.times_of_day = reading.t_kind == StampKind::time_of_day;
-  if (t_is_time && options.time_offset != ImportOptions::Offset::none) {
+  if (t_is_time && (options.time_offset == ImportOptions::Offset::automatic ||
+                    options.time_offset == ImportOptions::Offset::value)) {
     return ImportProblem{0, 0,
                          "--time-offset is for numbers: time stamps are already written as the time since "
                          "the first one"};
@@ -59,10 +76,12 @@ std::optional<ImportProblem> read_table_text(const TableText& text, const Import
   series.first_row_line = layout.rows_from;
   if (auto problem = reader.survey(reading)) return problem;
   if (auto problem = reader.read_rows(reading)) return problem;
+  if (auto problem = most_rows_dropped(options, series)) return problem;
   if (reader.rows().empty() && reader.rows_counted_only() == 0) {
     return ImportProblem{0, 0,
                          "no rows left: all " + plural(series.dropped, "row lacks", "rows lack") +
-                             " a value (--drop-missing)"};
+                             " a value in column " + std::to_string(series.t_column) + " (t) or " +
+                             std::to_string(series.x_column) + " (x)"};
   }
   return make_series(reader.rows(), reader.texts(), options, series);
 }

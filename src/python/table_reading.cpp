@@ -92,7 +92,7 @@ std::optional<std::string> number_text(py::handle value) {
 
 struct Keywords {
   py::object columns, delimiter, skip, header_line, time_unit, drop_missing, range, every, first,
-      around_minimum, t_offset, trim_to_dip, detrend, date_order;
+      around_minimum, t_offset, trim_to_dip, detrend, date_order, keep_missing;
 };
 
 import::ImportOptions options_of(const Keywords& given){import::ImportOptions options;
@@ -132,6 +132,7 @@ if (!given.date_order.is_none()) {
     options.date_order = import::date_order_from_name(given.date_order.cast<std::string>());
   if (!options.date_order) refuse("date_order takes 'mdy', 'dmy' or 'ymd'");
 }
+options.keep_missing = given.keep_missing.cast<bool>();
 if (!given.range.is_none()) {
   const std::vector<py::object> pair = pair_of(given.range);
   std::optional<std::string> low, high;
@@ -151,6 +152,8 @@ const std::string rows = " takes a number of rows from 1 to " + std::to_string(M
 if (!given.first.is_none()) options.first_rows = count_of(given.first, 1, MAX_POINTS, "first" + rows);
 if (!given.around_minimum.is_none())
   options.around_minimum = count_of(given.around_minimum, 1, MAX_POINTS, "around_minimum" + rows);
+// t as written unless an offset is asked for: float32's loss is a warning here.
+options.time_offset = import::ImportOptions::Offset::none;
 if (!given.t_offset.is_none()) {
   if (py::isinstance<py::str>(given.t_offset) && given.t_offset.cast<std::string>() == "auto") {
     options.time_offset = import::ImportOptions::Offset::automatic;
@@ -195,6 +198,8 @@ switch (import::clash_of(options)) {
     refuse("first and around_minimum each choose the rows: give one of them");
   case import::OptionClash::skip_and_header_line:
     refuse("skip and header_line each say where the table starts: give one of them");
+  case import::OptionClash::keep_and_drop_missing:
+    refuse("keep_missing refuses the rows that drop_missing drops: give one of them");
 }
 return options;
 }  // namespace
@@ -307,17 +312,17 @@ void register_table_reading(py::module_& module) {
          const py::object& header_line, const py::object& time_unit, const py::object& drop_missing,
          const py::object& range, const py::object& every, const py::object& first,
          const py::object& around_minimum, const py::object& t_offset, const py::object& trim_to_dip,
-         const py::object& detrend, const py::object& date_order) {
+         const py::object& detrend, const py::object& date_order, const py::object& keep_missing) {
         const Keywords keywords{columns,      delimiter,   skip,    header_line, time_unit,
                                 drop_missing, range,       every,   first,       around_minimum,
-                                t_offset,     trim_to_dip, detrend, date_order};
+                                t_offset,     trim_to_dip, detrend, date_order,  keep_missing};
         return read_table(path, content, name, keywords);
       },
       py::call_guard<FloatingPointMode>(), py::arg("path"), py::arg("content"), py::arg("name"),
       py::kw_only(), py::arg("columns"), py::arg("delimiter"), py::arg("skip"), py::arg("header_line"),
       py::arg("time_unit"), py::arg("drop_missing"), py::arg("range"), py::arg("every"), py::arg("first"),
       py::arg("around_minimum"), py::arg("t_offset"), py::arg("trim_to_dip"), py::arg("detrend"),
-      py::arg("date_order"),
+      py::arg("date_order"), py::arg("keep_missing"),
       "The C++ part of kav.read_table: its keywords made into the import's options, the table read.");
 }
 

@@ -86,7 +86,7 @@ refuse() {
   ! ls -a | grep -q '\.kav-tmp' || fail "$name: a temporary file is left"
 }
 
-shift_note='kav would read no value there and pair every later value wrongly (--drop-missing drops the row)'
+shift_note='kav would read no value there and pair every later value wrongly (without --keep-missing the row is dropped)'
 refuse double_comma.csv '1,16.2\n2,,8.9\n3,4.1\n' \
   'double_comma.csv:2:3: empty cell in column 2: this row has 3 cells, the first data row (line 1) has 2'
 # A fault before the first run of three good rows is refused, never skipped
@@ -95,13 +95,15 @@ refuse early_fault.csv 't,x\n1,16.2\n2,,8.9\n3,4.1\n4,1.05\n5,0.1\n' \
   'early_fault.csv:3:3: empty cell in column 2: this row has 3 cells, the rows of the table (from line 4) have 2'
 refuse early_text.csv 't,x\n1,16.2\n2,8.9x\n3,4.1\n4,1.05\n5,0.1\n' \
   'early_text.csv:3:3: not a number in column 2: "8.9x" (a unit or sign after the number ("x"): export the numbers alone); if the lines above line 4 are not rows, --header-line N (the line of the names) or --skip N passes over them'
-refuse empty_t.csv 't;x\n1;2\n;3\n4;5\n' "empty_t.csv:3:1: empty cell in column 1: $shift_note"
+refuse empty_t.csv 't;x\n1;2\n;3\n4;5\n' "empty_t.csv:3:1: empty cell in column 1: $shift_note" --keep-missing
 refuse short_row.csv '1,2\n3\n5,6\n' 'short_row.csv:2:2: missing cell: this row has 1 cell, the first data row (line 1) has 2'
 refuse long_row.txt '1 2\n3 4 5\n' 'long_row.txt:2:5: extra cell: this row has 3 cells, the first data row (line 1) has 2'
 refuse text.csv '1,2\n3,abc\n' 'text.csv:2:3: not a number in column 2: "abc"'
-refuse missing_dash.csv '1,2\n3,-\n5,6\n' 'missing_dash.csv:2:3: not a number in column 2: "-" (a missing value: --drop-missing drops rows without a value)'
-refuse nan.csv '1,2\n3,NaN\n' 'nan.csv:2:3: not a finite number in column 2: "NaN" (kav reads only finite numbers; --drop-missing drops the row)'
-refuse infinity.csv '1,2\n-inf,4\n' 'infinity.csv:2:1: not a finite number in column 1: "-inf" (kav reads only finite numbers; --drop-missing drops the row)'
+refuse missing_dash.csv '1,2\n3,-\n5,6\n' 'missing_dash.csv:2:3: not a number in column 2: "-" (a mark for a missing value? Only an empty cell, NaN, NA, N/A, null or None is taken for one (and its row dropped))'
+refuse nan.csv '1,2\n3,NaN\n' 'nan.csv:2:3: not a finite number in column 2: "NaN" (kav reads only finite numbers; without --keep-missing the row is dropped)' --keep-missing
+refuse null_json.jsonl '{"t":1,"x":2}\n{"t":3,"x":null}\n' 'null_json.jsonl:2:12: no value for "x" in this object (without --keep-missing the row is dropped)' --keep-missing
+# An infinity is no missing value: refused, never dropped.
+refuse infinity.csv '1,2\n-inf,4\n' 'infinity.csv:2:1: not a finite number in column 1: "-inf" (kav reads only finite numbers)'
 refuse huge.csv '1,2\n3,3.4028236E38\n' 'huge.csv:2:3: too large for a single-precision number in column 2: "3.4028236E38" (the largest is 3.4028235E+38)'
 refuse tiny.csv '1,2\n3,1E-50\n' 'tiny.csv:2:3: too small for a single-precision number in column 2: "1E-50" (kav would read 0)'
 refuse typo_first_row.csv 't,x\n1,16.2x\n2,8.9\n' 'typo_first_row.csv:2:3: not a number in column 2: "16.2x" (a unit or sign after the number ("x"): export the numbers alone); if the lines above line 3 are not rows, --header-line N (the line of the names) or --skip N passes over them'
@@ -126,7 +128,8 @@ refuse comma_blanks.txt '1 2,5\n3 4,5\n' \
 refuse no_numbers.txt 'just\nwords\n' 'no_numbers.txt: no data rows: no run of lines holds two numbers in the same columns'
 refuse unknown_name.csv 't,x\n1,2\n' 'unknown_name.csv:1:1: no column named "y" in the header line' --columns t,y
 awk 'BEGIN { print "t,x"; for (i = 1; i <= 600; i++) printf "%d,%d\n", i, (i - 300) * (i - 300) }' > parabola_600
-refuse parabola.csv =parabola_600 'parabola.csv:514:1: 600 rows, and kav reads at most 512 pairs: --every 2 keeps the whole record (every 2nd row), --around-minimum 512 the 512 rows around the lowest x (line 301)'
+# A dip as wide as the record: --trim-to-dip would keep it all, and is not named.
+refuse parabola.csv =parabola_600 'parabola.csv:514:1: 600 rows, and kav reads at most 512 pairs: --around-minimum 512 the 512 rows around the lowest x (line 301); --every 2 keeps the whole record (every 2nd row) but thins the dip alike'
 
 # A line longer than a line is held is refused where it stands; a trailer of
 # lines without digits, however long, is passed over once.

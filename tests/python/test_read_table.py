@@ -22,6 +22,7 @@ KEYWORDS = {"--delimiter": "delimiter", "--skip": "skip", "--header-line": "head
             "--time-unit": "time_unit", "--every": "every", "--first": "first",
             "--around-minimum": "around_minimum", "--time-offset": "t_offset",
             "--date-order": "date_order"}
+NEEDED_OFFSET = " (single precision does not hold t as written)"
 
 
 def keywords_of(arguments):
@@ -29,7 +30,7 @@ def keywords_of(arguments):
     while words:
         word = words.pop(0)
         name, _, value = word.partition("=")
-        if name in ("--drop-missing", "--detrend"):
+        if name in ("--drop-missing", "--keep-missing", "--detrend"):
             given[name[2:].replace("-", "_")] = True
             continue
         if name == "--trim-to-dip":
@@ -59,14 +60,19 @@ def test_tables_read_as_kav_import_converts_them(case, tmp_path, monkeypatch):
     monkeypatch.chdir(tmp_path)
     arguments = (folder / "arguments").read_text().split() if (folder / "arguments").exists() else []
     said = (folder / "said").read_text().splitlines()
+    keywords = keywords_of(arguments)
+    # The round offset kav-import subtracts by itself, read_table only when asked.
+    if said[0].endswith(NEEDED_OFFSET + " \u2192 series.dat"):
+        keywords["t_offset"] = "auto"
+        said[0] = said[0].replace(NEEDED_OFFSET, "")
     if not (folder / "series.dat").exists():
         with pytest.raises(ValueError) as refused:
-            kav.read_table(table.name, **keywords_of(arguments))
+            kav.read_table(table.name, **keywords)
         assert str(refused.value) == said[0]
         return
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
-        read = kav.read_table(table.name, **keywords_of(arguments))
+        read = kav.read_table(table.name, **keywords)
     t, x = kav.read_series(folder / "series.dat")
     assert read.t.tobytes() == t.tobytes() and read.x.tobytes() == x.tobytes()
     assert read.summary + " \u2192 series.dat" == said[0]
@@ -162,6 +168,8 @@ def test_a_stream_that_gives_its_bytes_a_few_at_a_time_is_read_to_its_end():
     ({"trim_to_dip": "0.2"}, "trim_to_dip takes True or a margin from 0 to 10 times the dip's width"),
     ({"first": 5, "around_minimum": 5}, "first and around_minimum each choose the rows: give one of them"),
     ({"skip": 1, "header_line": 1}, "skip and header_line each say where the table starts: give one of them"),
+    ({"keep_missing": True, "drop_missing": True},
+     "keep_missing refuses the rows that drop_missing drops: give one of them"),
 ])
 def test_a_keyword_out_of_its_range_is_refused_by_its_name(keywords, refusal):
     with pytest.raises(ValueError) as refused:

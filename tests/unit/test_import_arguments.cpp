@@ -58,6 +58,17 @@ TEST(ImportArguments, OptionsFillTheImportOptions) {
   ASSERT_EQ(trimmed.action, Action::convert) << trimmed.usage_message;
   EXPECT_EQ(trimmed.options.trim_margin, TRIM_MARGIN_DEFAULT);
   EXPECT_EQ(trimmed.series, "t.dat");
+  // A file whose name is a number, named so that it is not a margin.
+  EXPECT_EQ(parse_import_arguments({"--trim-to-dip", "./0.3", "s.dat"}).table, "./0.3");
+}
+
+TEST(ImportArguments, TheDefaultsForMissingValuesAndTheOffset) {
+  const ImportArguments plain = parse_import_arguments({"t.csv"});
+  EXPECT_FALSE(plain.options.keep_missing);
+  EXPECT_EQ(plain.options.time_offset, ImportOptions::Offset::when_needed);
+  EXPECT_TRUE(parse_import_arguments({"--keep-missing", "t.csv"}).options.keep_missing);
+  const ImportArguments as_written = parse_import_arguments({"--time-offset", "0", "t.csv"});
+  EXPECT_EQ(as_written.options.time_offset, ImportOptions::Offset::value);
 }
 
 TEST(ImportArguments, ActionsAndNames) {
@@ -101,6 +112,12 @@ TEST(ImportArguments, UsageErrors) {
        "--first and --around-minimum each choose the rows: give one of them"},
       {{"--skip=2", "--header-line=3", "t.csv"},
        "--skip and --header-line each say where the table starts: give one of them"},
+      {{"--keep-missing", "--drop-missing", "t.csv"},
+       "--keep-missing refuses the rows that --drop-missing drops: give one of them"},
+      // The margin after a blank would be the table's name, and t.csv the series'.
+      {{"--trim-to-dip", "0.3", "t.csv"},
+       "option '--trim-to-dip' takes its margin only after '=', as --trim-to-dip=0.3 ('0.3' would be the "
+       "table's name; ./0.3 names a file of that name)"},
       {{"--check", "--every=2", "s.dat"}, "--check takes no other option"},
       {{"--check", "a.dat", "b.dat"}, "--check takes one series file"},
       {{}, "no table named"},

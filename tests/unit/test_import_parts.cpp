@@ -145,7 +145,7 @@ TEST(ImportNumberCause, TheLikelyCauseOfACellNotRead) {
       {"2024-03-04", false, "a date without a time of day"},
       {"10:22:31", false, "a time of day without a date"},
       {"NA", false, "a missing value"},
-      {"-", false, "a missing value"},
+      {"-", false, "a mark for a missing value?"},
       {"abc", false, ""},
   };
   for (const Case& c : cases) {
@@ -186,8 +186,18 @@ TEST(ImportRowSelection, WindowsAndTheRefusalThatKeepsTheDip) {
   ASSERT_TRUE(all.problem.has_value());
   EXPECT_EQ(all.problem->line, 514);
   EXPECT_EQ(all.problem->message,
-            "2000 rows, and kav reads at most 512 pairs: --every 4 keeps the whole record (every 4th row), "
-            "--around-minimum 512 the 512 rows around the lowest x (line 1502)");
+            "2000 rows, and kav reads at most 512 pairs: --trim-to-dip --every 2 the 997 rows of the dip "
+            "(lines 1004 to 2000), every 2nd of them, --around-minimum 512 the 512 rows around the lowest x "
+            "(line 1502); --every 4 keeps the whole record (every 4th row) but thins the dip alike");
+
+  options.trim_margin = 0.1f;  // asked for already, and still too many: not named again
+  SelectionResult trimmed = select_rows(rows, options, 2000);
+  ASSERT_TRUE(trimmed.problem.has_value());
+  EXPECT_EQ(trimmed.problem->message.rfind(
+                "997 rows left, and kav reads at most 512 pairs: --around-minimum 512", 0),
+            0u)
+      << trimmed.problem->message;
+  options.trim_margin.reset();
 
   options.around_minimum = 512;
   SelectionResult around = select_rows(rows, options, 2000);
@@ -204,6 +214,43 @@ TEST(ImportRowSelection, WindowsAndTheRefusalThatKeepsTheDip) {
   ASSERT_FALSE(window.problem.has_value());
   EXPECT_EQ(window.taken, (std::vector<std::size_t>{1500, 1502}));
   EXPECT_EQ(window.description, "t from 14.995 to 15.03; every 2nd row");
+}
+
+// A box dip of `width` rows at 1190 in 2000 rows: the dip the rule finds is
+// its rows and the baseline row on each side.
+std::vector<SelectableRow> box_dip(std::size_t width) {
+  std::vector<SelectableRow> rows(2000);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const bool in_dip = i >= 1190 && i < 1190 + width;
+    rows[i] =
+        SelectableRow{static_cast<int>(i) + 2, static_cast<long double>(i) / 100.0L, in_dip ? 0.0f : 1.0f};
+  }
+  return rows;
+}
+
+// --every K thins a dip of fewer than 8 × K rows to too few of its own:
+// said, with its rows and lines, and named in the refusal of a long record
+// after the options that keep the dip whole.
+TEST(ImportRowSelection, EveryOnANarrowDip) {
+  ImportOptions options;
+  options.every = 4;
+  const SelectionResult narrow = select_rows(box_dip(29), options, 2000);  // 31 rows: fewer than 32
+  ASSERT_FALSE(narrow.problem.has_value());
+  EXPECT_EQ(narrow.thinned_dip_rows, 31);
+  EXPECT_EQ(narrow.thinned_dip_from, 1191);
+  EXPECT_EQ(narrow.thinned_dip_to, 1221);
+  EXPECT_EQ(select_rows(box_dip(30), options, 2000).thinned_dip_rows, 0);  // 32 rows: enough
+  options.every = 1;
+  EXPECT_EQ(select_rows(box_dip(4), options, 2000).thinned_dip_rows, 0);  // every row kept
+
+  const SelectionResult refused = select_rows(box_dip(20), ImportOptions{}, 2000);
+  ASSERT_TRUE(refused.problem.has_value());
+  EXPECT_EQ(
+      refused.problem->message,
+      "2000 rows, and kav reads at most 512 pairs: --trim-to-dip keeps the 32 rows of the dip (lines 1186 "
+      "to 1217), --around-minimum 512 the 512 rows around the lowest x (line 1192); --every 4 keeps the "
+      "whole record (every 4th row) but thins the dip alike: 6 of its 22 rows (lines 1191 to 1212) would "
+      "be left");
 }
 
 // --trim-to-dip on Unix times a half second apart, which single precision

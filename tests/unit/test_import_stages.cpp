@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/table_import.h"
 #include "import/cell_numbers.h"
 #include "import/column_choice.h"
 #include "import/import_options.h"
@@ -146,6 +147,13 @@ TEST(ImportStageColumns, ChosenGivenAndIndexRule) {
        "the column named \"y\" is column 3"},
       {"{\"a\": \"x\", \"t\": 1, \"v\": 2}\n", {}, {}, 2, 3, 0, "t", ""},
       {"{\"t\": 1, \"v\": 2}\n", ColumnName{0, "v"}, ColumnName{0, "w"}, 0, 0, 0, "", "no key \"w\""},
+      // A first row without its value in a column: the column is judged by
+      // its first value below (never the next column taken for it).
+      {"t,x,y\n0,,5\n1,2,6\n2,3,7\n3,4,8\n", {}, {}, 1, 2, 0, "t", ""},
+      {"t,x,y\nNaN,1,2\n0.1,3,4\n0.2,5,6\n", {}, {}, 1, 2, 0, "t", ""},
+      {"t,flag,x\n0,,1\n1,,2\n2,E,3\n3,,4\n", {}, {}, 1, 3, 0, "t", ""},
+      {"{\"t\": 0, \"x\": null}\n{\"t\": 1, \"x\": 2}\n", {}, {}, 1, 2, 0, "t", ""},
+      {"{\"t\": 0, \"a\": null, \"x\": 1}\n{\"t\": 1, \"a\": \"on\", \"x\": 3}\n", {}, {}, 1, 3, 0, "t", ""},
   };
   for (const Case& c : cases) {
     ImportOptions options;
@@ -222,19 +230,45 @@ TEST(ImportStageCells, NumbersAndTimeStampsAsWritten) {
 }
 
 TEST(ImportStageRows, TrailerMissingValuesAndCellCounts) {
-  ImportOptions drop;
-  drop.drop_missing = true;
-  const Staged dropped("t,x\n1,2\n2,NaN\n,3\n4,5\nEnd of data\n", drop, Staged::Through::rows);
+  // Dropped by default, counted with the first line and the longest run of
+  // them; a missing value in another column is no reason to drop a row.
+  const char* gaps = "t,x,note\n1,2,\n2,NaN,a\n,3,\n\"\",4,\n5,5,NA\n6,null,\n7,8,\nEnd of data\n";
+  const Staged dropped(gaps, {}, Staged::Through::rows);
   ASSERT_FALSE(dropped.problem) << dropped.problem->message;
-  EXPECT_EQ(dropped.series->rows, 4);
-  EXPECT_EQ(dropped.series->dropped, 2);
+  EXPECT_EQ(dropped.series->rows, 7);
+  EXPECT_EQ(dropped.series->dropped, 4);
+  EXPECT_EQ(dropped.series->first_dropped_line, 3);
+  EXPECT_EQ(dropped.series->dropped_run, 3);
+  EXPECT_EQ(dropped.series->dropped_run_from, 3);
+  EXPECT_EQ(dropped.series->dropped_run_to, 5);
   EXPECT_EQ(dropped.series->trailer_lines, 1);
-  EXPECT_EQ(dropped.reader->rows().size(), 2u);
+  ASSERT_EQ(dropped.reader->rows().size(), 3u);
+  EXPECT_EQ(dropped.reader->rows()[1].line, 6);
 
-  const Staged refused("t,x\n1,2\n2,NaN\n3,4\n", {}, Staged::Through::rows);
+  ImportOptions keep;
+  keep.keep_missing = true;
+  const Staged refused("t,x\n1,2\n2,NaN\n3,4\n", keep, Staged::Through::rows);
   ASSERT_TRUE(refused.problem);
   EXPECT_EQ(refused.problem->line, 3);
-  EXPECT_EQ(refused.problem->message.rfind("not a finite number in column 2", 0), 0u);
+  EXPECT_EQ(
+      refused.problem->message,
+      "not a finite number in column 2: \"NaN\" (kav reads only finite numbers; without --keep-missing the "
+      "row is dropped)");
+  // A quoted empty cell is as empty as an unquoted one.
+  const Staged quoted("t,x\n1,2\n2,\"\"\n3,4\n", keep, Staged::Through::rows);
+  ASSERT_TRUE(quoted.problem);
+  EXPECT_EQ(quoted.problem->message.rfind("empty cell in column 2", 0), 0u) << quoted.problem->message;
+  // An infinity is a value kav cannot read, never a missing one.
+  const Staged infinite("t,x\n1,2\n2,inf\n3,4\n", {}, Staged::Through::rows);
+  ASSERT_TRUE(infinite.problem);
+  EXPECT_EQ(infinite.problem->message,
+            "not a finite number in column 2: \"inf\" (kav reads only finite numbers)");
+  // A first row without t: the first t there is decides that t holds time stamps.
+  const Staged stamps("time,x\n,1\n2024-03-04T10:00:00,2\n2024-03-04T10:00:01,3\n2024-03-04T10:00:02,4\n", {},
+                      Staged::Through::rows);
+  ASSERT_FALSE(stamps.problem) << stamps.problem->message;
+  EXPECT_EQ(stamps.series->dropped, 1);
+  EXPECT_EQ(stamps.series->time_origin_line, 3);
 
   const Staged stray("t,x\n1,2\n2,3\n3,4\n4,,5\n", {}, Staged::Through::rows);
   ASSERT_TRUE(stray.problem);
@@ -262,6 +296,7 @@ TEST(ImportStageSeries, OffsetSubtractedOnTheTexts) {
       {ImportOptions::Offset::value, "1700000000", "1700000000", "0.25"},
       {ImportOptions::Offset::automatic, "", "1700000000", "0.25"},
       {ImportOptions::Offset::value, "0", "", "1700000000.25"},
+      {ImportOptions::Offset::value, "0.0", "", "1700000000.25"},  // as Python writes 0
   };
   for (const Case& c : cases) {
     ImportOptions options;
@@ -273,6 +308,63 @@ TEST(ImportStageSeries, OffsetSubtractedOnTheTexts) {
     EXPECT_EQ(staged.series->time_offset, c.time_offset) << c.value;
     EXPECT_EQ(staged.series->count, 3);
     EXPECT_EQ(staged.series->t[0].text(), c.first_t) << c.value;
+  }
+}
+
+// More than half the rows dropped: refused as likelier the wrong columns,
+// unless --drop-missing says that the gaps are the record's.
+TEST(ImportStageRows, MostRowsWithoutAValueAreRefused) {
+  const auto series = std::make_unique<ImportedSeries>();
+  const char* half = "t,x\n1,2\n2,\n3,\n4,5\n";  // 2 of 4: taken
+  EXPECT_FALSE(import_table_bytes(half, {}, *series));
+  EXPECT_EQ(series->dropped, 2);
+  const char* most = "t,x\n1,2\n2,\n3,\n4,\n5,6\n";  // 3 of 5
+  const std::optional<ImportProblem> refused = import_table_bytes(most, {}, *series);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->line, 3);
+  EXPECT_EQ(
+      refused->message,
+      "3 of the 5 rows lack a value in t or x, columns 1 (t) and 2 (x), the first here: are they the columns "
+      "meant? --columns names others; --drop-missing drops those rows all the same");
+  ImportOptions drop;
+  drop.drop_missing = true;
+  EXPECT_FALSE(import_table_bytes(most, drop, *series));
+  EXPECT_EQ(series->count, 2);
+}
+
+// By default the round offset is taken only where single precision does not
+// hold t as written: merges two of them, or moves one by more than 1/1000 of
+// the median step.
+TEST(ImportStageSeries, AnOffsetByDefaultWhereSinglePrecisionLosesT) {
+  struct Case {
+    const char* table;
+    const char* time_offset;
+    bool needed;
+    const char* first_t;
+  } cases[] = {
+      {"1700000000.25 1\n1700000001.25 0\n1700000002.25 1\n", "1700000000", true, "0.25"},
+      // Moved by 0.03, more than 1/1000 of the step 20, less than of 40.
+      {"1000000.03 1\n1000020.03 0\n1000040.03 1\n", "1000000", true, "0.03"},
+      {"1000000.03 1\n1000040.03 0\n1000080.03 1\n", "", false, "1000000.03"},
+      {"45000.53125 1\n45000.53131944 0\n45000.53138889 1\n", "45000", true, "0.53125"},
+      // Lost, and no round offset keeps them: t written as they are.
+      {"1 1\n20000000.5 0\n20000001.5 1\n20000002.5 1\n", "", true, "1"},
+  };
+  for (const Case& c : cases) {
+    const ImportOptions options;  // --time-offset unset
+    Staged staged(c.table, options, Staged::Through::rows);
+    ASSERT_FALSE(staged.problem);
+    ASSERT_FALSE(make_series(staged.reader->rows(), staged.reader->texts(), options, *staged.series));
+    EXPECT_EQ(staged.series->time_offset, c.time_offset) << c.table;
+    EXPECT_EQ(staged.series->time_offset_needed, c.needed) << c.table;
+    EXPECT_EQ(staged.series->t[0].text(), c.first_t) << c.table;
+    // The offset keeps them; where none does, the warning says so.
+    const std::string warned = conversion_warnings("run.dat", *staged.series);
+    EXPECT_EQ(warned.find("single precision") != std::string::npos, c.needed && *c.time_offset == '\0')
+        << warned;
+    if (c.needed && *c.time_offset == '\0') {
+      EXPECT_NE(warned.find("; no round offset keeps them either"), std::string::npos) << warned;
+    }
   }
 }
 
@@ -301,6 +393,10 @@ TEST(ImportOptionsValue, WordsAndTheChoicesThatExcludeEachOther) {
   EXPECT_EQ(clash_of(options), OptionClash::same_column);
   options.x_column = ColumnName{0, "2"};
   EXPECT_EQ(clash_of(options), OptionClash::none);
+  options.keep_missing = true;
+  EXPECT_EQ(clash_of(options), OptionClash::none);
+  options.drop_missing = true;
+  EXPECT_EQ(clash_of(options), OptionClash::keep_and_drop_missing);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // kav-import's warnings about a series name that kav cannot take as it is,
-// in the words of the name rules (common/file_name_rules.h).
+// in the words of the name rules (common/file_name_rules.h), and about rows
+// dropped for a missing value.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -42,6 +43,43 @@ TEST(ImportWarnings, NamesThatKavCannotTake) {
       EXPECT_NE(text.find(c.warning), std::string::npos) << c.series << ": " << text;
     }
   }
+}
+
+// Rows dropped for a missing value are said where they change what the
+// series is: a tenth of the rows or more, or a twentieth or more in a row.
+TEST(ImportWarnings, SoManyRowsDroppedThatTheSeriesIsNotTheRecord) {
+  struct Case {
+    std::int32_t rows, dropped, run;
+    bool said;
+  } cases[] = {
+      {10, 1, 1, true},    {11, 1, 1, false},  // a tenth
+      {40, 2, 2, true},    {41, 2, 2, false},  // a twentieth in a row
+      {400, 20, 1, false}, {400, 40, 1, true}, {400, 20, 20, true},
+  };
+  for (const Case& c : cases) {
+    const auto imported = std::make_unique<ImportedSeries>();
+    imported->count = MAX_POINTS;
+    imported->rows = c.rows;
+    imported->dropped = c.dropped;
+    imported->dropped_run = c.run;
+    imported->dropped_run_from = 7;
+    imported->dropped_run_to = 6 + c.run;
+    const std::string text = conversion_warnings("run.dat", *imported);
+    EXPECT_EQ(text.find("dropped for a missing value") != std::string::npos, c.said)
+        << c.dropped << " of " << c.rows << ", " << c.run << " in a row: " << text;
+  }
+  const auto outage = std::make_unique<ImportedSeries>();
+  outage->rows = 200;
+  outage->dropped = outage->dropped_run = 70;
+  outage->dropped_run_from = 62;
+  outage->dropped_run_to = 131;
+  const std::string said = conversion_warnings("run.dat", *outage);
+  EXPECT_NE(
+      said.find("kav-import: warning: 70 of the 200 rows dropped for a missing value, 70 of them in a row "
+                "(lines 62 to 131): the series is not the record as taken (kav draws a straight line over "
+                "each gap); --keep-missing refuses such a table\n"),
+      std::string::npos)
+      << said;
 }
 
 }  // namespace

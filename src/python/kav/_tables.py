@@ -15,7 +15,7 @@ class Table:
       units       their units, if a units line gives them, or None
       delimiter   'comma', 'semicolon', 'tab' or 'blanks'
       rows        the rows of the table, taken or not; dropped: rows dropped
-                  for a missing value
+                  for a missing value (keep_missing=True refuses them)
       t_offset    what was subtracted from t (t_offset='auto' or a number), or
                   None: add it to To
       time_origin the first time stamp, where t held time stamps (t is then in
@@ -68,7 +68,7 @@ def _source_of(source):
 
 def read_table(source, *, columns=None, delimiter=None, skip=None, header_line=None, time_unit=None,
                drop_missing=False, range=None, every=None, first=None, around_minimum=None, t_offset=None,
-               trim_to_dip=None, detrend=False, date_order=None):
+               trim_to_dip=None, detrend=False, date_order=None, keep_missing=False):
     """Reads a text table with kav-import's rules, the same code.
 
     CSV, semicolon-, tab- or blank-separated, JSON lines or a JSON array of
@@ -78,8 +78,11 @@ def read_table(source, *, columns=None, delimiter=None, skip=None, header_line=N
     lines; ISO 8601 time stamps. A workbook, an archive, a PDF, an image or
     another binary format is refused naming it. Each keyword is the
     kav-import option of that name (see man kav-import), and a refusal of a
-    keyword names it. Where float32 does not keep t, a kav.PrecisionWarning
-    says so (t_offset='auto' keeps them).
+    keyword names it. A row whose t or x is empty, NaN, NA or null is
+    dropped and counted (keep_missing=True refuses the table instead). t is
+    read as the table writes it: where float32 does not keep t, a
+    kav.PrecisionWarning says so (t_offset='auto' keeps them), where
+    kav-import subtracts the round offset by itself.
 
     Parameters
     ----------
@@ -95,8 +98,12 @@ def read_table(source, *, columns=None, delimiter=None, skip=None, header_line=N
         none).
     time_unit : {'s', 'min', 'h', 'd'}, optional
         The unit of t made of time stamps.
+    keep_missing : bool, default False
+        Refuse a table with a row whose t or x is missing, rather than
+        drop the row.
     drop_missing : bool, default False
-        Drop rows with a missing value instead of refusing the table.
+        Drop such rows even where they are more than half the rows (a
+        table is refused then without it).
     range : (t1, t2), optional
         The rows whose t lie in t1..t2.
     every, first, around_minimum : int, optional
@@ -129,7 +136,7 @@ def read_table(source, *, columns=None, delimiter=None, skip=None, header_line=N
                                    header_line=header_line, time_unit=time_unit, drop_missing=drop_missing,
                                    range=range, every=every, first=first, around_minimum=around_minimum,
                                    t_offset=t_offset, trim_to_dip=trim_to_dip, detrend=detrend,
-                                   date_order=date_order))
+                                   date_order=date_order, keep_missing=keep_missing))
     if table.__dict__.pop("precision_lost"):
         lost = next(w for w in table.warnings if "single precision" in w)
         warnings.warn(_kav.PrecisionWarning(lost), stacklevel=2)
