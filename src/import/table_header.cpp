@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "import/ascii_text.h"
 #include "import/table_layout.h"
 
 namespace kav::import::detail {
@@ -63,17 +64,52 @@ std::vector<int> header_lines(const TableLines& lines, const TableLayout& layout
   return header;
 }
 
+// Whether the cell is a key of metadata: a word, not a number or a time
+// stamp ("Sample Rate", "Firmware Version").
+bool is_key_cell(std::string_view cell, Delimiter delimiter) {
+  return !cell.empty() && is_ascii_letter(cell.front()) && !is_numeric_cell(cell, delimiter);
+}
+
+// The last header line that names the columns as the rows hold them: as
+// many cells as a row (or one more or fewer), none of them a number where
+// a row has t or x; 0 where there is none.
+int names_line_above_rows(const TableLines& lines, const RunColumns& run, const TableLayout& layout,
+                          Delimiter delimiter, const std::vector<int>& header) {
+  const auto cells = std::make_unique<LineCells>();
+  for (auto line = header.rbegin(); line != header.rend(); ++line) {
+    if (cells->split(lines.line(*line), delimiter) != LineCells::Status::split) continue;
+    if (cells->count() < layout.cell_count - 1 || cells->count() > layout.cell_count + 1 ||
+        cells->count() < run.second) {
+      continue;
+    }
+    if (!is_numeric_cell((*cells)[run.first - 1].text, delimiter) &&
+        !is_numeric_cell((*cells)[run.second - 1].text, delimiter) &&
+        is_key_cell((*cells)[run.first - 1].text, delimiter)) {
+      return *line;
+    }
+  }
+  return 0;
+}
+
 // A line before the first row with a number where a row has t or x is a
 // row with a fault in it (a typing error, a stray delimiter), not a header
 // line: it must not vanish, so the rows are read from there and its fault
 // is shown. A quote left open (a cell that goes on over the next line, as
 // some spreadsheets write a note) is such a fault: the cells before it are
 // whole, and a number among them where a row has t or x makes it a row.
+// Above a names line, a line whose first cell is a word is metadata of
+// keys and values ("Sample Rate,1.0E+03"): the names line stands between
+// it and the rows, so it cannot be one of them.
 void rows_with_a_fault(const TableLines& lines, const RunColumns& run, TableLayout& layout,
                        Delimiter delimiter, std::vector<int>& header) {
   const auto cells = std::make_unique<LineCells>();
+  const int names = names_line_above_rows(lines, run, layout, delimiter, header);
   for (const int line : header) {
     const LineCells::Status status = cells->split(lines.line(line), delimiter);
+    if (line < names && status != LineCells::Status::too_many_cells && cells->count() > 0 &&
+        is_key_cell((*cells)[0].text, delimiter)) {
+      continue;
+    }
     if (status == LineCells::Status::too_many_cells) continue;
     const int whole_cells = cells->count() - (status == LineCells::Status::open_quote ? 1 : 0);
     if (whole_cells < run.first) continue;
