@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "import/column_choice.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,7 @@ class ColumnChooser {
                 ImportedSeries& series)
       : lines_(lines), options_(options), layout_(layout), series_(series) {
     if (series_.names_line > 0) names_->split(lines_.line(series_.names_line), series_.delimiter);
+    shift_ = names_one_short_of_row_names();
   }
 
   std::optional<ImportProblem> choose();
@@ -46,8 +48,11 @@ class ColumnChooser {
   void say_reason();
   void take_names_and_units();
   // A names line with one cell fewer than the rows names the columns from
-  // the second on (R's write.table leaves the row names' column unnamed).
-  int name_shift() const;
+  // the second on (R's write.table leaves the row names' column unnamed);
+  // not where the rows end in an empty cell (a delimiter after the last
+  // value, which the names line lacks).
+  bool names_one_short_of_row_names() const;
+  int name_shift() const { return shift_ ? 1 : 0; }
   // Where a stamp spans cells and the names line has fewer names for it
   // ("Timestamp" over "2024-03-04 10:00:10"): how many fewer (0: a name each).
   int stamp_names_missing() const;
@@ -62,6 +67,7 @@ class ColumnChooser {
   std::unique_ptr<LineCells> names_ = std::make_unique<LineCells>();  // the names line's cells
   std::unique_ptr<LineCells> first_row_ = std::make_unique<LineCells>();
   std::string joined_;  // scratch for the cells of a stamp
+  bool shift_ = false;
 };
 
 std::optional<ImportProblem> ColumnChooser::choose() {
@@ -207,7 +213,7 @@ std::optional<ImportProblem> ColumnChooser::first_columns_of_numbers() {
   LineCells& cells = *first_row_;
   cells.split(lines_.line(layout_.start), delimiter);
   int from = 0;
-  for (int i = 0; i < cells.count(); ++i) {
+  for (int i = std::max(0, layout_.data_from - 1); i < cells.count(); ++i) {
     if (is_number_cell(cells[i].text, delimiter)) {
       from = i;
       break;
@@ -215,7 +221,7 @@ std::optional<ImportProblem> ColumnChooser::first_columns_of_numbers() {
     if (stamp_span(cells, i, joined_) > 0) break;
   }
   pass_over_index(from);
-  for (int i = series_.index_column; i < cells.count() && series_.x_column == 0; ++i) {
+  for (int i = std::max(series_.index_column, layout_.data_from - 1); i < cells.count() && series_.x_column == 0; ++i) {
     const std::string_view cell = cells[i].text;
     const bool number = is_number_cell(cell, delimiter);
     const int span = series_.t_column == 0 && !number ? stamp_span(cells, i, joined_) : 0;
@@ -227,7 +233,12 @@ std::optional<ImportProblem> ColumnChooser::first_columns_of_numbers() {
       series_.x_column = i + 1;
     }
   }
-  say_passed_column();
+  if (layout_.data_from > 1) {
+    series_.reason = "the first two columns with a number in every row, beside metadata in columns 1 to " +
+                     std::to_string(layout_.data_from - 1);
+  } else {
+    say_passed_column();
+  }
   if (series_.x_column == 0) {
     return ImportProblem{
         layout_.start, 1,
@@ -299,8 +310,12 @@ void ColumnChooser::take_names_and_units() {
   }
 }
 
-int ColumnChooser::name_shift() const {
-  return series_.names_line > 0 && names_->count() == layout_.cell_count - 1 ? 1 : 0;
+bool ColumnChooser::names_one_short_of_row_names() const {
+  if (series_.names_line == 0 || series_.json_lines || names_->count() != layout_.cell_count - 1) return false;
+  const auto row = std::make_unique<LineCells>();
+  row->split(lines_.line(layout_.start), series_.delimiter);
+  const Cell& last = (*row)[row->count() - 1];
+  return !last.text.empty() || last.quoted;
 }
 
 int ColumnChooser::stamp_names_missing() const {

@@ -146,7 +146,9 @@ std::optional<ImportProblem> names_and_units(const TableLines& lines, const Impo
       return ImportProblem{options.header_line, cells->problem_column(),
                            "the header line cannot be divided into cells"};
     }
-    if (!header.empty() && header.back() != options.header_line && shaped_like_rows(header.back())) {
+    // Units stand right under the names, just above the rows.
+    if (header.size() == 1 && header.back() == lines.next_significant(options.header_line, false) &&
+        shaped_like_rows(header.back()) && !holds_number()) {
       series.units_line = header.back();
     }
   } else if (!header.empty() && options.header_line != 0 && shaped_like_rows(header.back())) {

@@ -22,7 +22,9 @@ bool any_table(const TableLines&, int) {
 std::optional<ImportProblem> read_delimited_layout(TableLines& lines, const ImportOptions& options,
                                                    TableLayout& layout, ImportedSeries& series) {
   if (auto problem = find_numeric_run(lines, options, layout, series)) return problem;
-  return read_header(lines, options, layout, series);
+  if (auto problem = read_header(lines, options, layout, series)) return problem;
+  find_data_beside_metadata(lines, options, layout, series);
+  return std::nullopt;
 }
 
 struct LayoutRecogniser {

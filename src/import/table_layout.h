@@ -30,6 +30,7 @@ struct TableLayout {
   int start = 0;                   // the first row's line
   int rows_from = 0;               // where rows are read: the first row, or a line before it with a fault
   int cell_count = 0;              // cells of the first row, or keys of the first object
+  int data_from = 0;               // the first column of data beside columns of metadata; 0: none
   std::vector<JsonKey> json_keys;  // JSON lines: the first object's keys, in order
 };
 
@@ -48,5 +49,10 @@ std::optional<ImportProblem> find_numeric_run(TableLines& lines, const ImportOpt
                                               TableLayout& layout, ImportedSeries& series);
 std::optional<ImportProblem> read_header(const TableLines& lines, const ImportOptions& options,
                                          TableLayout& layout, ImportedSeries& series);
+// Columns of metadata beside the data (metadata_columns.cpp): where the
+// first columns hold keys and values above empty cells, layout.data_from
+// is the first column with a number in every row.
+void find_data_beside_metadata(const TableLines& lines, const ImportOptions& options, TableLayout& layout,
+                               ImportedSeries& series);
 
 }  // namespace kav::import::detail
