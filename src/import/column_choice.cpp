@@ -71,6 +71,21 @@ class ColumnChooser {
 };
 
 std::optional<ImportProblem> ColumnChooser::choose() {
+  if (!layout_.sample_start.empty()) {
+    // One value a line: x, and t from the sample number.
+    if (options_.t_column) {
+      return ImportProblem{layout_.start, 1,
+                           "--columns names columns, but the rows hold one value each (t from the start "
+                           "and increment on lines " +
+                               std::to_string(layout_.sample_start_line) + " and " +
+                               std::to_string(layout_.sample_increment_line) + ")"};
+    }
+    series_.x_column = 1;
+    series_.reason = "t = " + layout_.sample_start + " + n \u00d7 " + layout_.sample_increment +
+                     " for the n-th row from 0 (start on line " + std::to_string(layout_.sample_start_line) +
+                     ", increment on line " + std::to_string(layout_.sample_increment_line) + ")";
+    return std::nullopt;
+  }
   if (options_.t_column) {
     if (auto problem = given_columns()) return problem;
   } else if (series_.json_lines) {
@@ -221,7 +236,8 @@ std::optional<ImportProblem> ColumnChooser::first_columns_of_numbers() {
     if (stamp_span(cells, i, joined_) > 0) break;
   }
   pass_over_index(from);
-  for (int i = std::max(series_.index_column, layout_.data_from - 1); i < cells.count() && series_.x_column == 0; ++i) {
+  for (int i = std::max(series_.index_column, layout_.data_from - 1);
+       i < cells.count() && series_.x_column == 0; ++i) {
     const std::string_view cell = cells[i].text;
     const bool number = is_number_cell(cell, delimiter);
     const int span = series_.t_column == 0 && !number ? stamp_span(cells, i, joined_) : 0;
@@ -311,7 +327,8 @@ void ColumnChooser::take_names_and_units() {
 }
 
 bool ColumnChooser::names_one_short_of_row_names() const {
-  if (series_.names_line == 0 || series_.json_lines || names_->count() != layout_.cell_count - 1) return false;
+  if (series_.names_line == 0 || series_.json_lines || names_->count() != layout_.cell_count - 1)
+    return false;
   const auto row = std::make_unique<LineCells>();
   row->split(lines_.line(layout_.start), series_.delimiter);
   const Cell& last = (*row)[row->count() - 1];

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "import/row_reading.h"
 
+#include "import/decimal_offset.h"
 #include "import/number_cause.h"
 #include "import/stamp_cells.h"
 #include "import/table_number.h"
@@ -79,8 +80,16 @@ std::optional<ImportProblem> RowReader::row_cells(int line, RowCells& row, bool&
     }
     return cell_count_problem(line);
   }
-  row.t = (*cells_)[series_.t_column - 1];
   row.x = (*cells_)[series_.x_column - 1];
+  if (!layout_.sample_start.empty()) {
+    const std::optional<std::string> t = add_multiple_decimal(layout_.sample_start, layout_.sample_increment,
+                                                              static_cast<std::uint32_t>(series_.rows));
+    if (!t) return ImportProblem{line, 1, "t of this sample takes more digits than kav reads in one value"};
+    sample_t_ = *t;
+    row.t = Cell{sample_t_, 1, false};
+    return std::nullopt;
+  }
+  row.t = (*cells_)[series_.t_column - 1];
   // A stamp over cells is read as one text; a part missing is t missing.
   for (int k = 1; k < series_.t_span; ++k) {
     const Cell& part = (*cells_)[series_.t_column - 1 + k];

@@ -65,6 +65,7 @@ class RowReader {
   RowTexts texts_;
   std::int32_t rows_counted_only_ = 0;
   int trailer_from_ = 0;  // the first line of a trailer, once found
+  std::string sample_t_;  // a sample-numbered row's t, as decimal text
 };
 
 }  // namespace kav::import::detail

@@ -38,6 +38,7 @@ struct LayoutRecogniser {
 // The last one takes every table.
 constexpr LayoutRecogniser RECOGNISERS[] = {
     {starts_an_object, read_json_layout},
+    {is_sample_numbered, read_sample_numbered_layout},
     {any_table, read_delimited_layout},
 };
 

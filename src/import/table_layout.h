@@ -32,6 +32,10 @@ struct TableLayout {
   int cell_count = 0;              // cells of the first row, or keys of the first object
   int data_from = 0;               // the first column of data beside columns of metadata; 0: none
   std::vector<JsonKey> json_keys;  // JSON lines: the first object's keys, in order
+  // A sample-numbered export: t = sample_start + n × sample_increment, as
+  // the header writes them (empty: not one).
+  std::string sample_start, sample_increment;
+  int sample_start_line = 0, sample_increment_line = 0;
 };
 
 // Finds the layout of the table in `lines` past layout.search_after (set by
@@ -43,6 +47,11 @@ std::optional<ImportProblem> recognise_layout(TableLines& lines, const ImportOpt
 // JSON lines: each line one object; the first one's keys name the columns.
 std::optional<ImportProblem> read_json_layout(TableLines& lines, const ImportOptions& options,
                                               TableLayout& layout, ImportedSeries& series);
+// A sample-numbered export (sample_numbered.cpp): one value a line, below a
+// header giving the start and the increment of t.
+bool is_sample_numbered(const TableLines& lines, int first);
+std::optional<ImportProblem> read_sample_numbered_layout(TableLines& lines, const ImportOptions& options,
+                                                         TableLayout& layout, ImportedSeries& series);
 // Delimited text: the numeric run of rows and its delimiter (delimited_run.cpp), then the header above
 // it (table_header.cpp).
 std::optional<ImportProblem> find_numeric_run(TableLines& lines, const ImportOptions& options,

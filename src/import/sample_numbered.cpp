@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// A sample-numbered export: one value a line, with the time of the first
+// sample and the step between samples in the header, as some oscilloscopes
+// and data-acquisition programs write a channel:
+//   Start: 12.5
+//   Increment: 0.002
+//   Samples: 200
+//
+//   0.9999
+//   0.9998
+// The value on the n-th row (from 0) is x at t = start + n × increment,
+// computed exactly on the decimal texts. A header line is a key and a
+// number, the key ended by ':' or '=' or by the delimiter (a tab, comma or
+// semicolon) or the last blank; the keys read, case-blind, are
+//   start:     start, x0, t0, xstart, start time
+//   increment: increment, xincrement, delta_x, dt, sample interval, time step
+// The layout is taken only where both stand above a run of three lines of
+// one number each; a header that gives either twice with other values is
+// refused naming both.
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "import/ascii_text.h"
+#include "import/table_layout.h"
+#include "import/table_number.h"
+
+namespace kav::import::detail {
+
+namespace {
+
+constexpr std::string_view START_KEYS[] = {"start", "x0", "t0", "xstart", "start time"};
+constexpr std::string_view INCREMENT_KEYS[] = {"increment", "xincrement",      "delta_x",
+                                               "dt",        "sample interval", "time step"};
+
+bool is_one_of(std::string_view key, const std::string_view* begin, const std::string_view* end) {
+  return std::any_of(begin, end, [key](std::string_view known) { return equal_ignoring_case(key, known); });
+}
+
+std::string_view trimmed(std::string_view text) {
+  text.remove_prefix(first_non_blank(text));
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// A line holding one number and nothing else.
+bool one_number(std::string_view line) {
+  return is_table_number(trimmed(line), false);
+}
+
+// A header line as a key and its value: split at ':' or '=', else at the
+// first tab, comma or semicolon, else at the last blank.
+struct KeyValue {
+  std::string_view key, value;
+};
+KeyValue key_value(std::string_view line) {
+  std::size_t at = line.find_first_of(":=");
+  if (at == std::string_view::npos) at = line.find_first_of("\t,;");
+  if (at == std::string_view::npos) at = trimmed(line).empty() ? at : line.find_last_of(' ');
+  if (at == std::string_view::npos) return {};
+  std::string_view value = trimmed(line.substr(at + 1));
+  // A trailing delimiter after the value ("Start,12.5,").
+  while (!value.empty() && (value.back() == ',' || value.back() == ';'))
+    value = trimmed(value.substr(0, value.size() - 1));
+  return {trimmed(line.substr(0, at)), value};
+}
+
+struct HeaderValue {
+  std::string text;
+  int line = 0;
+};
+
+// The first line of a run of three lines of one number each, from `first`; 0: none.
+int run_of_single_numbers(const TableLines& lines, int first) {
+  for (int line = first; line > 0; line = lines.next_significant(line, false)) {
+    if (!one_number(lines.line(line))) continue;
+    const int second = lines.next_significant(line, false);
+    const int third = second > 0 ? lines.next_significant(second, false) : 0;
+    if (third > 0 && one_number(lines.line(second)) && one_number(lines.line(third))) return line;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool is_sample_numbered(const TableLines& lines, int first) {
+  if (first == 0) return false;
+  const int run = run_of_single_numbers(lines, first);
+  if (run == 0) return false;
+  bool start = false, increment = false;
+  for (int line = first; line > 0 && line < run; line = lines.next_significant(line, false)) {
+    const KeyValue pair = key_value(lines.line(line));
+    if (!is_table_number(pair.value, false)) continue;
+    start = start || is_one_of(pair.key, std::begin(START_KEYS), std::end(START_KEYS));
+    increment = increment || is_one_of(pair.key, std::begin(INCREMENT_KEYS), std::end(INCREMENT_KEYS));
+  }
+  return start && increment;
+}
+
+std::optional<ImportProblem> read_sample_numbered_layout(TableLines& lines, const ImportOptions&,
+                                                         TableLayout& layout, ImportedSeries& series) {
+  const int first = lines.next_significant(layout.search_after, false);
+  const int run = run_of_single_numbers(lines, first);
+  HeaderValue start, increment;
+  for (int line = first; line > 0 && line < run; line = lines.next_significant(line, false)) {
+    ++series.header_lines;
+    const KeyValue pair = key_value(lines.line(line));
+    if (!is_table_number(pair.value, false)) continue;
+    const bool is_start = is_one_of(pair.key, std::begin(START_KEYS), std::end(START_KEYS));
+    const bool is_increment = is_one_of(pair.key, std::begin(INCREMENT_KEYS), std::end(INCREMENT_KEYS));
+    if (!is_start && !is_increment) continue;
+    HeaderValue& value = is_start ? start : increment;
+    if (value.line > 0 && value.text != pair.value) {
+      return ImportProblem{line, 1,
+                           std::string(is_start ? "the start" : "the increment") +
+                               " of the samples twice: " + quoted(value.text) + " on line " +
+                               std::to_string(value.line) + " and " + quoted(pair.value) +
+                               " here (--skip N passes over the lines above the one meant)"};
+    }
+    if (value.line == 0) value = HeaderValue{std::string(pair.value), line};
+  }
+  for (int line = layout.search_after + 1; line < run; ++line) {
+    if (!is_blank_line(lines.line(line)) && lines.is_comment(line)) ++series.comment_lines;
+  }
+  const TableNumber step = read_table_number(increment.text, false);
+  if (step.status != TableNumber::Status::number || step.value == 0.0f) {
+    return ImportProblem{
+        increment.line, 1,
+        "the increment of the samples, " + quoted(increment.text) + ", gives no step between their t"};
+  }
+  series.metadata_lines = series.header_lines;
+  series.delimiter = Delimiter::blanks;
+  lines.set_delimiter(Delimiter::blanks);
+  layout.start = run;
+  layout.rows_from = run;
+  layout.cell_count = 1;
+  layout.sample_start = start.text;
+  layout.sample_increment = increment.text;
+  layout.sample_start_line = start.line;
+  layout.sample_increment_line = increment.line;
+  return std::nullopt;
+}
+
+}  // namespace kav::import::detail
