@@ -5,6 +5,8 @@
 // header; the names line (given by --header-line, or the last header line
 // shaped like the rows) and a units line under it; every other line is
 // metadata.
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -122,11 +124,33 @@ void rows_with_a_fault(const TableLines& lines, const RunColumns& run, TableLayo
   }
 }
 
+// A cell of a units line: empty, bracketed ("(s)", "[hPa]"), or a unit as
+// instruments and plotting programs write one.
+bool is_unit_cell(std::string_view cell) {
+  static constexpr std::string_view UNITS[] = {
+      "s",    "ms",  "us",     "ns",   "min",   "h",     "d",   "sec", "second", "seconds", "v",
+      "mv",   "uv",  "kv",     "volt", "volts", "a",     "ma",  "ua",  "ampere", "hz",      "khz",
+      "mhz",  "k",   "c",      "f",    "degc",  "deg c", "%",   "pa",  "hpa",    "kpa",     "bar",
+      "mbar", "m",   "mm",     "cm",   "km",    "nm",    "g",   "kg",  "n",      "w",       "mw",
+      "db",   "dbm", "counts", "au",   "a.u.",  "ohm",   "lux", "ppm"};
+  if (cell.empty() || cell.front() == '(' || cell.front() == '[') return true;
+  // A degree or micro sign before the unit, in UTF-8 or Windows-1252.
+  for (const std::string_view sign : {"\xC2\xB0", "\xC2\xB5", "\xB0", "\xB5"}) {
+    if (cell.substr(0, sign.size()) == sign) {
+      cell.remove_prefix(sign.size());
+      break;
+    }
+  }
+  return std::any_of(std::begin(UNITS), std::end(UNITS),
+                     [cell](std::string_view unit) { return equal_ignoring_case(cell, unit); });
+}
+
 // The names line, given or the last header line shaped like the rows (as
-// many cells, or one more or fewer), and a units line: under names given,
-// the header line above the first row shaped like the rows; else, where the
-// two last header lines are both shaped like the rows and the upper holds
-// no number, the upper names and the lower gives units.
+// many cells, or one more or fewer) with no number where the rows have t or
+// x, and a units line: under names given, the one line between them and the
+// rows, shaped like the rows; else, among the last (at most three) such
+// lines, the first whose cells of t and x are units, the line above it
+// naming the columns. A line of comments under the units is metadata.
 std::optional<ImportProblem> names_and_units(const TableLines& lines, const ImportOptions& options,
                                              const RunColumns& run, const TableLayout& layout,
                                              const std::vector<int>& header, ImportedSeries& series) {
@@ -151,11 +175,23 @@ std::optional<ImportProblem> names_and_units(const TableLines& lines, const Impo
         shaped_like_rows(header.back()) && !holds_number()) {
       series.units_line = header.back();
     }
-  } else if (!header.empty() && options.header_line != 0 && shaped_like_rows(header.back())) {
-    series.names_line = header.back();
-    if (header.size() >= 2 && shaped_like_rows(header[header.size() - 2]) && !holds_number()) {
-      series.units_line = header.back();
-      series.names_line = header[header.size() - 2];
+  } else if (!header.empty() && options.header_line != 0) {
+    // The lines of words shaped like the rows just above them, top down: at
+    // most names, units and a line of comments, as plotting programs write.
+    std::vector<int> words;
+    for (auto line = header.rbegin(); line != header.rend() && words.size() < 3; ++line) {
+      if (!shaped_like_rows(*line) || holds_number()) break;
+      words.insert(words.begin(), *line);
+    }
+    if (words.empty()) return std::nullopt;
+    series.names_line = words.back();
+    for (std::size_t i = 1; i < words.size(); ++i) {
+      if (shaped_like_rows(words[i]) && is_unit_cell((*cells)[run.first - 1].text) &&
+          is_unit_cell((*cells)[run.second - 1].text)) {
+        series.names_line = words[i - 1];
+        series.units_line = words[i];
+        break;
+      }
     }
   }
   return std::nullopt;
