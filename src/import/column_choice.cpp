@@ -250,8 +250,9 @@ std::optional<ImportProblem> ColumnChooser::first_columns_of_numbers() {
     }
   }
   if (layout_.data_from > 1) {
-    series_.reason = "the first two columns with a number in every row, beside metadata in columns 1 to " +
-                     std::to_string(layout_.data_from - 1);
+    series_.reason = "the first two columns with a number in every row, beside metadata in " +
+                     (layout_.data_from == 2 ? std::string("column 1")
+                                             : "columns 1 to " + std::to_string(layout_.data_from - 1));
   } else {
     say_passed_column();
   }
@@ -330,7 +331,9 @@ bool ColumnChooser::names_one_short_of_row_names() const {
   if (series_.names_line == 0 || series_.json_lines || names_->count() != layout_.cell_count - 1)
     return false;
   const auto row = std::make_unique<LineCells>();
-  row->split(lines_.line(layout_.start), series_.delimiter);
+  if (row->split(lines_.line(layout_.start), series_.delimiter) != LineCells::Status::split ||
+      row->count() == 0)
+    return false;
   const Cell& last = (*row)[row->count() - 1];
   return !last.text.empty() || last.quoted;
 }

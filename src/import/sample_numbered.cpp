@@ -15,10 +15,12 @@
 //   start:     start, x0, t0, xstart, start time
 //   increment: increment, xincrement, delta_x, dt, sample interval, time step
 // The layout is taken only where both stand above a run of three lines of
-// one number each; a header that gives either twice with other values is
+// one number each and no line above the run holds two numbers (a row of
+// another layout); a header that gives either twice with other values is
 // refused naming both.
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "import/ascii_text.h"
@@ -88,7 +90,10 @@ bool is_sample_numbered(const TableLines& lines, int first) {
   const int run = run_of_single_numbers(lines, first);
   if (run == 0) return false;
   bool start = false, increment = false;
+  const auto cells = std::make_unique<LineCells>();
   for (int line = first; line > 0 && line < run; line = lines.next_significant(line, false)) {
+    // A line with two numbers above the run is a row of another layout.
+    if (numeric_columns(lines.line(line), Delimiter::blanks, *cells, nullptr, nullptr) >= 2) return false;
     const KeyValue pair = key_value(lines.line(line));
     if (!is_table_number(pair.value, false)) continue;
     start = start || is_one_of(pair.key, std::begin(START_KEYS), std::end(START_KEYS));

@@ -73,8 +73,8 @@ bool is_key_cell(std::string_view cell, Delimiter delimiter) {
 }
 
 // The last header line that names the columns as the rows hold them: as
-// many cells as a row (or one more or fewer), none of them a number where
-// a row has t or x; 0 where there is none.
+// many cells as a row (or one more or fewer), a word and no number where a
+// row has t or x; 0 where there is none.
 int names_line_above_rows(const TableLines& lines, const RunColumns& run, const TableLayout& layout,
                           Delimiter delimiter, const std::vector<int>& header) {
   const auto cells = std::make_unique<LineCells>();
@@ -84,9 +84,9 @@ int names_line_above_rows(const TableLines& lines, const RunColumns& run, const 
         cells->count() < run.second) {
       continue;
     }
-    if (!is_numeric_cell((*cells)[run.first - 1].text, delimiter) &&
-        !is_numeric_cell((*cells)[run.second - 1].text, delimiter) &&
-        is_key_cell((*cells)[run.first - 1].text, delimiter)) {
+    const std::string_view t = (*cells)[run.first - 1].text, x = (*cells)[run.second - 1].text;
+    if (!is_numeric_cell(t, delimiter) && !is_numeric_cell(x, delimiter) &&
+        (is_key_cell(t, delimiter) || is_key_cell(x, delimiter))) {
       return *line;
     }
   }
@@ -147,8 +147,9 @@ bool is_unit_cell(std::string_view cell) {
 
 // The names line, given or the last header line shaped like the rows (as
 // many cells, or one more or fewer) with no number where the rows have t or
-// x, and a units line: under names given, the one line between them and the
-// rows, shaped like the rows; else, among the last (at most three) such
+// x, and a units line: under names given, the line right under them,
+// shaped like the rows, where it is the only line above the rows or its
+// cells of t and x are units; else, among the last (at most three) such
 // lines, the first whose cells of t and x are units, the line above it
 // naming the columns. A line of comments under the units is metadata.
 std::optional<ImportProblem> names_and_units(const TableLines& lines, const ImportOptions& options,
@@ -170,10 +171,13 @@ std::optional<ImportProblem> names_and_units(const TableLines& lines, const Impo
       return ImportProblem{options.header_line, cells->problem_column(),
                            "the header line cannot be divided into cells"};
     }
-    // Units stand right under the names, just above the rows.
-    if (header.size() == 1 && header.back() == lines.next_significant(options.header_line, false) &&
-        shaped_like_rows(header.back()) && !holds_number()) {
-      series.units_line = header.back();
+    // Units stand right under the names: the one line above the rows, or
+    // the first of more where its cells are units.
+    const int under = lines.next_significant(options.header_line, false);
+    if (!header.empty() && header.front() == under && shaped_like_rows(under) && !holds_number() &&
+        (header.size() == 1 ||
+         (is_unit_cell((*cells)[run.first - 1].text) && is_unit_cell((*cells)[run.second - 1].text)))) {
+      series.units_line = under;
     }
   } else if (!header.empty() && options.header_line != 0) {
     // The lines of words shaped like the rows just above them, top down: at

@@ -96,6 +96,10 @@ TEST(ImportStageLayout, TheRecognisersFindRowsNamesUnitsAndMetadata) {
       {"t,x\n1,2,\n2,3\n3,4\n4,5\n", Delimiter::comma, 3, 2, 1, 0, 1, 0, 0},
       {"1 2\n2 3\n3 4\n", Delimiter::blanks, 1, 1, 0, 0, 0, 0, 0},
       {"\n{\"t\": 1, \"x\": 2}\n{\"t\": 2, \"x\": 1}\n", Delimiter::blanks, 2, 2, 0, 0, 0, 0, 0, true},
+      // Names, units and comments, as a plotting program writes them: units name nothing.
+      {"Time\tSignal\ns\tmV\nrun 3\tfiltered\n0\t1\n1\t2\n2\t3\n", Delimiter::tab, 4, 4, 1, 2, 3, 1, 0},
+      // Two lines of words, the lower no units: the lower names, the upper is metadata.
+      {"Instrument,X1\nt,x\n1,2\n2,3\n3,4\n", Delimiter::comma, 3, 3, 2, 0, 2, 1, 0},
       // Keys and values above a names line are metadata, not rows with a fault.
       {"Model,S1\nFirmware Version,1.26\nSample Rate,1.0E+03\nTIME,CH1\n1,2\n2,3\n3,4\n", Delimiter::comma, 5, 5,
        4, 0, 4, 3, 0},
@@ -219,6 +223,9 @@ TEST(ImportStageColumns, ChosenGivenAndIndexRule) {
   const Staged near("time,depth\ns,m\n1,2\n2,3\n3,4\n", named);
   EXPECT_EQ(near.series->units_line, 2);
   EXPECT_EQ(near.series->t_unit, "s");
+  const Staged commented("time,depth\ns,m\nrun 3,filtered\n1,2\n2,3\n3,4\n", named);
+  EXPECT_EQ(commented.series->units_line, 2);
+  EXPECT_EQ(commented.series->x_unit, "m");
 }
 
 TEST(ImportStageCells, NumbersAndTimeStampsAsWritten) {
