@@ -44,6 +44,9 @@ class ColumnChooser {
   std::optional<ImportProblem> first_keys_of_numbers();
   std::optional<ImportProblem> first_columns_of_numbers();
   void pass_over_index(int from);
+  // t = start + n × increment, where the header gives both and t counts
+  // the samples 0, 1, 2 ...
+  std::optional<ImportProblem> sample_numbers_as_t();
   void say_passed_column();
   void say_reason();
   void take_names_and_units();
@@ -71,7 +74,7 @@ class ColumnChooser {
 };
 
 std::optional<ImportProblem> ColumnChooser::choose() {
-  if (!layout_.sample_start.empty()) {
+  if (layout_.one_value_a_line) {
     // One value a line: x, and t from the sample number.
     if (options_.t_column) {
       return ImportProblem{layout_.start, 1,
@@ -81,6 +84,7 @@ std::optional<ImportProblem> ColumnChooser::choose() {
                                std::to_string(layout_.sample_increment_line) + ")"};
     }
     series_.x_column = 1;
+    series_.t_from_samples = true;
     series_.reason = "t = " + layout_.sample_start + " + n \u00d7 " + layout_.sample_increment +
                      " for the n-th row from 0 (start on line " + std::to_string(layout_.sample_start_line) +
                      ", increment on line " + std::to_string(layout_.sample_increment_line) + ")";
@@ -92,6 +96,7 @@ std::optional<ImportProblem> ColumnChooser::choose() {
     if (auto problem = first_keys_of_numbers()) return problem;
   } else {
     if (auto problem = first_columns_of_numbers()) return problem;
+    if (auto problem = sample_numbers_as_t()) return problem;
   }
   say_reason();
   take_names_and_units();
@@ -265,6 +270,26 @@ std::optional<ImportProblem> ColumnChooser::first_columns_of_numbers() {
                   std::to_string(series_.t_column) + " takes the index as t"
             : "no column of numbers after the time stamps of column " + std::to_string(series_.t_column)};
   }
+  return std::nullopt;
+}
+
+std::optional<ImportProblem> ColumnChooser::sample_numbers_as_t() {
+  if (layout_.sample_start.empty() || series_.t_column == 0 || !counts_as_index(series_.t_column)) {
+    return std::nullopt;
+  }
+  first_row_->split(lines_.line(layout_.start), series_.delimiter);
+  const std::string where = "the start and increment on line " + std::to_string(layout_.sample_start_line);
+  if ((*first_row_)[series_.t_column - 1].text != "0") {
+    return ImportProblem{layout_.start, (*first_row_)[series_.t_column - 1].column,
+                         "column " + std::to_string(series_.t_column) + " counts the samples from 1, under " +
+                             where +
+                             ": t = start + n \u00d7 increment or start + (n \u2212 1) \u00d7 increment; "
+                             "--columns takes the columns as they are"};
+  }
+  series_.t_from_samples = true;
+  series_.reason = "t = " + layout_.sample_start + " + n \u00d7 " + layout_.sample_increment +
+                   " for the sample number n in column " + std::to_string(series_.t_column) + " (" + where +
+                   ")";
   return std::nullopt;
 }
 

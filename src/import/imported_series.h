@@ -57,6 +57,7 @@ struct ImportedSeries {
   int passed_column = 0;           // a column before t with digits in it, passed over; 0: none
   std::string passed_cell;         // its cell in the first row
   std::string reason;              // why these columns: "the first two columns of numbers"
+  bool t_from_samples = false;     // t = start + n × increment from the header
 
   bool time_stamps = false;                // t was a column of time stamps (or of times of day)
   bool times_of_day = false;               // of times of day without a date

@@ -18,6 +18,15 @@
 // one number each and no line above the run holds two numbers (a row of
 // another layout); a header that gives either twice with other values is
 // refused naming both.
+//
+// An oscilloscope may also write the start and increment as columns of its
+// names line, their values in the units line, over a column of sample
+// numbers:
+//   X,CH1,Start,Increment,
+//   Sequence,Volt,-5.000000e-04,1.000000e-06
+//   0,1.94e+00,,
+// There the column choice takes t = start + n × increment for the sample
+// number n of the t column, where it counts 0, 1, 2 ... (column_choice.h).
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -139,11 +148,34 @@ std::optional<ImportProblem> read_sample_numbered_layout(TableLines& lines, cons
   layout.start = run;
   layout.rows_from = run;
   layout.cell_count = 1;
+  layout.one_value_a_line = true;
   layout.sample_start = start.text;
   layout.sample_increment = increment.text;
   layout.sample_start_line = start.line;
   layout.sample_increment_line = increment.line;
   return std::nullopt;
+}
+
+void find_start_and_increment_columns(const TableLines& lines, TableLayout& layout, ImportedSeries& series) {
+  if (series.names_line == 0 || series.units_line == 0) return;
+  const auto names = std::make_unique<LineCells>();
+  const auto values = std::make_unique<LineCells>();
+  if (names->split(lines.line(series.names_line), series.delimiter) != LineCells::Status::split ||
+      values->split(lines.line(series.units_line), series.delimiter) != LineCells::Status::split) {
+    return;
+  }
+  std::string start, increment;
+  for (int i = 0; i < names->count() && i < values->count(); ++i) {
+    const std::string_view key = (*names)[i].text, value = (*values)[i].text;
+    if (!is_table_number(value, false)) continue;
+    if (is_one_of(key, std::begin(START_KEYS), std::end(START_KEYS))) start = value;
+    if (is_one_of(key, std::begin(INCREMENT_KEYS), std::end(INCREMENT_KEYS))) increment = value;
+  }
+  if (start.empty() || increment.empty()) return;
+  layout.sample_start = start;
+  layout.sample_increment = increment;
+  layout.sample_start_line = series.units_line;
+  layout.sample_increment_line = series.units_line;
 }
 
 }  // namespace kav::import::detail

@@ -128,11 +128,11 @@ void rows_with_a_fault(const TableLines& lines, const RunColumns& run, TableLayo
 // instruments and plotting programs write one.
 bool is_unit_cell(std::string_view cell) {
   static constexpr std::string_view UNITS[] = {
-      "s",    "ms",  "us",     "ns",   "min",   "h",     "d",   "sec", "second", "seconds", "v",
-      "mv",   "uv",  "kv",     "volt", "volts", "a",     "ma",  "ua",  "ampere", "hz",      "khz",
-      "mhz",  "k",   "c",      "f",    "degc",  "deg c", "%",   "pa",  "hpa",    "kpa",     "bar",
-      "mbar", "m",   "mm",     "cm",   "km",    "nm",    "g",   "kg",  "n",      "w",       "mw",
-      "db",   "dbm", "counts", "au",   "a.u.",  "ohm",   "lux", "ppm"};
+      "s",    "ms",  "us",     "ns",   "min",   "h",     "d",   "sec", "second",  "seconds", "v",
+      "mv",   "uv",  "kv",     "volt", "volts", "a",     "ma",  "ua",  "ampere",  "hz",      "khz",
+      "mhz",  "k",   "c",      "f",    "degc",  "deg c", "%",   "pa",  "hpa",     "kpa",     "bar",
+      "mbar", "m",   "mm",     "cm",   "km",    "nm",    "g",   "kg",  "n",       "w",       "mw",
+      "db",   "dbm", "counts", "au",   "a.u.",  "ohm",   "lux", "ppm", "sequence"};
   if (cell.empty() || cell.front() == '(' || cell.front() == '[') return true;
   // A degree or micro sign before the unit, in UTF-8 or Windows-1252.
   for (const std::string_view sign : {"\xC2\xB0", "\xC2\xB5", "\xB0", "\xB5"}) {

@@ -24,6 +24,7 @@ std::optional<ImportProblem> read_delimited_layout(TableLines& lines, const Impo
   if (auto problem = find_numeric_run(lines, options, layout, series)) return problem;
   if (auto problem = read_header(lines, options, layout, series)) return problem;
   find_data_beside_metadata(lines, options, layout, series);
+  find_start_and_increment_columns(lines, layout, series);
   return std::nullopt;
 }
 

@@ -101,10 +101,10 @@ TEST(ImportStageLayout, TheRecognisersFindRowsNamesUnitsAndMetadata) {
       // Two lines of words, the lower no units: the lower names, the upper is metadata.
       {"Instrument,X1\nt,x\n1,2\n2,3\n3,4\n", Delimiter::comma, 3, 3, 2, 0, 2, 1, 0},
       // Keys and values above a names line are metadata, not rows with a fault.
-      {"Model,S1\nFirmware Version,1.26\nSample Rate,1.0E+03\nTIME,CH1\n1,2\n2,3\n3,4\n", Delimiter::comma, 5, 5,
-       4, 0, 4, 3, 0},
-      {"Channels\t1\t\nX_Value\tVoltage\tComment\n0.0\t2\n0.1\t3\n0.2\t4\n", Delimiter::tab, 3, 3, 2, 0, 2,
-       1, 0},
+      {"Model,S1\nFirmware Version,1.26\nSample Rate,1.0E+03\nTIME,CH1\n1,2\n2,3\n3,4\n", Delimiter::comma, 5,
+       5, 4, 0, 4, 3, 0},
+      {"Channels\t1\t\nX_Value\tVoltage\tComment\n0.0\t2\n0.1\t3\n0.2\t4\n", Delimiter::tab, 3, 3, 2, 0, 2, 1,
+       0},
       // Without a names line between, such a line may be a row with a fault: the rows start there.
       {"Sample Rate,1000\n1,2\n2,3\n3,4\n", Delimiter::comma, 2, 1, 0, 0, 0, 0, 0},
       // A line whose first cell is a number above the names stays a row with a fault.
@@ -135,9 +135,8 @@ TEST(ImportStageLayout, TheRecognisersFindRowsNamesUnitsAndMetadata) {
   EXPECT_TRUE(json.layout.json_keys[2].number);
 
   // Metadata in the first columns beside the data in the last two.
-  const Staged scope(
-      "Record Length,3,,-1.0e-01,0.5,\nSource,CH1,,-0.9e-01,0.25,\n,,,-0.8e-01,0.5,\n", {},
-      Staged::Through::layout);
+  const Staged scope("Record Length,3,,-1.0e-01,0.5,\nSource,CH1,,-0.9e-01,0.25,\n,,,-0.8e-01,0.5,\n", {},
+                     Staged::Through::layout);
   ASSERT_FALSE(scope.problem) << scope.problem->message;
   EXPECT_EQ(scope.layout.data_from, 4);
   // Numbers with a few empty cells in a first column are data with missing values, not metadata.
@@ -223,6 +222,19 @@ TEST(ImportStageColumns, ChosenGivenAndIndexRule) {
   const Staged near("time,depth\ns,m\n1,2\n2,3\n3,4\n", named);
   EXPECT_EQ(near.series->units_line, 2);
   EXPECT_EQ(near.series->t_unit, "s");
+  // Start and increment in the names line over a column of sample numbers: t from them.
+  const Staged sequence("X,CH1,Start,Increment,\nSequence,Volt,-5e-04,1e-06\n0,2,,\n1,1,,\n2,2,,\n");
+  ASSERT_FALSE(sequence.problem) << sequence.problem->message;
+  EXPECT_TRUE(sequence.series->t_from_samples);
+  EXPECT_EQ(sequence.series->t_unit, "Sequence");
+  const Staged times(
+      "X,CH1,Start,Increment,\nSecond,Volt,-5e-04,1e-06\n-5e-04,2,,\n-4e-04,1,,\n-3e-04,2,,\n");
+  ASSERT_FALSE(times.problem) << times.problem->message;
+  EXPECT_FALSE(times.series->t_from_samples);  // t holds the times themselves
+  const Staged from_one("X,CH1,Start,Increment,\nSequence,Volt,-5e-04,1e-06\n1,2,,\n2,1,,\n3,2,,\n");
+  ASSERT_TRUE(from_one.problem);
+  EXPECT_EQ(from_one.problem->message.rfind("column 1 counts the samples from 1", 0), 0u)
+      << from_one.problem->message;
   const Staged commented("time,depth\ns,m\nrun 3,filtered\n1,2\n2,3\n3,4\n", named);
   EXPECT_EQ(commented.series->units_line, 2);
   EXPECT_EQ(commented.series->x_unit, "m");
