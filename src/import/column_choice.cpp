@@ -31,6 +31,10 @@ class ColumnChooser {
                 ImportedSeries& series)
       : lines_(lines), options_(options), layout_(layout), series_(series) {
     if (series_.names_line > 0) names_->split(lines_.line(series_.names_line), series_.delimiter);
+    if (series_.index_names_line > 0) {
+      first_row_->split(lines_.line(series_.index_names_line), series_.delimiter);
+      index_name_ = (*first_row_)[0].text;
+    }
     shift_ = names_one_short_of_row_names();
   }
 
@@ -71,6 +75,7 @@ class ColumnChooser {
   std::unique_ptr<LineCells> first_row_ = std::make_unique<LineCells>();
   std::string joined_;  // scratch for the cells of a stamp
   bool shift_ = false;
+  std::string index_name_;  // the first column's, on pandas's line of the index's name
 };
 
 std::optional<ImportProblem> ColumnChooser::choose() {
@@ -296,8 +301,11 @@ std::optional<ImportProblem> ColumnChooser::sample_numbers_as_t() {
 // The first column of numbers (index `from`) is skipped where the names
 // line names it like an index and it counts the rows.
 void ColumnChooser::pass_over_index(int from) {
-  if (series_.names_line > 0 && !series_.numeric_header && is_index_name(name_of(from + 1)) &&
-      is_table_number((*first_row_)[from].text, false) && counts_as_index(from + 1)) {
+  // The first column under pandas's line of the index's name is the index, whatever its name.
+  const bool named_index = series_.index_names_line > 0 && from == 0;
+  if (series_.names_line > 0 && !series_.numeric_header &&
+      (named_index || is_index_name(name_of(from + 1))) && is_table_number((*first_row_)[from].text, false) &&
+      counts_as_index(from + 1)) {
     series_.index_column = from + 1;
   }
 }
@@ -374,6 +382,7 @@ std::string_view ColumnChooser::name_of(int column) const {
   const int missing = stamp_names_missing();
   const int shift = missing > 0 ? (column >= series_.t_column + series_.t_span ? missing : 0) : name_shift();
   const int index = column - 1 - shift;
+  if (column == 1 && series_.index_names_line > 0) return index_name_;
   if (series_.names_line == 0 || index < 0 || index >= names_->count()) return {};
   return (*names_)[index].text;
 }

@@ -42,6 +42,7 @@ struct ImportedSeries {
   int comment_lines = 0;
   int trailer_lines = 0;
   int names_line = 0, units_line = 0;  // 0: none
+  int index_names_line = 0;            // pandas's line naming the index alone, under names in levels; 0: none
   int first_row_line = 0;
   bool numeric_header = false;  // the names line holds column numbers
   TextEncoding encoding = TextEncoding::utf8;

@@ -161,6 +161,13 @@ std::optional<ImportProblem> names_and_units(const TableLines& lines, const Impo
            cells->count() >= layout.cell_count - 1 && cells->count() <= layout.cell_count + 1 &&
            cells->count() >= run.second;
   };
+  const auto names_first_alone = [&](int line) {
+    cells->split(lines.line(line), series.delimiter);
+    bool rest_empty = cells->count() >= 2 && !(*cells)[0].text.empty() && !is_unit_cell((*cells)[0].text);
+    for (int i = 1; i < cells->count() && rest_empty; ++i)
+      rest_empty = (*cells)[i].text.empty() && !(*cells)[i].quoted;
+    return rest_empty;
+  };
   const auto holds_number = [&]() {
     return is_numeric_cell((*cells)[run.first - 1].text, series.delimiter) ||
            is_numeric_cell((*cells)[run.second - 1].text, series.delimiter);
@@ -186,6 +193,12 @@ std::optional<ImportProblem> names_and_units(const TableLines& lines, const Impo
     for (auto line = header.rbegin(); line != header.rend() && words.size() < 3; ++line) {
       if (!shaped_like_rows(*line) || holds_number()) break;
       words.insert(words.begin(), *line);
+    }
+    // pandas writes the name of its index on a line of its own under names
+    // in levels (a MultiIndex of columns): "run,," names the first column.
+    if (words.size() >= 2 && names_first_alone(words.back())) {
+      series.index_names_line = words.back();
+      words.pop_back();
     }
     if (words.empty()) return std::nullopt;
     series.names_line = words.back();

@@ -176,6 +176,8 @@ TEST(ImportStageColumns, ChosenGivenAndIndexRule) {
       // Named like an index and counting by one: skipped.
       {"i\tt\tx\n1\t0.5\t2\n2\t1.5\t1\n3\t2.5\t2\n", {}, {}, 2, 3, 1, "t", ""},
       {"sample,time,x\n0,0.5,2\n1,1.5,1\n2,2.5,2\n", {}, {}, 2, 3, 1, "time", ""},
+      // pandas, columns in levels and a named index: the index's name on a line of its own.
+      {"channel,a,a\nquantity,t,x\nrun,,\n0,0.5,2\n1,1.5,1\n2,2.5,2\n", {}, {}, 2, 3, 1, "t", ""},
       // Counting by one, yet not named like an index: the real t.
       {"count,x,y\n0,2,1\n1,1,1\n2,2,1\n", {}, {}, 1, 2, 0, "count", ""},
       // Rows ending in a delimiter that the names line lacks: named from the first column.
