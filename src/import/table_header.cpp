@@ -124,25 +124,50 @@ void rows_with_a_fault(const TableLines& lines, const RunColumns& run, TableLayo
   }
 }
 
-// A cell of a units line: empty, bracketed ("(s)", "[hPa]"), or a unit as
-// instruments and plotting programs write one.
+// A unit as instruments and loggers write one: a base unit with an SI
+// prefix or not ("s", "ms", "kPa", "MHz"), or a word for one.
+bool is_unit_word(std::string_view word) {
+  static constexpr std::string_view BASES[] = {"s", "m", "g", "v",   "a", "hz", "w",  "pa",
+                                               "l", "j", "n", "ohm", "b", "db", "wh", "bar"};
+  static constexpr std::string_view WORDS[] = {
+      "min",  "h",     "d",    "sec", "second", "seconds", "volt",    "volts", "ampere",
+      "degc", "deg c", "degf", "deg", "c",      "f",       "k",       "%",     "counts",
+      "au",   "a.u.",  "lux",  "ppm", "rpm",    "dbm",     "sequence"};
+  const auto known = [word](std::string_view unit) { return equal_ignoring_case(word, unit); };
+  if (std::any_of(std::begin(WORDS), std::end(WORDS), known)) return true;
+  // An SI prefix, case as written (m milli, M mega), then a base unit.
+  std::string_view base = word;
+  if (base.size() >= 2 && std::string_view("pnumckMGT").find(base.front()) != std::string_view::npos)
+    base.remove_prefix(1);
+  else if (base.substr(0, 2) == "\xC2\xB5" || base.substr(0, 1) == "\xB5")
+    base.remove_prefix(base.front() == '\xC2' ? 2 : 1);
+  return std::any_of(std::begin(BASES), std::end(BASES),
+                     [base](std::string_view unit) { return equal_ignoring_case(base, unit); }) ||
+         std::any_of(std::begin(BASES), std::end(BASES),
+                     [word](std::string_view unit) { return equal_ignoring_case(word, unit); });
+}
+
+// A cell of a units line: empty, bracketed ("(s)", "[hPa]"), or units
+// joined by / * ^ with powers ("m/s^2", "L/min", "%RH"), a degree sign
+// allowed before one ("\xC2\xB0C", in UTF-8 or Windows-1252).
 bool is_unit_cell(std::string_view cell) {
-  static constexpr std::string_view UNITS[] = {
-      "s",    "ms",  "us",     "ns",   "min",   "h",     "d",   "sec", "second",  "seconds", "v",
-      "mv",   "uv",  "kv",     "volt", "volts", "a",     "ma",  "ua",  "ampere",  "hz",      "khz",
-      "mhz",  "k",   "c",      "f",    "degc",  "deg c", "%",   "pa",  "hpa",     "kpa",     "bar",
-      "mbar", "m",   "mm",     "cm",   "km",    "nm",    "g",   "kg",  "n",       "w",       "mw",
-      "db",   "dbm", "counts", "au",   "a.u.",  "ohm",   "lux", "ppm", "sequence"};
-  if (cell.empty() || cell.front() == '(' || cell.front() == '[') return true;
-  // A degree or micro sign before the unit, in UTF-8 or Windows-1252.
-  for (const std::string_view sign : {"\xC2\xB0", "\xC2\xB5", "\xB0", "\xB5"}) {
+  if (cell.empty() || cell.front() == '(' || cell.front() == '[' || cell.front() == '%') return true;
+  for (const std::string_view sign : {"\xC2\xB0", "\xB0"}) {
     if (cell.substr(0, sign.size()) == sign) {
       cell.remove_prefix(sign.size());
       break;
     }
   }
-  return std::any_of(std::begin(UNITS), std::end(UNITS),
-                     [cell](std::string_view unit) { return equal_ignoring_case(cell, unit); });
+  std::size_t at = 0;
+  while (at <= cell.size()) {
+    const std::size_t end = std::min(cell.find_first_of("/*^", at), cell.size());
+    const std::string_view word = cell.substr(at, end - at);
+    const bool power = !word.empty() &&
+                       std::all_of(word.begin(), word.end(), [](char c) { return is_digit(c) || c == '-'; });
+    if (!power && !is_unit_word(word)) return false;
+    at = end + 1;
+  }
+  return true;
 }
 
 // The names line, given or the last header line shaped like the rows (as

@@ -98,6 +98,9 @@ TEST(ImportStageLayout, TheRecognisersFindRowsNamesUnitsAndMetadata) {
       {"\n{\"t\": 1, \"x\": 2}\n{\"t\": 2, \"x\": 1}\n", Delimiter::blanks, 2, 2, 0, 0, 0, 0, 0, true},
       // Names, units and comments, as a plotting program writes them: units name nothing.
       {"Time\tSignal\ns\tmV\nrun 3\tfiltered\n0\t1\n1\t2\n2\t3\n", Delimiter::tab, 4, 4, 1, 2, 3, 1, 0},
+      // Units composed or prefixed as loggers write them.
+      {"time,acc,hum\nms,m/s^2,%RH\n1,2,3\n2,3,4\n3,4,5\n", Delimiter::comma, 3, 3, 1, 2, 2, 0, 0},
+      {"time;p\n\xC2\xB5s;kPa\n1;2\n2;3\n3;4\n", Delimiter::semicolon, 3, 3, 1, 2, 2, 0, 0},
       // Two lines of words, the lower no units: the lower names, the upper is metadata.
       {"Instrument,X1\nt,x\n1,2\n2,3\n3,4\n", Delimiter::comma, 3, 3, 2, 0, 2, 1, 0},
       // Keys and values above a names line are metadata, not rows with a fault.
