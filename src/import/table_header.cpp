@@ -127,8 +127,8 @@ void rows_with_a_fault(const TableLines& lines, const RunColumns& run, TableLayo
 // A unit as instruments and loggers write one: a base unit with an SI
 // prefix or not ("s", "ms", "kPa", "MHz"), or a word for one.
 bool is_unit_word(std::string_view word) {
-  static constexpr std::string_view BASES[] = {"s", "m", "g", "v",   "a", "hz", "w",  "pa",
-                                               "l", "j", "n", "ohm", "b", "db", "wh", "bar"};
+  static constexpr std::string_view BASES[] = {"s", "m", "g", "v",   "a",  "hz", "w",  "pa",
+                                               "l", "j", "n", "ohm", "db", "wh", "bar"};
   static constexpr std::string_view WORDS[] = {
       "min",  "h",     "d",    "sec", "second", "seconds", "volt",    "volts", "ampere",
       "degc", "deg c", "degf", "deg", "c",      "f",       "k",       "%",     "counts",
