@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "import/column_choice.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ class ColumnChooser {
                 ImportedSeries& series)
       : lines_(lines), options_(options), layout_(layout), series_(series) {
     if (series_.names_line > 0) names_->split(lines_.line(series_.names_line), series_.delimiter);
+    if (series_.index_names_line > 0) {
+      first_row_->split(lines_.line(series_.index_names_line), series_.delimiter);
+      index_name_ = (*first_row_)[0].text;
+    }
+    shift_ = names_one_short_of_row_names();
   }
 
   std::optional<ImportProblem> choose();
@@ -46,12 +52,18 @@ class ColumnChooser {
   // the first value below it ("" where none is).
   std::vector<std::string> first_values() const;
   void pass_over_index(int from);
+  // t = start + n × increment, where the header gives both and t counts
+  // the samples 0, 1, 2 ...
+  std::optional<ImportProblem> sample_numbers_as_t();
   void say_passed_column();
   void say_reason();
   void take_names_and_units();
   // A names line with one cell fewer than the rows names the columns from
-  // the second on (R's write.table leaves the row names' column unnamed).
-  int name_shift() const;
+  // the second on (R's write.table leaves the row names' column unnamed);
+  // not where the rows end in an empty cell (a delimiter after the last
+  // value, which the names line lacks).
+  bool names_one_short_of_row_names() const;
+  int name_shift() const { return shift_ ? 1 : 0; }
   // Where a stamp spans cells and the names line has fewer names for it
   // ("Timestamp" over "2024-03-04 10:00:10"): how many fewer (0: a name each).
   int stamp_names_missing() const;
@@ -67,15 +79,34 @@ class ColumnChooser {
   std::unique_ptr<LineCells> first_row_ = std::make_unique<LineCells>();
   std::string joined_;                     // scratch for the cells of a stamp
   std::vector<std::string> first_values_;  // first_values(), once the columns are chosen by them
+  bool shift_ = false;
+  std::string index_name_;  // the first column's, on pandas's line of the index's name
 };
 
 std::optional<ImportProblem> ColumnChooser::choose() {
+  if (layout_.one_value_a_line) {
+    // One value a line: x, and t from the sample number.
+    if (options_.t_column) {
+      return ImportProblem{layout_.start, 1,
+                           "--columns names columns, but the rows hold one value each (t from the start "
+                           "and increment on lines " +
+                               std::to_string(layout_.sample_start_line) + " and " +
+                               std::to_string(layout_.sample_increment_line) + ")"};
+    }
+    series_.x_column = 1;
+    series_.t_from_samples = true;
+    series_.reason = "t = " + layout_.sample_start + " + n \u00d7 " + layout_.sample_increment +
+                     " for the n-th row from 0 (start on line " + std::to_string(layout_.sample_start_line) +
+                     ", increment on line " + std::to_string(layout_.sample_increment_line) + ")";
+    return std::nullopt;
+  }
   if (options_.t_column) {
     if (auto problem = given_columns()) return problem;
   } else if (series_.json_lines) {
     if (auto problem = first_keys_of_numbers()) return problem;
   } else {
     if (auto problem = first_columns_of_numbers()) return problem;
+    if (auto problem = sample_numbers_as_t()) return problem;
   }
   say_reason();
   take_names_and_units();
@@ -248,7 +279,7 @@ std::optional<ImportProblem> ColumnChooser::first_columns_of_numbers() {
     return stamp_kind(values[static_cast<std::size_t>(i)]) != StampKind::none ? 1 : 0;
   };
   int from = 0;
-  for (int i = 0; i < cells.count(); ++i) {
+  for (int i = std::max(0, layout_.data_from - 1); i < cells.count(); ++i) {
     if (is_number_cell(values[static_cast<std::size_t>(i)], delimiter)) {
       from = i;
       break;
@@ -256,7 +287,8 @@ std::optional<ImportProblem> ColumnChooser::first_columns_of_numbers() {
     if (stamp_at(i) > 0) break;
   }
   pass_over_index(from);
-  for (int i = series_.index_column; i < cells.count() && series_.x_column == 0; ++i) {
+  for (int i = std::max(series_.index_column, layout_.data_from - 1);
+       i < cells.count() && series_.x_column == 0; ++i) {
     const bool number = is_number_cell(values[static_cast<std::size_t>(i)], delimiter);
     const int span = series_.t_column == 0 && !number ? stamp_at(i) : 0;
     if (series_.t_column == 0 && (number || span > 0)) {
@@ -267,7 +299,13 @@ std::optional<ImportProblem> ColumnChooser::first_columns_of_numbers() {
       series_.x_column = i + 1;
     }
   }
-  say_passed_column();
+  if (layout_.data_from > 1) {
+    series_.reason = "the first two columns with a number in every row, beside metadata in " +
+                     (layout_.data_from == 2 ? std::string("column 1")
+                                             : "columns 1 to " + std::to_string(layout_.data_from - 1));
+  } else {
+    say_passed_column();
+  }
   if (series_.x_column == 0) {
     return ImportProblem{
         layout_.start, 1,
@@ -280,11 +318,34 @@ std::optional<ImportProblem> ColumnChooser::first_columns_of_numbers() {
   return std::nullopt;
 }
 
+std::optional<ImportProblem> ColumnChooser::sample_numbers_as_t() {
+  if (layout_.sample_start.empty() || series_.t_column == 0 || !counts_as_index(series_.t_column)) {
+    return std::nullopt;
+  }
+  first_row_->split(lines_.line(layout_.start), series_.delimiter);
+  const std::string where = "the start and increment on line " + std::to_string(layout_.sample_start_line);
+  if ((*first_row_)[series_.t_column - 1].text != "0") {
+    return ImportProblem{layout_.start, (*first_row_)[series_.t_column - 1].column,
+                         "column " + std::to_string(series_.t_column) + " counts the samples from 1, under " +
+                             where +
+                             ": t = start + n \u00d7 increment or start + (n \u2212 1) \u00d7 increment; "
+                             "--columns takes the columns as they are"};
+  }
+  series_.t_from_samples = true;
+  series_.reason = "t = " + layout_.sample_start + " + n \u00d7 " + layout_.sample_increment +
+                   " for the sample number n in column " + std::to_string(series_.t_column) + " (" + where +
+                   ")";
+  return std::nullopt;
+}
+
 // The first column of numbers (index `from`) is skipped where the names
 // line names it like an index and it counts the rows.
 void ColumnChooser::pass_over_index(int from) {
-  if (series_.names_line > 0 && !series_.numeric_header && is_index_name(name_of(from + 1)) &&
-      is_table_number((*first_row_)[from].text, false) && counts_as_index(from + 1)) {
+  // The first column under pandas's line of the index's name is the index, whatever its name.
+  const bool named_index = series_.index_names_line > 0 && from == 0;
+  if (series_.names_line > 0 && !series_.numeric_header &&
+      (named_index || is_index_name(name_of(from + 1))) && is_table_number((*first_row_)[from].text, false) &&
+      counts_as_index(from + 1)) {
     series_.index_column = from + 1;
   }
 }
@@ -343,8 +404,15 @@ void ColumnChooser::take_names_and_units() {
   }
 }
 
-int ColumnChooser::name_shift() const {
-  return series_.names_line > 0 && names_->count() == layout_.cell_count - 1 ? 1 : 0;
+bool ColumnChooser::names_one_short_of_row_names() const {
+  if (series_.names_line == 0 || series_.json_lines || names_->count() != layout_.cell_count - 1)
+    return false;
+  const auto row = std::make_unique<LineCells>();
+  if (row->split(lines_.line(layout_.start), series_.delimiter) != LineCells::Status::split ||
+      row->count() == 0)
+    return false;
+  const Cell& last = (*row)[row->count() - 1];
+  return !last.text.empty() || last.quoted;
 }
 
 int ColumnChooser::stamp_names_missing() const {
@@ -358,6 +426,7 @@ std::string_view ColumnChooser::name_of(int column) const {
   const int missing = stamp_names_missing();
   const int shift = missing > 0 ? (column >= series_.t_column + series_.t_span ? missing : 0) : name_shift();
   const int index = column - 1 - shift;
+  if (column == 1 && series_.index_names_line > 0) return index_name_;
   if (series_.names_line == 0 || index < 0 || index >= names_->count()) return {};
   return (*names_)[index].text;
 }

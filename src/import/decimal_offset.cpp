@@ -131,6 +131,23 @@ std::optional<std::string> subtract_decimal(std::string_view value, std::string_
   return text;
 }
 
+std::optional<std::string> add_multiple_decimal(std::string_view start, std::string_view increment,
+                                                std::uint32_t n) {
+  const std::optional<ExactDecimal> step = exact_of(increment);
+  if (!step) return std::nullopt;
+  std::string product;
+  std::uint64_t carry = 0;
+  for (std::size_t k = step->digits.size(); k > 0; --k) {
+    const std::uint64_t value = static_cast<std::uint64_t>(step->digits[k - 1] - '0') * n + carry;
+    product.insert(product.begin(), static_cast<char>('0' + value % 10));
+    carry = value / 10;
+  }
+  for (; carry > 0; carry /= 10) product.insert(product.begin(), static_cast<char>('0' + carry % 10));
+  // start + n × increment = start − (−n × increment).
+  return subtract_decimal(start,
+                          plain_text(!step->negative, product.empty() ? "0" : product, step->exponent));
+}
+
 std::string automatic_offset(std::string_view first_t, long double range) {
   const std::optional<ExactDecimal> first = exact_of(first_t);
   if (!first || first->digits.empty()) return "0";

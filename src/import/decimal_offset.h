@@ -9,6 +9,7 @@
 // to a multiple of 1000: "1700000000".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ namespace kav::import {
 // d exponents). The exact difference as a plain decimal ("-0.5", "142.25",
 // "0"), or nothing when it takes more characters than kav reads in one value.
 std::optional<std::string> subtract_decimal(std::string_view value, std::string_view offset);
+
+// start + n × increment exactly, as a plain decimal ("12.5" + 3 × "0.002"
+// is "12.506"), or nothing when it takes more characters than kav reads in
+// one value. Both are numbers of a table.
+std::optional<std::string> add_multiple_decimal(std::string_view start, std::string_view increment,
+                                                std::uint32_t n);
 
 // The offset for t whose range (largest minus smallest) is `range`: the
 // first t cut toward zero to a multiple of the power of ten just above the

@@ -146,9 +146,14 @@ std::string conversion_line(std::string_view table, std::string_view series, con
     text +=
         ", " + count_of(imported.trailer_lines, "line", "lines") + " without digits after the rows skipped";
   }
-  text += ", columns " + column_text(imported.t_column, imported.t_span, imported.t_name, imported.t_unit) +
-          " and " + column_text(imported.x_column, 1, imported.x_name, imported.x_unit) + ", " +
-          imported.reason;
+  if (imported.t_column == 0) {  // t from the sample number
+    text += ", column " + column_text(imported.x_column, 1, imported.x_name, imported.x_unit) + " as x, " +
+            imported.reason;
+  } else {
+    text += ", columns " + column_text(imported.t_column, imported.t_span, imported.t_name, imported.t_unit) +
+            " and " + column_text(imported.x_column, 1, imported.x_name, imported.x_unit) + ", " +
+            imported.reason;
+  }
   if (imported.times_of_day) {
     text += time_of_day_summary(time_unit_name(imported.time_unit), shown(imported.time_origin),
                                 imported.time_origin_line, imported.days_added, imported.first_day_line);

@@ -51,6 +51,7 @@ struct ImportedSeries {
   int comment_lines = 0;
   int trailer_lines = 0;
   int names_line = 0, units_line = 0;  // 0: none
+  int index_names_line = 0;            // pandas's line naming the index alone, under names in levels; 0: none
   int first_row_line = 0;
   bool numeric_header = false;  // the names line holds column numbers
   TextEncoding encoding = TextEncoding::utf8;
@@ -66,6 +67,7 @@ struct ImportedSeries {
   int passed_column = 0;           // a column before t with digits in it, passed over; 0: none
   std::string passed_cell;         // its cell in the first row
   std::string reason;              // why these columns: "the first two columns of numbers"
+  bool t_from_samples = false;     // t = start + n × increment from the header
 
   bool time_stamps = false;                // t was a column of time stamps (or of times of day)
   bool times_of_day = false;               // of times of day without a date

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "import/row_reading.h"
 
+#include <algorithm>
+
+#include "import/ascii_text.h"
+#include "import/decimal_offset.h"
 #include "import/number_cause.h"
 #include "import/stamp_cells.h"
 #include "import/table_number.h"
@@ -79,8 +83,29 @@ std::optional<ImportProblem> RowReader::row_cells(int line, RowCells& row, bool&
     }
     return cell_count_problem(line);
   }
-  row.t = (*cells_)[series_.t_column - 1];
   row.x = (*cells_)[series_.x_column - 1];
+  if (series_.t_from_samples) {
+    // n: the row's number, or the sample number in the t column (which
+    // counts 0, 1, 2 ... in every row).
+    std::uint32_t n = static_cast<std::uint32_t>(series_.rows);
+    int column = 1;
+    if (series_.t_column > 0) {
+      const Cell& sample = (*cells_)[series_.t_column - 1];
+      column = sample.column;
+      if (sample.text.empty() || sample.text.size() > 9 ||
+          !std::all_of(sample.text.begin(), sample.text.end(), is_digit)) {
+        return ImportProblem{line, column, "not a sample number: " + quoted(sample.text)};
+      }
+      n = static_cast<std::uint32_t>(std::stoul(std::string(sample.text)));
+    }
+    const std::optional<std::string> t =
+        add_multiple_decimal(layout_.sample_start, layout_.sample_increment, n);
+    if (!t) return ImportProblem{line, 1, "t of this sample takes more digits than kav reads in one value"};
+    sample_t_ = *t;
+    row.t = Cell{sample_t_, column, false};
+    return std::nullopt;
+  }
+  row.t = (*cells_)[series_.t_column - 1];
   // A stamp over cells is read as one text; a part missing is t missing.
   for (int k = 1; k < series_.t_span; ++k) {
     const Cell& part = (*cells_)[series_.t_column - 1 + k];

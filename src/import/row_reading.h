@@ -70,6 +70,7 @@ class RowReader {
   int trailer_from_ = 0;          // the first line of a trailer, once found
   std::int32_t dropped_run_ = 0;  // rows dropped since the last row kept
   int dropped_run_from_ = 0;
+  std::string sample_t_;  // a sample-numbered row's t, as decimal text
 };
 
 }  // namespace kav::import::detail

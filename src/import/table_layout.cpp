@@ -22,7 +22,10 @@ bool any_table(const TableLines&, int) {
 std::optional<ImportProblem> read_delimited_layout(TableLines& lines, const ImportOptions& options,
                                                    TableLayout& layout, ImportedSeries& series) {
   if (auto problem = find_numeric_run(lines, options, layout, series)) return problem;
-  return read_header(lines, options, layout, series);
+  if (auto problem = read_header(lines, options, layout, series)) return problem;
+  find_data_beside_metadata(lines, options, layout, series);
+  find_start_and_increment_columns(lines, layout, series);
+  return std::nullopt;
 }
 
 struct LayoutRecogniser {
@@ -36,6 +39,7 @@ struct LayoutRecogniser {
 // The last one takes every table.
 constexpr LayoutRecogniser RECOGNISERS[] = {
     {starts_an_object, read_json_layout},
+    {is_sample_numbered, read_sample_numbered_layout},
     {any_table, read_delimited_layout},
 };
 

@@ -59,7 +59,8 @@ def test_tables_read_as_kav_import_converts_them(case, tmp_path, monkeypatch):
     shutil.copy(table, tmp_path / table.name)
     monkeypatch.chdir(tmp_path)
     arguments = (folder / "arguments").read_text().split() if (folder / "arguments").exists() else []
-    said = (folder / "said").read_text().splitlines()
+    # A byte that is not UTF-8 (a Windows-1252 header) is shown by Python as \xb0.
+    said = (folder / "said").read_bytes().decode("utf-8", "backslashreplace").splitlines()
     keywords = keywords_of(arguments)
     # The round offset kav-import subtracts by itself, read_table only when asked.
     if said[0].endswith(NEEDED_OFFSET + " \u2192 series.dat"):

@@ -44,6 +44,28 @@ TEST(ImportTimeOffset, ExactDifferenceOfTheTexts) {
   EXPECT_FALSE(subtract_decimal("1e38", "1e-100").has_value());
 }
 
+TEST(ImportSampleTime, StartPlusNTimesIncrementExactly) {
+  struct Case {
+    const char* start;
+    const char* increment;
+    std::uint32_t n;
+    const char* t;
+  } cases[] = {
+      {"12.5", "0.002", 0, "12.5"},
+      {"12.5", "0.002", 199, "12.898"},
+      {"-1.000000e-01", "1.00E-03", 100, "0"},
+      {"0", "1e-9", 4000000000u, "4"},  // n × the increment's digits past 32 bits
+      {"5", "-0.25", 3, "4.25"},
+      {"1.5D2", "0", 9, "150"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> t = add_multiple_decimal(c.start, c.increment, c.n);
+    ASSERT_TRUE(t.has_value()) << c.start;
+    EXPECT_EQ(*t, c.t) << c.start << " + " << c.n << " x " << c.increment;
+  }
+  EXPECT_FALSE(add_multiple_decimal("1e38", "1e-100", 1).has_value());
+}
+
 TEST(ImportTimeOffset, AutomaticIsTheFirstTCutBelowThePowerAboveTheRange) {
   EXPECT_EQ(automatic_offset("1700000142", 299.0L), "1700000000");
   EXPECT_EQ(automatic_offset("1700000142", 1000.0L), "1700000000");  // 10^4 above a range of 1000

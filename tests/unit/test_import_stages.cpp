@@ -97,6 +97,24 @@ TEST(ImportStageLayout, TheRecognisersFindRowsNamesUnitsAndMetadata) {
       {"t,x\n1,2,\n2,3\n3,4\n4,5\n", Delimiter::comma, 3, 2, 1, 0, 1, 0, 0},
       {"1 2\n2 3\n3 4\n", Delimiter::blanks, 1, 1, 0, 0, 0, 0, 0},
       {"\n{\"t\": 1, \"x\": 2}\n{\"t\": 2, \"x\": 1}\n", Delimiter::blanks, 2, 2, 0, 0, 0, 0, 0, true},
+      // Names, units and comments, as a plotting program writes them: units name nothing.
+      {"Time\tSignal\ns\tmV\nrun 3\tfiltered\n0\t1\n1\t2\n2\t3\n", Delimiter::tab, 4, 4, 1, 2, 3, 1, 0},
+      // Units composed or prefixed as loggers write them.
+      {"time,acc,hum\nms,m/s^2,%RH\n1,2,3\n2,3,4\n3,4,5\n", Delimiter::comma, 3, 3, 1, 2, 2, 0, 0},
+      {"time;p\n\xC2\xB5s;kPa\n1;2\n2;3\n3;4\n", Delimiter::semicolon, 3, 3, 1, 2, 2, 0, 0},
+      // Two lines of words, the lower no units: the lower names, the upper is metadata.
+      {"Instrument,X1\nt,x\n1,2\n2,3\n3,4\n", Delimiter::comma, 3, 3, 2, 0, 2, 1, 0},
+      // Keys and values above a names line are metadata, not rows with a fault.
+      {"Model,S1\nFirmware Version,1.26\nSample Rate,1.0E+03\nTIME,CH1\n1,2\n2,3\n3,4\n", Delimiter::comma, 5,
+       5, 4, 0, 4, 3, 0},
+      {"Channels\t1\t\nX_Value\tVoltage\tComment\n0.0\t2\n0.1\t3\n0.2\t4\n", Delimiter::tab, 3, 3, 2, 0, 2, 1,
+       0},
+      // Without a names line between, such a line may be a row with a fault: the rows start there.
+      {"Sample Rate,1000\n1,2\n2,3\n3,4\n", Delimiter::comma, 2, 1, 0, 0, 0, 0, 0},
+      // A line whose first cell is a number above the names stays a row with a fault.
+      {"7,1.26\nt,x\n1,2\n2,3\n3,4\n", Delimiter::comma, 3, 1, 0, 0, 0, 0, 0},
+      // One value a line under a start and an increment: a sample-numbered export.
+      {"Start: 12.5\nIncrement: 0.002\n\n1\n2\n3\n", Delimiter::blanks, 4, 4, 0, 0, 2, 2, 0},
   };
   for (const Case& c : cases) {
     const Staged staged(c.table, {}, Staged::Through::layout);
@@ -120,6 +138,25 @@ TEST(ImportStageLayout, TheRecognisersFindRowsNamesUnitsAndMetadata) {
   EXPECT_FALSE(json.layout.json_keys[1].number || json.layout.json_keys[1].time_stamp);
   EXPECT_TRUE(json.layout.json_keys[2].number);
 
+  // Metadata in the first columns beside the data in the last two.
+  const Staged scope("Record Length,3,,-1.0e-01,0.5,\nSource,CH1,,-0.9e-01,0.25,\n,,,-0.8e-01,0.5,\n", {},
+                     Staged::Through::layout);
+  ASSERT_FALSE(scope.problem) << scope.problem->message;
+  EXPECT_EQ(scope.layout.data_from, 4);
+  // Numbers with a few empty cells in a first column are data with missing values, not metadata.
+  const Staged gaps("1,2,3\n,2,3\n3,2,3\n", {}, Staged::Through::layout);
+  EXPECT_EQ(gaps.layout.data_from, 0);
+  const Staged words("a,1,2,3\nb,1,2,3\nc,1,2,3\n", {}, Staged::Through::layout);
+  EXPECT_EQ(words.layout.data_from, 0);  // no row where the first column ends
+  const Staged twice("Start: 1\nIncrement: 0.5\nStart: 2\n1\n2\n3\n", {}, Staged::Through::layout);
+  ASSERT_TRUE(twice.problem);
+  EXPECT_EQ(twice.problem->line, 3);
+  EXPECT_EQ(twice.problem->message.rfind("the start of the samples twice: \"1\" on line 1", 0), 0u)
+      << twice.problem->message;
+  const Staged still("Start: 1\nIncrement: 0\n1\n2\n3\n", {}, Staged::Through::layout);
+  ASSERT_TRUE(still.problem);
+  EXPECT_NE(still.problem->message.find("gives no step"), std::string::npos) << still.problem->message;
+
   const Staged none("t,x\n1,2 s\n", {}, Staged::Through::layout);
   ASSERT_TRUE(none.problem);
   EXPECT_EQ(none.problem->line, 2);
@@ -138,6 +175,19 @@ TEST(ImportStageColumns, ChosenGivenAndIndexRule) {
       // Named like an index but not counting by one: the real t.
       {"n,x\n0,2\n2,1\n4,2\n", {}, {}, 1, 2, 0, "n", ""},
       {"id,x\n1,2\n2,1\n4,2\n", {}, {}, 1, 2, 0, "id", ""},
+      {"sample,x\n0,2\n1,1\n2,2\n4,3\n", {}, {}, 1, 2, 0, "sample", ""},  // integer seconds with a gap
+      {",x\n10,2\n11,1\n12,2\n", {}, {}, 1, 2, 0, "", ""},  // counting by one, but not from 0 or 1
+      // Named like an index and counting by one: skipped.
+      {"i\tt\tx\n1\t0.5\t2\n2\t1.5\t1\n3\t2.5\t2\n", {}, {}, 2, 3, 1, "t", ""},
+      {"sample,time,x\n0,0.5,2\n1,1.5,1\n2,2.5,2\n", {}, {}, 2, 3, 1, "time", ""},
+      // pandas, columns in levels and a named index: the index's name on a line of its own.
+      {"channel,a,a\nquantity,t,x\nrun,,\n0,0.5,2\n1,1.5,1\n2,2.5,2\n", {}, {}, 2, 3, 1, "t", ""},
+      // Counting by one, yet not named like an index: the real t.
+      {"count,x,y\n0,2,1\n1,1,1\n2,2,1\n", {}, {}, 1, 2, 0, "count", ""},
+      // Rows ending in a delimiter that the names line lacks: named from the first column.
+      {"Time\tSignal\n0.1\t3\t\n0.2\t2\t\n0.3\t3\t\n", {}, {}, 1, 2, 0, "Time", ""},
+      // Metadata beside the data: t and x from the columns with a number in every row.
+      {"Record Length,3,,-0.1,0.5,\nSource,CH1,,-0.09,0.25,\n,,,-0.08,0.5,\n", {}, {}, 4, 5, 0, "", ""},
       // R's write.table: the names line one cell short, naming from the second on.
       {"\"t\",\"x\"\n\"1\",1,2\n\"2\",2,1\n\"3\",3,2\n", {}, {}, 2, 3, 1, "t", ""},
       {"Time,Value\n1,2\n2,1\n3,2\n", ColumnName{0, "value"}, ColumnName{0, "TIME"}, 2, 1, 0, "Value", ""},
@@ -174,6 +224,33 @@ TEST(ImportStageColumns, ChosenGivenAndIndexRule) {
   const Staged units("time;depth\ns;m\n1;2\n2;3\n3;4\n");
   EXPECT_EQ(units.series->t_unit, "s");
   EXPECT_EQ(units.series->x_unit, "m");
+  // Under names given, units only right under them: a line further down is metadata.
+  ImportOptions named;
+  named.header_line = 1;
+  const Staged far("time,depth\nsensor,2\nrun,7\n1,2\n2,3\n3,4\n", named);
+  ASSERT_FALSE(far.problem) << far.problem->message;
+  EXPECT_EQ(far.series->units_line, 0);
+  EXPECT_EQ(far.series->x_name, "depth");
+  EXPECT_EQ(far.series->x_unit, "");
+  const Staged near("time,depth\ns,m\n1,2\n2,3\n3,4\n", named);
+  EXPECT_EQ(near.series->units_line, 2);
+  EXPECT_EQ(near.series->t_unit, "s");
+  // Start and increment in the names line over a column of sample numbers: t from them.
+  const Staged sequence("X,CH1,Start,Increment,\nSequence,Volt,-5e-04,1e-06\n0,2,,\n1,1,,\n2,2,,\n");
+  ASSERT_FALSE(sequence.problem) << sequence.problem->message;
+  EXPECT_TRUE(sequence.series->t_from_samples);
+  EXPECT_EQ(sequence.series->t_unit, "Sequence");
+  const Staged times(
+      "X,CH1,Start,Increment,\nSecond,Volt,-5e-04,1e-06\n-5e-04,2,,\n-4e-04,1,,\n-3e-04,2,,\n");
+  ASSERT_FALSE(times.problem) << times.problem->message;
+  EXPECT_FALSE(times.series->t_from_samples);  // t holds the times themselves
+  const Staged from_one("X,CH1,Start,Increment,\nSequence,Volt,-5e-04,1e-06\n1,2,,\n2,1,,\n3,2,,\n");
+  ASSERT_TRUE(from_one.problem);
+  EXPECT_EQ(from_one.problem->message.rfind("column 1 counts the samples from 1", 0), 0u)
+      << from_one.problem->message;
+  const Staged commented("time,depth\ns,m\nrun 3,filtered\n1,2\n2,3\n3,4\n", named);
+  EXPECT_EQ(commented.series->units_line, 2);
+  EXPECT_EQ(commented.series->x_unit, "m");
 }
 
 TEST(ImportStageCells, NumbersAndTimeStampsAsWritten) {

@@ -10,7 +10,9 @@ class Table:
     """A table read by kav.read_table: t and x as kav would read the series
     file that kav-import writes (float32), and what was decided:
 
-      columns     the numbers (from 1) of the t and x columns
+      columns     the numbers (from 1) of the t and x columns; t is 0 where it
+                  comes from the sample number (one value a line, below a
+                  header's start and increment)
       names       their names in the names line, or None
       units       their units, if a units line gives them, or None
       delimiter   'comma', 'semicolon', 'tab' or 'blanks'
