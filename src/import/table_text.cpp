@@ -86,24 +86,29 @@ bool TableText::decode_utf16(const std::string& bytes, bool big_endian) {
 }
 
 bool TableText::split_lines() {
-  std::size_t start = 0;
+  std::size_t ends = 0;
   for (std::size_t i = 0; i < text_.size(); ++i) {
-    if (i - start > LINE_CAPACITY) {
-      problem_line_ = static_cast<int>(lines_.size()) + 1;
-      problem_column_ = static_cast<int>(LINE_CAPACITY) + 1;
-      return false;
-    }
-    if (text_[i] != LF && text_[i] != CR) continue;
-    lines_.push_back(Span{start, i - start});
     if (text_[i] == CR && i + 1 < text_.size() && text_[i + 1] == LF) ++i;
-    start = i + 1;
+    if (text_[i] == LF || text_[i] == CR) ++ends;
   }
-  if (text_.size() - start > LINE_CAPACITY) {
-    problem_line_ = static_cast<int>(lines_.size()) + 1;
+  line_starts_.clear();
+  line_starts_.reserve(ends + 2);
+  line_starts_.push_back(0);
+  std::size_t start = 0;
+  const auto too_long = [&]() {
+    problem_line_ = static_cast<int>(line_starts_.size());
     problem_column_ = static_cast<int>(LINE_CAPACITY) + 1;
     return false;
+  };
+  for (std::size_t i = 0; i < text_.size(); ++i) {
+    if (i - start > LINE_CAPACITY) return too_long();
+    if (text_[i] != LF && text_[i] != CR) continue;
+    if (text_[i] == CR && i + 1 < text_.size() && text_[i + 1] == LF) ++i;
+    start = i + 1;
+    line_starts_.push_back(static_cast<std::uint32_t>(start));
   }
-  if (start < text_.size()) lines_.push_back(Span{start, text_.size() - start});
+  if (text_.size() - start > LINE_CAPACITY) return too_long();
+  if (start < text_.size()) line_starts_.push_back(static_cast<std::uint32_t>(text_.size()));
   return true;
 }
 

@@ -40,11 +40,15 @@ class TableText {
   // where.
   Status load(std::string bytes);
 
-  int line_count() const { return static_cast<int>(lines_.size()); }
-  // Line `number`, from 1, without its line end.
+  int line_count() const { return static_cast<int>(line_starts_.size()) - 1; }
+  // Line `number`, from 1, without its line end (LF, CR LF or CR: no line
+  // holds either byte, so the end is the one before the next line's start).
   std::string_view line(int number) const {
-    const Span span = lines_[static_cast<std::size_t>(number - 1)];
-    return std::string_view(text_).substr(span.start, span.length);
+    const std::uint32_t start = line_starts_[static_cast<std::size_t>(number - 1)];
+    std::uint32_t end = line_starts_[static_cast<std::size_t>(number)];
+    if (end > start && text_[end - 1] == '\n') --end;
+    if (end > start && text_[end - 1] == '\r') --end;
+    return std::string_view(text_).substr(start, end - start);
   }
   TextEncoding encoding() const { return encoding_; }
   // Whether NUL bytes alternate with others, the mark of UTF-16 written
@@ -54,15 +58,18 @@ class TableText {
   int problem_column() const { return problem_column_; }
 
  private:
-  struct Span {
-    std::size_t start, length;
-  };
+  // The text after decoding: UTF-16 grows by at most 3/2 into UTF-8, so
+  // every offset fits in 32 bits.
+  static_assert(BYTE_CAPACITY / 2 * 3 < std::size_t{1} << 32);
   bool decode_utf16(const std::string& bytes, bool big_endian);
   // False when a line is longer than LINE_CAPACITY.
   bool split_lines();
 
   std::string text_;
-  std::vector<Span> lines_;
+  // Where each line starts, and after them the text's end: four bytes a line,
+  // counted before they are stored, so a table of line ends alone costs no
+  // more than four times its size.
+  std::vector<std::uint32_t> line_starts_{0};
   TextEncoding encoding_ = TextEncoding::utf8;
   bool has_utf16_nuls_ = false;
   int problem_line_ = 0, problem_column_ = 0;

@@ -65,6 +65,10 @@ TEST(ImportStageText, BytesDecodedLineEndsAndTheDataEnd) {
       {std::string("\xFF\xFEt\0\n\0\xB0\0", 8), TextEncoding::utf16_le, {"t", "\xC2\xB0"}},
       {std::string("\xFE\xFF\0t\0\r\0\n\0x", 10), TextEncoding::utf16_be, {"t", "x"}},
       {"last line without an end", TextEncoding::utf8, {"last line without an end"}},
+      // Empty lines of each end, a CR before CR LF: each end is one line's.
+      {"a\r\r\n\n\r\nb\r", TextEncoding::utf8, {"a", "", "", "", "b"}},
+      {"\n\n", TextEncoding::utf8, {"", ""}},
+      {"", TextEncoding::utf8, {}},
   };
   for (const Case& c : cases) {
     const auto text = std::make_unique<TableText>();
