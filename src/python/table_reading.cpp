@@ -92,7 +92,7 @@ std::optional<std::string> number_text(py::handle value) {
 
 struct Keywords {
   py::object columns, delimiter, skip, header_line, time_unit, drop_missing, range, every, first,
-      around_minimum, t_offset, trim_to_dip, detrend, date_order, keep_missing;
+      around_minimum, t_offset, trim_to_dip, detrend, date_order, keep_missing, decimal_mark;
 };
 
 import::ImportOptions options_of(const Keywords& given){import::ImportOptions options;
@@ -133,6 +133,11 @@ if (!given.date_order.is_none()) {
   if (!options.date_order) refuse("date_order takes 'mdy', 'dmy' or 'ymd'");
 }
 options.keep_missing = given.keep_missing.cast<bool>();
+if (!given.decimal_mark.is_none()) {
+  if (py::isinstance<py::str>(given.decimal_mark))
+    options.decimal_mark = import::decimal_mark_from(given.decimal_mark.cast<std::string>());
+  if (!options.decimal_mark) refuse("decimal_mark takes 'point' or 'comma'");
+}
 if (!given.range.is_none()) {
   const std::vector<py::object> pair = pair_of(given.range);
   std::optional<std::string> low, high;
@@ -312,17 +317,19 @@ void register_table_reading(py::module_& module) {
          const py::object& header_line, const py::object& time_unit, const py::object& drop_missing,
          const py::object& range, const py::object& every, const py::object& first,
          const py::object& around_minimum, const py::object& t_offset, const py::object& trim_to_dip,
-         const py::object& detrend, const py::object& date_order, const py::object& keep_missing) {
+         const py::object& detrend, const py::object& date_order, const py::object& keep_missing,
+         const py::object& decimal_mark) {
         const Keywords keywords{columns,      delimiter,   skip,    header_line, time_unit,
                                 drop_missing, range,       every,   first,       around_minimum,
-                                t_offset,     trim_to_dip, detrend, date_order,  keep_missing};
+                                t_offset,     trim_to_dip, detrend, date_order,  keep_missing,
+                                decimal_mark};
         return read_table(path, content, name, keywords);
       },
       py::call_guard<FloatingPointMode>(), py::arg("path"), py::arg("content"), py::arg("name"),
       py::kw_only(), py::arg("columns"), py::arg("delimiter"), py::arg("skip"), py::arg("header_line"),
       py::arg("time_unit"), py::arg("drop_missing"), py::arg("range"), py::arg("every"), py::arg("first"),
       py::arg("around_minimum"), py::arg("t_offset"), py::arg("trim_to_dip"), py::arg("detrend"),
-      py::arg("date_order"), py::arg("keep_missing"),
+      py::arg("date_order"), py::arg("keep_missing"), py::arg("decimal_mark"),
       "The C++ part of kav.read_table: its keywords made into the import's options, the table read.");
 }
 

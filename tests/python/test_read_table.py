@@ -21,7 +21,7 @@ CASES = SOURCE / "tests" / "import" / "tables"
 KEYWORDS = {"--delimiter": "delimiter", "--skip": "skip", "--header-line": "header_line",
             "--time-unit": "time_unit", "--every": "every", "--first": "first",
             "--around-minimum": "around_minimum", "--time-offset": "t_offset",
-            "--date-order": "date_order"}
+            "--date-order": "date_order", "--decimal-mark": "decimal_mark"}
 NEEDED_OFFSET = " (single precision does not hold t as written)"
 
 
@@ -162,6 +162,7 @@ def test_a_stream_that_gives_its_bytes_a_few_at_a_time_is_read_to_its_end():
     ({"delimiter": "pipe"}, "delimiter takes 'comma', 'semicolon', 'tab' or 'blanks'"),
     ({"time_unit": "m"}, "time_unit takes 's', 'min', 'h' or 'd'"),
     ({"date_order": "us"}, "date_order takes 'mdy', 'dmy' or 'ymd'"),
+    ({"decimal_mark": ","}, "decimal_mark takes 'point' or 'comma'"),
     ({"range": (3, 1)}, "range takes (t1, t2): two numbers with t1 <= t2"),
     ({"range": ("1,5", 3)}, "range takes (t1, t2): two numbers with t1 <= t2"),
     ({"t_offset": "soon"}, "t_offset takes None, 'auto' or a number"),
