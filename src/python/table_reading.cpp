@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // kav._read_table: read_table's keywords made into the import's options
 // (each refusal names its keyword), the table read from a path or from bytes
-// by the importer, and what it decided as a dict.
+// by the importer, and what it decided as a dict; the importer's refusals
+// with its options named as keywords (import/option_keywords.h).
 #include "python/table_reading.h"
 
 #include <fcntl.h>
@@ -299,6 +300,8 @@ py::dict read_table(const py::object& path, const py::object& content, const std
     throw py::error_already_set();
   }
   if (problem) {
+    // The message names read_table's keywords where kav-import's names its options.
+    problem->message = import::in_keyword_form(problem->message);
     std::string refusal = import::problem_line(name, *problem);
     if (!refusal.empty() && refusal.back() == '\n') refusal.pop_back();
     PyErr_SetObject(PyExc_ValueError, text_of(refusal).ptr());
@@ -331,6 +334,18 @@ void register_table_reading(py::module_& module) {
       py::arg("around_minimum"), py::arg("t_offset"), py::arg("trim_to_dip"), py::arg("detrend"),
       py::arg("date_order"), py::arg("keep_missing"), py::arg("decimal_mark"),
       "The C++ part of kav.read_table: its keywords made into the import's options, the table read.");
+  module.def(
+      "_in_keyword_form", [](const std::string& message) { return import::in_keyword_form(message); },
+      py::arg("message"), "An importer's message with the options it names as read_table's keywords.");
+  module.def(
+      "_option_keywords",
+      [] {
+        py::dict keywords;
+        for (const import::OptionKeyword& keyword : import::option_keywords())
+          keywords[py::str(std::string(keyword.option))] = std::string(keyword.keyword);
+        return keywords;
+      },
+      "kav-import's table options and read_table's keyword for each.");
 }
 
 }  // namespace kav::python
