@@ -211,8 +211,9 @@ return options;
 }  // namespace
 
 // The warnings of kav-import for the table, each without its "kav-import:
-// warning: " and line end. The series name is a plain one, so that none is
-// about the name of a file that is never written.
+// warning: " and line end, the options they name as keywords. The series
+// name is a plain one, so that none is about the name of a file that is
+// never written.
 std::vector<py::str> warnings_of(const import::ImportedSeries& imported) {
   constexpr std::string_view PREFIX = "kav-import: warning: ";
   std::vector<py::str> warnings;
@@ -222,7 +223,7 @@ std::vector<py::str> warnings_of(const import::ImportedSeries& imported) {
     if (end == std::string::npos) end = text.size();
     std::string_view line(text.data() + start, end - start);
     if (line.substr(0, PREFIX.size()) == PREFIX) line.remove_prefix(PREFIX.size());
-    if (!line.empty()) warnings.push_back(text_of(line));
+    if (!line.empty()) warnings.push_back(text_of(import::in_keyword_form(line)));
     start = end + 1;
   }
   return warnings;

@@ -80,7 +80,7 @@ def test_tables_read_as_kav_import_converts_them(case, tmp_path, monkeypatch):
     t, x = kav.read_series(folder / "series.dat")
     assert read.t.tobytes() == t.tobytes() and read.x.tobytes() == x.tobytes()
     assert read.summary + " \u2192 series.dat" == said[0]
-    assert ["kav-import: warning: " + w for w in read.warnings] == said[1:]
+    assert ["kav-import: warning: " + w for w in read.warnings] == [kav._kav._in_keyword_form(w) for w in said[1:]]
     lost = any("single precision" in line for line in said)
     assert [w.category for w in caught] == ([kav.PrecisionWarning] if lost else [])
     t_read, x_read = read

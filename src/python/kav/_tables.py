@@ -24,7 +24,8 @@ class Table:
                   time_unit since it), else None
       summary     kav-import's line of what it read, skipped and chose
       warnings    kav-import's warnings (equal t, t that float32 does not keep,
-                  a header of column numbers, a column passed over ...)
+                  a header of column numbers, a column passed over ...), the
+                  options they name as keywords (t_offset='auto')
 
     It unpacks as (t, x): kav.analyse(*kav.read_table('run.csv'))."""
 
