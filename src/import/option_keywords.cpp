@@ -16,6 +16,7 @@ constexpr OptionKeyword KEYWORDS[] = {
     {"--header-line", "header_line", KeywordValue::count},
     {"--time-unit", "time_unit", KeywordValue::word},
     {"--drop-missing", "drop_missing", KeywordValue::flag},
+    {"--keep-missing", "keep_missing", KeywordValue::flag},
     {"--range", "range", KeywordValue::range},
     {"--every", "every", KeywordValue::count},
     {"--first", "first", KeywordValue::count},
@@ -172,6 +173,12 @@ std::string in_keyword_form(std::string_view message) {
                  ? std::string(keyword->keyword)
                  : keyword_with(*keyword, value);
     i = end;
+    // Options given together ("--trim-to-dip --every 2") are keywords in one call.
+    if (message.substr(i, 3) == " --") {
+      std::size_t next = i + 3;
+      while (next < message.size() && (is_lower(message[next]) || message[next] == '-')) ++next;
+      if (keyword_of(message.substr(i + 1, next - i - 1)) != nullptr) shown += ',';
+    }
   }
   return shown;
 }

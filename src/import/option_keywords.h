@@ -11,6 +11,7 @@
 //   --time-offset auto  t_offset='auto'
 //   --trim-to-dip=0.3   trim_to_dip=0.3   (alone: trim_to_dip=True)
 //   --skip or ...       skip or ...       (no value follows)
+//   --trim-to-dip --every 2   trim_to_dip=True, every=2
 // A value is the next word (or what follows "=") when the option takes it
 // (apply_table_option does) or when it is a placeholder in capitals (N,
 // T1:T2, DATE+TIME,X); any other word is the message's own. Text in double

@@ -157,20 +157,20 @@ def test_every_table_option_of_kav_import_is_a_keyword():
     assert [k for k in KEYWORDS.values() if k not in parameters] == []
 
 
-@pytest.mark.parametrize("content, refusal", [
-    (b"t,x\n1,2\n2,NaN\n3,2\n",
+@pytest.mark.parametrize("content, keywords, refusal", [
+    (b"t,x\n1,2\n2,NaN\n3,2\n", {"keep_missing": True},
      '<bytes>:3:3: not a finite number in column 2: "NaN" (kav reads only finite numbers; '
-     'drop_missing=True drops the row)'),
+     'without keep_missing=True the row is dropped)'),
     # A cell that reads like an option is the table's text.
-    (b"t,x\n1,2\n2,--skip 3\n3,2\n", '<bytes>:3:3: not a number in column 2: "--skip 3"'),
-    (b"Zeit;Zaehler\n995;2\n1.000;3\n1.005;4\n",
+    (b"t,x\n1,2\n2,--skip 3\n3,2\n", {}, '<bytes>:3:3: not a number in column 2: "--skip 3"'),
+    (b"Zeit;Zaehler\n995;2\n1.000;3\n1.005;4\n", {},
      '<bytes>:3:1: "1.000" (line 3) reads as 1000 with "." between groups of thousands, or as 1.000 with "." '
      "the decimal point; no number of the table is written with a decimal comma that would tell: "
      "decimal_mark='comma' reads 1.000 as 1000, decimal_mark='point' as 1.000"),
 ])
-def test_a_refusal_names_the_keywords_that_read_the_table(content, refusal):
+def test_a_refusal_names_the_keywords_that_read_the_table(content, keywords, refusal):
     with pytest.raises(ValueError) as refused:
-        kav.read_table(content)
+        kav.read_table(content, **keywords)
     assert str(refused.value) == refusal
 
 

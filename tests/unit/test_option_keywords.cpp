@@ -22,22 +22,26 @@ TEST(OptionKeywords, EveryMessageOfTheReaderInBothForms) {
   } cases[] = {
       // Cells and rows.
       {"empty cell in column 2: kav would read no value there and pair every later value wrongly "
-       "(--drop-missing drops the row)",
+       "(without --keep-missing the row is dropped)",
        "empty cell in column 2: kav would read no value there and pair every later value wrongly "
-       "(drop_missing=True drops the row)"},
-      {"not a finite number in column 2: \"NaN\" (kav reads only finite numbers; --drop-missing drops the "
-       "row)",
-       "not a finite number in column 2: \"NaN\" (kav reads only finite numbers; drop_missing=True drops the "
-       "row)"},
-      {"not a number in column 2: \"n/a\" (a missing value: --drop-missing drops rows without a value)",
-       "not a number in column 2: \"n/a\" (a missing value: drop_missing=True drops rows without a value)"},
-      {"an empty t where x holds a value (--drop-missing)",
-       "an empty t where x holds a value (drop_missing=True)"},
+       "(without keep_missing=True the row is dropped)"},
+      {"not a number in column 2: \"n/a\" (a missing value: without --keep-missing the row is dropped)",
+       "not a number in column 2: \"n/a\" (a missing value: without keep_missing=True the row is dropped)"},
+      {"300 of the 400 rows lack a value in t or x, columns 1 (t) and 2 (x), the first here: are they the "
+       "columns meant? --columns names others; --drop-missing drops those rows all the same",
+       "300 of the 400 rows lack a value in t or x, columns 1 (t) and 2 (x), the first here: are they the "
+       "columns meant? columns names others; drop_missing=True drops those rows all the same"},
+      {"the series is not the record as taken (kav draws a straight line over each gap); --keep-missing "
+       "refuses such a table\n",
+       "the series is not the record as taken (kav draws a straight line over each gap); keep_missing=True "
+       "refuses such a table\n"},
       // Where the table starts.
       {"lines 3 to 9 are not rows, --header-line N (the line of the names) or --skip N passes over them",
        "lines 3 to 9 are not rows, header_line=N (the line of the names) or skip=N passes over them"},
       {"more than 1000000 rows: --skip or a shorter export",
        "more than 1000000 rows: skip or a shorter export"},
+      {"\"1\" at line 5 here (--skip N passes over the lines above the one meant)",
+       "\"1\" at line 5 here (skip=N passes over the lines above the one meant)"},
       {"no row of numbers (--delimiter names the delimiter)",
        "no row of numbers (delimiter names the delimiter)"},
       {"a header of column numbers; if it is a row of data, give --header-line 0\n",
@@ -77,12 +81,20 @@ TEST(OptionKeywords, EveryMessageOfTheReaderInBothForms) {
        "not a number in column 2: \"26,5\" (a decimal comma, which decimal_mark='point' does not read)"},
       {"stamps in hours (--time-unit h)", "stamps in hours (time_unit='h')"},
       // Long records: counts, the margin after "=" or alone, the range.
-      {"600 rows, and kav reads at most 512 pairs: --every 2 keeps the whole record (every 2nd row), "
-       "--around-minimum 512 the 512 rows around the lowest x (line 300)",
-       "600 rows, and kav reads at most 512 pairs: every=2 keeps the whole record (every 2nd row), "
-       "around_minimum=512 the 512 rows around the lowest x (line 300)"},
+      {"20000 rows, and kav reads at most 512 pairs: --trim-to-dip --every 2 the 800 rows of the dip "
+       "(lines 9000 to 9799), every 2nd of them, --around-minimum 512 the 512 rows around the lowest x (line "
+       "9400); --every 40 keeps the whole record (every 40th row) but thins the dip alike",
+       "20000 rows, and kav reads at most 512 pairs: trim_to_dip=True, every=2 the 800 rows of the dip "
+       "(lines 9000 to 9799), every 2nd of them, around_minimum=512 the 512 rows around the lowest x (line "
+       "9400); every=40 keeps the whole record (every 40th row) but thins the dip alike"},
+      {"too few of its rows are left to place its minimum (--trim-to-dip or --around-minimum 512 keeps it "
+       "whole)",
+       "too few of its rows are left to place its minimum (trim_to_dip=True or around_minimum=512 keeps it "
+       "whole)"},
       {"--trim-to-dip keeps the rows of the dip, --trim-to-dip=0.3 more of them, --first 100 the first",
        "trim_to_dip=True keeps the rows of the dip, trim_to_dip=0.3 more of them, first=100 the first"},
+      {"no round offset keeps them either: --range T1:T2 around the dip keeps t that it holds\n",
+       "no round offset keeps them either: range=(T1, T2) around the dip keeps t that it holds\n"},
       {"--range T1:T2 or --range 0:2.5, then --detrend",
        "range=(T1, T2) or range=(0, 2.5), then detrend=True"},
       // The offset.
@@ -111,8 +123,9 @@ TEST(OptionKeywords, RefusalsOfTablesInKeywordForm) {
     const char* keywords;
   } cases[] = {
       {"t,x\n1,2\n2,NaN\n3,2\n",
-       "not a finite number in column 2: \"NaN\" (kav reads only finite numbers; drop_missing=True drops the "
-       "row)"},
+       "not a finite number in column 2: \"NaN\" (kav reads only finite numbers; without keep_missing=True "
+       "the "
+       "row is dropped)"},
       {"Zeit;Zaehler\n995;2\n1.000;3\n1.005;4\n",
        "\"1.000\" (line 3) reads as 1000 with \".\" between groups of thousands, or as 1.000 with \".\" the "
        "decimal "
@@ -126,7 +139,9 @@ TEST(OptionKeywords, RefusalsOfTablesInKeywordForm) {
   };
   for (const Case& c : cases) {
     auto series = std::make_unique<ImportedSeries>();
-    const std::optional<ImportProblem> problem = import_table_bytes(c.table, ImportOptions{}, *series);
+    ImportOptions options;
+    options.keep_missing = true;
+    const std::optional<ImportProblem> problem = import_table_bytes(c.table, options, *series);
     ASSERT_TRUE(problem) << c.table;
     EXPECT_EQ(in_keyword_form(problem->message), c.keywords) << problem->message;
   }

@@ -136,8 +136,8 @@ def read_table(source, *, columns=None, delimiter=None, skip=None, header_line=N
     ValueError
         A keyword out of its range ('every takes a number of rows, 1 or
         more'), or a table kav-import refuses: 'FILE:LINE:COLUMN: why',
-        the options it names written as keywords ('drop_missing=True drops
-        the row', 'every=40', "date_order='mdy'").
+        the options it names written as keywords ('without keep_missing=True
+        the row is dropped', 'every=40', "date_order='mdy'").
     OSError
         A file that cannot be read."""
     path, content, name = _source_of(source)
