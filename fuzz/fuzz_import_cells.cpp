@@ -5,16 +5,19 @@
 // an ISO stamp reads the same in the year/month/day order; a stamp is read
 // exactly where no field is past its limit; a time of day column never goes
 // back; a grouped number is a number of a table; the column decisions name
-// a line of the column when they refuse.
+// a line of the column when they refuse; a text in keyword form changes
+// only where it names a table option.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "import/date_order.h"
 #include "import/iso_time.h"
 #include "import/number_cause.h"
+#include "import/option_keywords.h"
 #include "import/table_number.h"
 #include "import/thousands_separators.h"
 #include "import/time_of_day.h"
@@ -78,7 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     comma_column.add(cell, line);
     point_column.add(cell, line);
     (void)likely_cause(cell, line % 2 == 0);
+    if (cell.find("--") == std::string_view::npos) {
+      require(in_keyword_form(cell) == cell, "a text without an option stays as it is");
+    }
   }
+  (void)in_keyword_form(input);
   for (const std::optional<DateOrder> given :
        {std::optional<DateOrder>(), std::optional<DateOrder>(DateOrder::mdy)}) {
     const DateOrderChoice choice = choose_date_order(dates, given);

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((choice & 0x48u) == 0x40u) options.around_minimum = 5;
   // A last byte above 127 (rare in the text of a table) chooses the other
   // options: windows, where the table starts, the unit of time stamps, the
-// order of dates.
+  // order of dates, the decimal mark.
   if (const unsigned last = data[size - 1]; size > 2 && last > 127u) {
     if (last & 1u) options.every = 2;
     if (last & 2u) options.skip_lines = 1;
@@ -123,12 +123,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       options.time_offset = kav::import::ImportOptions::Offset::value;
       options.time_offset_value = "-2.5e2";
     }
+    if ((last & 0x21u) == 0x21u) options.decimal_mark = kav::import::DecimalMark::comma;
+    if ((last & 0x22u) == 0x22u) options.decimal_mark = kav::import::DecimalMark::point;
   }
 
   static kav::import::ImportedSeries series;
   const std::optional<kav::import::ImportProblem> problem =
       kav::import::import_table(file_of(bytes + 1, size - 1), options, series);
   if (size % 2 == 0) require_gzip_transparent(bytes + 1, size - 1, options, problem, series);
+  // read_table's form of the refusal: only the options it names change.
+  if (problem && problem->message.find("--") == std::string::npos) {
+    require(kav::import::in_keyword_form(problem->message) == problem->message, "a refusal in keyword form");
+  }
   if (!problem) {
     require(series.count > 0 && series.count <= kav::MAX_POINTS, "pairs within what kav reads");
     kav::MemoryOutput text;

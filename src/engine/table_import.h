@@ -92,6 +92,7 @@
 #include "common/file_identity.h"
 #include "import/import_options.h"
 #include "import/imported_series.h"
+#include "import/option_keywords.h"
 
 namespace kav::import {
 
@@ -109,6 +110,7 @@ std::optional<ImportProblem> import_table_bytes(std::string_view bytes, const Im
 std::string shown(std::string_view text);
 
 // "data.csv:7:3: empty cell in column 2: ..."; without a line, "data.csv: ...".
+// read_table gives the message in_keyword_form (option_keywords.h) first.
 std::string problem_line(std::string_view file, const ImportProblem& problem);
 
 // "data.csv: 600 rows, the first 512 taken, 1 header line skipped, columns 1 (t) and 2 (x),

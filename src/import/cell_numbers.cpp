@@ -5,11 +5,12 @@
 #include "import/number_cause.h"
 #include "import/precision_check.h"
 #include "import/table_lines.h"
+#include "import/table_number.h"
 
 namespace kav::import::detail {
 
 std::string cell_message(const TableNumber& number, std::string_view cell, int column_number,
-                         Delimiter delimiter) {
+                         Delimiter delimiter, std::optional<DecimalMark> given_mark) {
   const std::string where = " in column " + std::to_string(column_number);
   switch (number.status) {
     case TableNumber::Status::number:
@@ -18,7 +19,9 @@ std::string cell_message(const TableNumber& number, std::string_view cell, int c
       return "empty cell" + where + ": kav would read no value there and pair every later value wrongly (" +
              std::string(KEPT_MISSING) + ")";
     case TableNumber::Status::not_a_number: {
-      const std::string cause = likely_cause(cell, allows_decimal_comma(delimiter));
+      const std::string cause = given_mark == DecimalMark::point && is_table_number(cell, true)
+                                    ? "a decimal comma, which --decimal-mark point does not read"
+                                    : likely_cause(cell, reads_decimal_comma(delimiter, given_mark));
       return "not a number" + where + ": " + quoted(cell) + (cause.empty() ? "" : " (" + cause + ")");
     }
     case TableNumber::Status::not_finite:
@@ -117,7 +120,7 @@ TableNumber CellNumbers::number_of(std::string_view cell, const ColumnReading::G
 std::optional<ImportProblem> CellNumbers::convert(int line, const RowCells& row, StoredRow& stored,
                                                   RowTexts& texts, ImportedSeries& series) {
   stored.line = line;
-  const bool decimal_comma = allows_decimal_comma(series.delimiter);
+  const bool decimal_comma = reads_decimal_comma(series.delimiter, options_.decimal_mark);
   const bool t_is_time = reading_.t_kind != StampKind::none;
   std::string t_text;
   if (t_is_time) {
@@ -126,11 +129,15 @@ std::optional<ImportProblem> CellNumbers::convert(int line, const RowCells& row,
   const TableNumber t =
       t_is_time ? read_table_number(t_text, false) : number_of(row.t.text, reading_.t, decimal_comma);
   if (t.status != TableNumber::Status::number) {
-    return ImportProblem{line, row.t.column, cell_message(t, row.t.text, series.t_column, series.delimiter)};
+    return ImportProblem{
+        line, row.t.column,
+        cell_message(t, row.t.text, series.t_column, series.delimiter, options_.decimal_mark)};
   }
   const TableNumber x = number_of(row.x.text, reading_.x, decimal_comma);
   if (x.status != TableNumber::Status::number) {
-    return ImportProblem{line, row.x.column, cell_message(x, row.x.text, series.x_column, series.delimiter)};
+    return ImportProblem{
+        line, row.x.column,
+        cell_message(x, row.x.text, series.x_column, series.delimiter, options_.decimal_mark)};
   }
   stored.t = t.value;
   stored.x = x.value;

@@ -55,9 +55,10 @@ struct StoredRow {
   std::uint16_t t_length = 0, x_length = 0, t_cell_length = 0;
 };
 
-// The message for a cell of a chosen column that is not a usable number.
+// The message for a cell of a chosen column that is not a usable number;
+// `given_mark` is --decimal-mark's.
 std::string cell_message(const TableNumber& number, std::string_view cell, int column_number,
-                         Delimiter delimiter);
+                         Delimiter delimiter, std::optional<DecimalMark> given_mark = std::nullopt);
 
 // Seconds (or the unit) between two stamps as decimal text: exact for
 // seconds, 17 significant digits otherwise.

@@ -26,7 +26,7 @@ void ColumnEvidence::NumberColumn::add(std::string_view cell, int line, bool dec
 }
 
 void ColumnEvidence::add(const LineCells& cells, int line, std::string_view t, int x_column) {
-  const bool decimal_comma = allows_decimal_comma(delimiter_);
+  const bool decimal_comma = reads_decimal_comma(delimiter_, given_mark_);
   if (t_kind_ == StampKind::dated) dates_.add(t, line);
   if (t_kind_ == StampKind::none) t_.add(t, line, decimal_comma);
   x_.add(cells[x_column - 1].text, line, decimal_comma);
@@ -44,7 +44,9 @@ std::optional<ImportProblem> ColumnEvidence::decide_grouping(const NumberColumn&
                                                              ColumnReading::Grouping& grouping) const {
   std::optional<DecimalMark> mark;
   const Marks& own = column.certain;
-  if (!allows_decimal_comma(delimiter_)) {
+  if (given_mark_) {
+    mark = given_mark_;
+  } else if (!allows_decimal_comma(delimiter_)) {
     mark = DecimalMark::point;
   } else if (own.comma != own.point) {
     mark = own.comma ? DecimalMark::comma : DecimalMark::point;
@@ -56,7 +58,7 @@ std::optional<ImportProblem> ColumnEvidence::decide_grouping(const NumberColumn&
   if (mark) {
     const GroupingColumn& kept = *mark == DecimalMark::comma ? column.comma : column.point;
     const GroupingColumn::Decision decision =
-        kept.decide(allows_decimal_comma(delimiter_) || table_certain_.point);
+        kept.decide(given_mark_ || allows_decimal_comma(delimiter_) || table_certain_.point);
     if (!decision.problem.empty()) return ImportProblem{decision.line, table_column, decision.problem};
     grouping = ColumnReading::Grouping{decision.grouped, *mark};
     return std::nullopt;

@@ -8,8 +8,10 @@
 //     (a cell only that mark reads: "26,5", "2.5"), else the one the table
 //     writes elsewhere, else, where semicolons separate the cells (as where
 //     the comma is the decimal mark), a comma where one is written at all
-//     ("3,000"); with commas or blanks between the cells, the point. Without a mark, a column whose points
-//     (commas) could group thousands is refused, naming both readings.
+//     ("3,000"); with commas or blanks between the cells, the point; and
+//     --decimal-mark over all of these. Without a mark, a column whose
+//     points (commas) could group thousands is refused, naming both
+//     readings and the option that settles them.
 //
 // Example: under semicolons, "995;2,998", "1.000;3,000" read t = 995 and
 // 1000 (the comma is the table's decimal mark, so the point groups
@@ -40,7 +42,8 @@ struct ColumnReading {
 
 class ColumnEvidence {
  public:
-  ColumnEvidence(StampKind t_kind, Delimiter delimiter) : t_kind_(t_kind), delimiter_(delimiter) {}
+  ColumnEvidence(StampKind t_kind, Delimiter delimiter, std::optional<DecimalMark> given_mark)
+      : t_kind_(t_kind), delimiter_(delimiter), given_mark_(given_mark) {}
 
   // One row: its cells, and the t text (joined where the stamp spans cells).
   void add(const LineCells& cells, int line, std::string_view t, int x_column);
@@ -65,6 +68,7 @@ class ColumnEvidence {
 
   StampKind t_kind_;
   Delimiter delimiter_;
+  std::optional<DecimalMark> given_mark_;  // --decimal-mark
   DateOrderEvidence dates_;
   NumberColumn t_, x_;
   Marks table_certain_;

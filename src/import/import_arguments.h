@@ -34,6 +34,8 @@ inline constexpr std::string_view USAGE_TEXT =
     "  --header-line N      line N names the columns (0: there is no header)\n"
     "  --time-unit U        time stamps as s, min, h or d since the first (default s)\n"
     "  --date-order O       dates written mdy (3/4/2024 is March 4), dmy or ymd\n"
+    "  --decimal-mark M     t's and x's decimal mark, point or comma (default: as the\n"
+    "                       table tells; the other groups thousands: 1.000 is 1000)\n"
     "  --keep-missing       refuse a row whose t or x is empty, NaN, NA or null\n"
     "                       (default: drop it and count it, up to half the rows;\n"
     "                       --drop-missing: drop them however many)\n"

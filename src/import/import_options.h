@@ -11,6 +11,7 @@
 
 #include "import/date_order.h"
 #include "import/table_cells.h"
+#include "import/thousands_separators.h"
 
 namespace kav::import {
 
@@ -46,6 +47,9 @@ struct ImportOptions {
   int header_line = -1;                              // >= 0: the line of names, 0 for none
   TimeUnit time_unit = TimeUnit::seconds;
   std::optional<DateOrder> date_order;  // how dates other than ISO's are written; none: as they tell
+  // The decimal mark of t's and x's numbers (the other mark's character then
+  // groups thousands); none: as the table tells.
+  std::optional<DecimalMark> decimal_mark;
   bool keep_missing = false;            // refuse a row without a value in t or x, rather than drop it
   bool drop_missing = false;            // dropping them asked for (the default): it excludes keep_missing
   // none: t as written; when_needed: a round offset near the first t where

@@ -193,7 +193,7 @@ std::optional<ImportProblem> RowReader::first_t_kind(StampKind& kind) {
 }
 
 std::optional<ImportProblem> RowReader::survey(ColumnReading& reading) {
-  ColumnEvidence evidence(reading.t_kind, series_.delimiter);
+  ColumnEvidence evidence(reading.t_kind, series_.delimiter, options_.decimal_mark);
   if (!series_.json_lines) {
     RowCells row;
     for (int line = layout_.rows_from; line > 0; line = lines_.next_significant(line, true)) {

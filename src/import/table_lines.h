@@ -10,16 +10,24 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "import/table_cells.h"
 #include "import/table_text.h"
+#include "import/thousands_separators.h"
 
 namespace kav::import::detail {
 
 inline bool allows_decimal_comma(Delimiter delimiter) {
   return delimiter == Delimiter::semicolon || delimiter == Delimiter::tab;
+}
+
+// Whether t's and x's cells read a decimal comma: as --decimal-mark says,
+// else where the delimiter allows one.
+inline bool reads_decimal_comma(Delimiter delimiter, std::optional<DecimalMark> given) {
+  return given ? *given == DecimalMark::comma : allows_decimal_comma(delimiter);
 }
 
 inline std::size_t first_non_blank(std::string_view line) {

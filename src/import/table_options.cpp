@@ -32,6 +32,7 @@ enum Option : int {
   detrend,
   time_offset,
   date_order,
+  decimal_mark,
 };
 
 constexpr arguments::OptionSpec OPTIONS[] = {
@@ -51,6 +52,7 @@ constexpr arguments::OptionSpec OPTIONS[] = {
     {detrend, "--detrend", "", ValueForm::none},
     {time_offset, "--time-offset", "", ValueForm::required},
     {date_order, "--date-order", "", ValueForm::required},
+    {decimal_mark, "--decimal-mark", "", ValueForm::required},
 };
 
 bool all_digits(std::string_view text) {
@@ -183,6 +185,10 @@ std::string apply_table_option(const ScannedOption& option, ImportOptions& optio
     case date_order:
       options.date_order = date_order_from_name(value);
       if (!options.date_order) return refused("mdy, dmy or ymd");
+      return {};
+    case decimal_mark:
+      options.decimal_mark = decimal_mark_from(value);
+      if (!options.decimal_mark) return refused("point or comma");
       return {};
     default:
       return {};

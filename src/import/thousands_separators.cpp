@@ -40,6 +40,17 @@ bool three_digits(std::string_view cell, std::size_t at) {
 
 }  // namespace
 
+std::string_view decimal_mark_name(DecimalMark mark) {
+  return mark == DecimalMark::comma ? "comma" : "point";
+}
+
+std::optional<DecimalMark> decimal_mark_from(std::string_view name) {
+  for (const DecimalMark mark : {DecimalMark::point, DecimalMark::comma}) {
+    if (name == decimal_mark_name(mark)) return mark;
+  }
+  return std::nullopt;
+}
+
 GroupedNumber read_grouped_number(std::string_view cell, DecimalMark mark) {
   GroupedNumber number;
   // The digits are copied as they are read; a text longer than kav reads is no number.
@@ -132,8 +143,12 @@ GroupingColumn::Decision GroupingColumn::decide(bool table_shows_mark) const {
       return decision;
     }
     if (!certainly_grouped_ && !shows_mark_ && !table_shows_mark) {
+      const DecimalMark other_mark = mark_ == DecimalMark::comma ? DecimalMark::point : DecimalMark::comma;
       decision.problem = readings + "; no number of the table is written with a decimal " +
-                         (mark_ == DecimalMark::comma ? "comma" : "point") + " that would tell";
+                         std::string(decimal_mark_name(mark_)) + " that would tell: --decimal-mark " +
+                         std::string(decimal_mark_name(mark_)) + " reads " + std::string(grouped_.text()) +
+                         " as " + std::string(number.text()) + ", --decimal-mark " +
+                         std::string(decimal_mark_name(other_mark)) + " as " + as_decimal;
       return decision;
     }
   } else if (other_decimal_.line > 0) {

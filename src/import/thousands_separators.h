@@ -16,10 +16,13 @@
 // mark ("2.5" beside "1.000"), both readings are plausible and the column
 // is refused, naming both.
 //
+// Where nothing tells, the refusal says which --decimal-mark reads which.
+//
 // Example: a decimal-comma column "995", "1.000", "1.005" with "26,5" in
 // another column reads 995, 1000, 1005; alone, it is refused.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +31,10 @@
 namespace kav::import {
 
 enum class DecimalMark { point, comma };
+
+// "point", "comma" (as --decimal-mark names them).
+std::string_view decimal_mark_name(DecimalMark mark);
+std::optional<DecimalMark> decimal_mark_from(std::string_view name);
 
 // A cell read with digit grouping under the decimal mark.
 struct GroupedNumber {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // kav._read_table: read_table's keywords made into the import's options
 // (each refusal names its keyword), the table read from a path or from bytes
-// by the importer, and what it decided as a dict.
+// by the importer, and what it decided as a dict; the importer's refusals
+// with its options named as keywords (import/option_keywords.h).
 #include "python/table_reading.h"
 
 #include <fcntl.h>
@@ -92,7 +93,7 @@ std::optional<std::string> number_text(py::handle value) {
 
 struct Keywords {
   py::object columns, delimiter, skip, header_line, time_unit, drop_missing, range, every, first,
-      around_minimum, t_offset, trim_to_dip, detrend, date_order, keep_missing;
+      around_minimum, t_offset, trim_to_dip, detrend, date_order, keep_missing, decimal_mark;
 };
 
 import::ImportOptions options_of(const Keywords& given){import::ImportOptions options;
@@ -133,6 +134,11 @@ if (!given.date_order.is_none()) {
   if (!options.date_order) refuse("date_order takes 'mdy', 'dmy' or 'ymd'");
 }
 options.keep_missing = given.keep_missing.cast<bool>();
+if (!given.decimal_mark.is_none()) {
+  if (py::isinstance<py::str>(given.decimal_mark))
+    options.decimal_mark = import::decimal_mark_from(given.decimal_mark.cast<std::string>());
+  if (!options.decimal_mark) refuse("decimal_mark takes 'point' or 'comma'");
+}
 if (!given.range.is_none()) {
   const std::vector<py::object> pair = pair_of(given.range);
   std::optional<std::string> low, high;
@@ -205,8 +211,9 @@ return options;
 }  // namespace
 
 // The warnings of kav-import for the table, each without its "kav-import:
-// warning: " and line end. The series name is a plain one, so that none is
-// about the name of a file that is never written.
+// warning: " and line end, the options they name as keywords. The series
+// name is a plain one, so that none is about the name of a file that is
+// never written.
 std::vector<py::str> warnings_of(const import::ImportedSeries& imported) {
   constexpr std::string_view PREFIX = "kav-import: warning: ";
   std::vector<py::str> warnings;
@@ -216,7 +223,7 @@ std::vector<py::str> warnings_of(const import::ImportedSeries& imported) {
     if (end == std::string::npos) end = text.size();
     std::string_view line(text.data() + start, end - start);
     if (line.substr(0, PREFIX.size()) == PREFIX) line.remove_prefix(PREFIX.size());
-    if (!line.empty()) warnings.push_back(text_of(line));
+    if (!line.empty()) warnings.push_back(text_of(import::in_keyword_form(line)));
     start = end + 1;
   }
   return warnings;
@@ -294,6 +301,8 @@ py::dict read_table(const py::object& path, const py::object& content, const std
     throw py::error_already_set();
   }
   if (problem) {
+    // The message names read_table's keywords where kav-import's names its options.
+    problem->message = import::in_keyword_form(problem->message);
     std::string refusal = import::problem_line(name, *problem);
     if (!refusal.empty() && refusal.back() == '\n') refusal.pop_back();
     PyErr_SetObject(PyExc_ValueError, text_of(refusal).ptr());
@@ -312,18 +321,32 @@ void register_table_reading(py::module_& module) {
          const py::object& header_line, const py::object& time_unit, const py::object& drop_missing,
          const py::object& range, const py::object& every, const py::object& first,
          const py::object& around_minimum, const py::object& t_offset, const py::object& trim_to_dip,
-         const py::object& detrend, const py::object& date_order, const py::object& keep_missing) {
+         const py::object& detrend, const py::object& date_order, const py::object& keep_missing,
+         const py::object& decimal_mark) {
         const Keywords keywords{columns,      delimiter,   skip,    header_line, time_unit,
                                 drop_missing, range,       every,   first,       around_minimum,
-                                t_offset,     trim_to_dip, detrend, date_order,  keep_missing};
+                                t_offset,     trim_to_dip, detrend, date_order,  keep_missing,
+                                decimal_mark};
         return read_table(path, content, name, keywords);
       },
       py::call_guard<FloatingPointMode>(), py::arg("path"), py::arg("content"), py::arg("name"),
       py::kw_only(), py::arg("columns"), py::arg("delimiter"), py::arg("skip"), py::arg("header_line"),
       py::arg("time_unit"), py::arg("drop_missing"), py::arg("range"), py::arg("every"), py::arg("first"),
       py::arg("around_minimum"), py::arg("t_offset"), py::arg("trim_to_dip"), py::arg("detrend"),
-      py::arg("date_order"), py::arg("keep_missing"),
+      py::arg("date_order"), py::arg("keep_missing"), py::arg("decimal_mark"),
       "The C++ part of kav.read_table: its keywords made into the import's options, the table read.");
+  module.def(
+      "_in_keyword_form", [](const std::string& message) { return import::in_keyword_form(message); },
+      py::arg("message"), "An importer's message with the options it names as read_table's keywords.");
+  module.def(
+      "_option_keywords",
+      [] {
+        py::dict keywords;
+        for (const import::OptionKeyword& keyword : import::option_keywords())
+          keywords[py::str(std::string(keyword.option))] = std::string(keyword.keyword);
+        return keywords;
+      },
+      "kav-import's table options and read_table's keyword for each.");
 }
 
 }  // namespace kav::python

@@ -6,7 +6,9 @@ the same line of what it read and the same warnings, the same refusals."""
 import gzip
 import io
 import os
+import inspect
 import pathlib
+import re
 import shutil
 import warnings
 
@@ -17,11 +19,10 @@ import kav
 
 SOURCE = pathlib.Path(os.environ["KAV_SOURCE_DIR"])
 CASES = SOURCE / "tests" / "import" / "tables"
-# kav-import's options as kav.read_table's keywords.
-KEYWORDS = {"--delimiter": "delimiter", "--skip": "skip", "--header-line": "header_line",
-            "--time-unit": "time_unit", "--every": "every", "--first": "first",
-            "--around-minimum": "around_minimum", "--time-offset": "t_offset",
-            "--date-order": "date_order"}
+# kav-import's table options and kav.read_table's keyword for each.
+KEYWORDS = kav._kav._option_keywords()
+# One of them named as on kav-import's command line, outside quoted text.
+COMMAND_LINE_OPTION = re.compile(r"(?<![\w-])(%s)(?![\w-])" % "|".join(re.escape(o) for o in KEYWORDS))
 NEEDED_OFFSET = " (single precision does not hold t as written)"
 
 
@@ -69,7 +70,9 @@ def test_tables_read_as_kav_import_converts_them(case, tmp_path, monkeypatch):
     if not (folder / "series.dat").exists():
         with pytest.raises(ValueError) as refused:
             kav.read_table(table.name, **keywords)
-        assert str(refused.value) == said[0]
+        # kav-import's refusal, with read_table's keywords for its options.
+        assert str(refused.value) == kav._kav._in_keyword_form(said[0])
+        assert not COMMAND_LINE_OPTION.search(re.sub(r'"[^"]*"', "", str(refused.value)))
         return
     with warnings.catch_warnings(record=True) as caught:
         warnings.simplefilter("always")
@@ -77,7 +80,7 @@ def test_tables_read_as_kav_import_converts_them(case, tmp_path, monkeypatch):
     t, x = kav.read_series(folder / "series.dat")
     assert read.t.tobytes() == t.tobytes() and read.x.tobytes() == x.tobytes()
     assert read.summary + " \u2192 series.dat" == said[0]
-    assert ["kav-import: warning: " + w for w in read.warnings] == said[1:]
+    assert ["kav-import: warning: " + w for w in read.warnings] == [kav._kav._in_keyword_form(w) for w in said[1:]]
     lost = any("single precision" in line for line in said)
     assert [w.category for w in caught] == ([kav.PrecisionWarning] if lost else [])
     t_read, x_read = read
@@ -149,6 +152,34 @@ def test_a_stream_that_gives_its_bytes_a_few_at_a_time_is_read_to_its_end():
     assert len(kav.read_table(Trickle(content))) == 9
 
 
+def test_every_table_option_of_kav_import_is_a_keyword():
+    parameters = inspect.signature(kav.read_table).parameters
+    assert [k for k in KEYWORDS.values() if k not in parameters] == []
+
+
+@pytest.mark.parametrize("content, keywords, refusal", [
+    (b"t,x\n1,2\n2,NaN\n3,2\n", {"keep_missing": True},
+     '<bytes>:3:3: not a finite number in column 2: "NaN" (kav reads only finite numbers; '
+     'without keep_missing=True the row is dropped)'),
+    # A cell that reads like an option is the table's text.
+    (b"t,x\n1,2\n2,--skip 3\n3,2\n", {}, '<bytes>:3:3: not a number in column 2: "--skip 3"'),
+    (b"Zeit;Zaehler\n995;2\n1.000;3\n1.005;4\n", {},
+     '<bytes>:3:1: "1.000" (line 3) reads as 1000 with "." between groups of thousands, or as 1.000 with "." '
+     "the decimal point; no number of the table is written with a decimal comma that would tell: "
+     "decimal_mark='comma' reads 1.000 as 1000, decimal_mark='point' as 1.000"),
+])
+def test_a_refusal_names_the_keywords_that_read_the_table(content, keywords, refusal):
+    with pytest.raises(ValueError) as refused:
+        kav.read_table(content, **keywords)
+    assert str(refused.value) == refusal
+
+
+def test_decimal_mark_settles_what_the_table_leaves_open():
+    content = b"Zeit;Zaehler\n995;2\n1.000;3\n1.005;4\n"
+    assert kav.read_table(content, decimal_mark="comma").t.tolist() == [995, 1000, 1005]
+    assert kav.read_table(content, decimal_mark="point").t.tolist() == pytest.approx([995, 1, 1.005])
+
+
 @pytest.mark.parametrize("keywords, refusal", [
     ({"every": "sometimes"}, "every takes a number of rows, 1 or more"),
     ({"every": True}, "every takes a number of rows, 1 or more"),
@@ -162,6 +193,7 @@ def test_a_stream_that_gives_its_bytes_a_few_at_a_time_is_read_to_its_end():
     ({"delimiter": "pipe"}, "delimiter takes 'comma', 'semicolon', 'tab' or 'blanks'"),
     ({"time_unit": "m"}, "time_unit takes 's', 'min', 'h' or 'd'"),
     ({"date_order": "us"}, "date_order takes 'mdy', 'dmy' or 'ymd'"),
+    ({"decimal_mark": ","}, "decimal_mark takes 'point' or 'comma'"),
     ({"range": (3, 1)}, "range takes (t1, t2): two numbers with t1 <= t2"),
     ({"range": ("1,5", 3)}, "range takes (t1, t2): two numbers with t1 <= t2"),
     ({"t_offset": "soon"}, "t_offset takes None, 'auto' or a number"),

@@ -35,6 +35,8 @@ TEST(ImportArguments, OptionsFillTheImportOptions) {
                                                          "auto",
                                                          "--date-order",
                                                          "dmy",
+                                                         "--decimal-mark",
+                                                         "comma",
                                                          "s.dat"});
   ASSERT_EQ(parsed.action, Action::convert) << parsed.usage_message;
   EXPECT_EQ(parsed.table, "t.csv");
@@ -53,6 +55,7 @@ TEST(ImportArguments, OptionsFillTheImportOptions) {
   EXPECT_TRUE(o.detrend);
   EXPECT_EQ(o.time_offset, ImportOptions::Offset::automatic);
   EXPECT_EQ(o.date_order, DateOrder::dmy);
+  EXPECT_EQ(o.decimal_mark, DecimalMark::comma);
   // --trim-to-dip's margin comes only after "=": the next argument is a name.
   const ImportArguments trimmed = parse_import_arguments({"--trim-to-dip", "t.csv"});
   ASSERT_EQ(trimmed.action, Action::convert) << trimmed.usage_message;
@@ -102,6 +105,7 @@ TEST(ImportArguments, UsageErrors) {
       {{"--every=-1", "t.csv"}, "option '--every' takes a number of rows, 1 or more, not '-1'"},
       {{"--time-unit=ms", "t.csv"}, "option '--time-unit' takes s, min, h or d, not 'ms'"},
       {{"--date-order=us", "t.csv"}, "option '--date-order' takes mdy, dmy or ymd, not 'us'"},
+      {{"--decimal-mark=,", "t.csv"}, "option '--decimal-mark' takes point or comma, not ','"},
       {{"--range=2:1", "t.csv"}, "option '--range' takes T1:T2, two numbers with T1 <= T2, not '2:1'"},
       {{"--time-offset=1,5", "t.csv"}, "option '--time-offset' takes auto or a number, not '1,5'"},
       {{"--trim-to-dip=11", "t.csv"},

@@ -266,19 +266,25 @@ TEST(ImportColumnReading, DigitGroupsUnderTheTablesDecimalMark) {
        {},
        "3:1: \"1.000\" (line 3) reads as 1000 with \".\" between groups of thousands, or as 1.000 with \".\" "
        "the "
-       "decimal point; no number of the table is written with a decimal comma that would tell"},
+       "decimal point; no number of the table is written with a decimal comma that would tell: "
+       "--decimal-mark "
+       "comma reads 1.000 as 1000, --decimal-mark point as 1.000"},
       {"t\tx\n999\t2\n1,000\t3\n1,001\t4\n",
        {},
        {},
        "3:1: \"1,000\" (line 3) reads as 1000 with \",\" between groups of thousands, or as 1.000 with \",\" "
        "the "
-       "decimal point; no number of the table is written with a decimal point that would tell"},
+       "decimal point; no number of the table is written with a decimal point that would tell: "
+       "--decimal-mark "
+       "point reads 1,000 as 1000, --decimal-mark comma as 1.000"},
       {"t,x\n\"1,000\",2\n\"1,001\",3\n\"1,002\",4\n",
        {},
        {},
        "2:1: \"1,000\" (line 2) reads as 1000 with \",\" between groups of thousands, or as 1.000 with \",\" "
        "the "
-       "decimal point; no number of the table is written with a decimal point that would tell"},
+       "decimal point; no number of the table is written with a decimal point that would tell: "
+       "--decimal-mark "
+       "point reads 1,000 as 1000, --decimal-mark comma as 1.000"},
       // Both in one column.
       {"t;x\n1;2,5\n2;1.000\n3;2.5\n",
        {},
@@ -289,6 +295,75 @@ TEST(ImportColumnReading, DigitGroupsUnderTheTablesDecimalMark) {
   };
   for (const Case& c : cases) {
     const Read r = read(c.table);
+    EXPECT_EQ(problem_of(r), c.refusal) << c.table;
+    EXPECT_EQ(r.t, c.t) << c.table;
+    EXPECT_EQ(r.x, c.x) << c.table;
+  }
+}
+
+TEST(ImportColumnReading, TheDecimalMarkGivenSettlesWhatTheTableLeavesOpen) {
+  struct Case {
+    const char* table;
+    DecimalMark mark;
+    std::vector<std::string> t, x;
+    const char* refusal;
+  } cases[] = {
+      // Nothing in the table tells; the option does, either way.
+      {"Zeit;Zaehler\n995;2\n1.000;3\n1.005;4\n",
+       DecimalMark::comma,
+       {"995", "1000", "1005"},
+       {"2", "3", "4"},
+       ""},
+      {"Zeit;Zaehler\n0.995;2\n1.000;3\n1.005;4\n",
+       DecimalMark::point,
+       {"0.995", "1.000", "1.005"},
+       {"2", "3", "4"},
+       ""},
+      {"t\tx\n999\t2\n1,000\t3\n1,001\t4\n",
+       DecimalMark::point,
+       {"999", "1000", "1001"},
+       {"2", "3", "4"},
+       ""},
+      {"t\tx\n0,999\t2\n1,000\t3\n1,001\t4\n",
+       DecimalMark::comma,
+       {"0.999", "1.000", "1.001"},
+       {"2", "3", "4"},
+       ""},
+      // Quoted cells of a CSV: the comma read as the decimal mark only when said.
+      {"t,x\n\"1,000\",2\n\"1,001\",3\n\"1,002\",4\n",
+       DecimalMark::comma,
+       {"1.000", "1.001", "1.002"},
+       {"2", "3", "4"},
+       ""},
+      // Over what the table writes: the point groups, though "2.5" writes it as a decimal mark elsewhere.
+      {"t;x;y\n995;2;2.5\n1.000;3;2.5\n1.005;4;2.5\n",
+       DecimalMark::comma,
+       {"995", "1000", "1005"},
+       {"2", "3", "4"},
+       ""},
+      // A column that writes both readings stays refused.
+      {"t;x\n1;2,5\n2;1.000\n3;2.5\n",
+       DecimalMark::comma,
+       {},
+       {},
+       "3:3: \"1.000\" (line 3) reads as 1000 with \".\" between groups of thousands, or as 1.000 with \".\" "
+       "the decimal point, as in \"2.5\" (line 4)"},
+      // The option against the table: its decimal commas are no numbers.
+      {"Zeit;Wert\n1;26,5\n2;25,5\n3;26,0\n",
+       DecimalMark::point,
+       {},
+       {},
+       "2:3: not a number in column 2: \"26,5\" (a decimal comma, which --decimal-mark point does not read)"},
+      {"Zeit;Wert\n1,5;26\n2,5;25\n3,5;26\n",
+       DecimalMark::point,
+       {},
+       {},
+       "2:1: not a number in column 1: \"1,5\" (a decimal comma, which --decimal-mark point does not read)"},
+  };
+  for (const Case& c : cases) {
+    ImportOptions options;
+    options.decimal_mark = c.mark;
+    const Read r = read(c.table, options);
     EXPECT_EQ(problem_of(r), c.refusal) << c.table;
     EXPECT_EQ(r.t, c.t) << c.table;
     EXPECT_EQ(r.x, c.x) << c.table;

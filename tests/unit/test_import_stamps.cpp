@@ -396,7 +396,9 @@ TEST(ImportThousands, AColumnGroupsOnlyWhereTheReadingIsCertain) {
        false,
        false,
        "\"1.000\" (line 3) reads as 1000 with \".\" between groups of thousands, or as 1.000 with \".\" the "
-       "decimal point; no number of the table is written with a decimal comma that would tell"},
+       "decimal point; no number of the table is written with a decimal comma that would tell: "
+       "--decimal-mark comma "
+       "reads 1.000 as 1000, --decimal-mark point as 1.000"},
       {{"995", "1.000", "1.005", "1.005,5"}, DecimalMark::comma, false, true, ""},
       {{"1.000", "12.345.678"}, DecimalMark::comma, false, true, ""},
       {{"2.5", "1.000"},

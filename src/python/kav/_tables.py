@@ -24,7 +24,8 @@ class Table:
                   time_unit since it), else None
       summary     kav-import's line of what it read, skipped and chose
       warnings    kav-import's warnings (equal t, t that float32 does not keep,
-                  a header of column numbers, a column passed over ...)
+                  a header of column numbers, a column passed over ...), the
+                  options they name as keywords (t_offset='auto')
 
     It unpacks as (t, x): kav.analyse(*kav.read_table('run.csv'))."""
 
@@ -70,7 +71,8 @@ def _source_of(source):
 
 def read_table(source, *, columns=None, delimiter=None, skip=None, header_line=None, time_unit=None,
                drop_missing=False, range=None, every=None, first=None, around_minimum=None, t_offset=None,
-               trim_to_dip=None, detrend=False, date_order=None, keep_missing=False):
+               trim_to_dip=None, detrend=False, date_order=None, keep_missing=False,
+               decimal_mark=None):
     """Reads a text table with kav-import's rules, the same code.
 
     CSV, semicolon-, tab- or blank-separated, JSON lines or a JSON array of
@@ -120,6 +122,9 @@ def read_table(source, *, columns=None, delimiter=None, skip=None, header_line=N
     date_order : {'mdy', 'dmy', 'ymd'}, optional
         How dates such as 3/4/2024 are written, where no day above 12
         tells (--date-order).
+    decimal_mark : {'point', 'comma'}, optional
+        The decimal mark of t's and x's numbers, where '1.000' or '1,000'
+        could be a decimal number or a thousand (--decimal-mark).
 
     Returns
     -------
@@ -130,7 +135,9 @@ def read_table(source, *, columns=None, delimiter=None, skip=None, header_line=N
     ------
     ValueError
         A keyword out of its range ('every takes a number of rows, 1 or
-        more'), or a table kav-import refuses: 'FILE:LINE:COLUMN: why'.
+        more'), or a table kav-import refuses: 'FILE:LINE:COLUMN: why',
+        the options it names written as keywords ('without keep_missing=True
+        the row is dropped', 'every=40', "date_order='mdy'").
     OSError
         A file that cannot be read."""
     path, content, name = _source_of(source)
@@ -138,7 +145,8 @@ def read_table(source, *, columns=None, delimiter=None, skip=None, header_line=N
                                    header_line=header_line, time_unit=time_unit, drop_missing=drop_missing,
                                    range=range, every=every, first=first, around_minimum=around_minimum,
                                    t_offset=t_offset, trim_to_dip=trim_to_dip, detrend=detrend,
-                                   date_order=date_order, keep_missing=keep_missing))
+                                   date_order=date_order, keep_missing=keep_missing,
+                                   decimal_mark=decimal_mark))
     if table.__dict__.pop("precision_lost"):
         lost = next(w for w in table.warnings if "single precision" in w)
         warnings.warn(_kav.PrecisionWarning(lost), stacklevel=2)
