@@ -41,7 +41,7 @@ if(KAV_BUILD_TESTS)
     # --range followed by kav, refusals near gaps, classes and the period fit.
     add_test(NAME dips.records
       COMMAND ${KAV_DIPS_PYTHON} ${PROJECT_SOURCE_DIR}/tests/dips/check_dips.py $<TARGET_FILE:kav>
-        $<TARGET_FILE:kav-import> $<TARGET_FILE:kav-dips>)
+        $<TARGET_FILE:kav-import> $<TARGET_FILE:kav-batch> $<TARGET_FILE:kav-dips>)
   else()
     kav_skipped_test(dips.records "Python 3 is not installed, Debian package python3")
   endif()

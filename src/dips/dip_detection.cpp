@@ -16,6 +16,8 @@ namespace {
 constexpr double MAD_TO_SIGMA = 1.4826;
 constexpr std::size_t BASELINE_NEIGHBOURS = 2;  // blocks on either side of a block
 constexpr double FOOT_NOISES = 2.0;
+// How often the noise is measured again without the dips found so far.
+constexpr int MEASURE_PASSES = 4;
 
 // The lower median of values (reordered).
 double lower_median(std::vector<double>& values) {
@@ -34,11 +36,13 @@ double robust_sigma(std::span<const double> values, std::vector<double>& scratch
 void segment_baseline(std::span<const float> x, const Segment& segment, std::size_t block,
                       std::vector<double>& baseline, std::vector<double>& scratch) {
   const std::size_t length = segment.last - segment.first + 1;
-  const std::size_t blocks = (length + block - 1) / block;
+  // A last block shorter than half a block joins the one before it: a few
+  // points at a segment's end, all of them in a dip, must not be a block.
+  const std::size_t blocks = std::max<std::size_t>(1, (length + block / 2) / block);
   std::vector<double> medians(blocks), centres(blocks);
   for (std::size_t j = 0; j < blocks; ++j) {
     const std::size_t begin = segment.first + j * block;
-    const std::size_t end = std::min(begin + block, segment.last + 1);
+    const std::size_t end = j + 1 == blocks ? segment.last + 1 : begin + block;
     scratch.assign(x.begin() + static_cast<std::ptrdiff_t>(begin),
                    x.begin() + static_cast<std::ptrdiff_t>(end));
     medians[j] = lower_median(scratch);
@@ -46,8 +50,11 @@ void segment_baseline(std::span<const float> x, const Segment& segment, std::siz
   }
   std::vector<double> levels(blocks);
   for (std::size_t j = 0; j < blocks; ++j) {
-    const std::size_t low = j >= BASELINE_NEIGHBOURS ? j - BASELINE_NEIGHBOURS : 0;
-    const std::size_t high = std::min(blocks - 1, j + BASELINE_NEIGHBOURS);
+    // Five blocks about this one, shifted inwards at the segment's ends so
+    // that a dip in the end block is still outvoted.
+    const std::size_t span = std::min(blocks, 2 * BASELINE_NEIGHBOURS + 1);
+    const std::size_t low = std::min(j >= BASELINE_NEIGHBOURS ? j - BASELINE_NEIGHBOURS : 0, blocks - span);
+    const std::size_t high = low + span - 1;
     scratch.assign(medians.begin() + static_cast<std::ptrdiff_t>(low),
                    medians.begin() + static_cast<std::ptrdiff_t>(high + 1));
     levels[j] = lower_median(scratch);
@@ -212,8 +219,9 @@ Detection detect_dips(std::span<const double> t, std::span<const float> x, const
   result.dips = find_dips(options, result, smooth);
   // The dips themselves widen that scale (a tenth of the points in dips ten
   // sigma deep widens it by a fifth): once they are found, the noise is
-  // measured again without them, and they are looked for again.
-  if (!result.dips.empty()) {
+  // measured again without them, and they are looked for again, until no
+  // more are found (shallow dips come out once the deep ones are set aside).
+  for (int pass = 0; pass < MEASURE_PASSES && !result.dips.empty(); ++pass) {
     std::vector<char> in_dip(n, 0);
     for (const FoundDip& dip : result.dips) {
       for (std::size_t i = dip.foot_begin; i <= dip.foot_end; ++i) in_dip[i] = 1;
@@ -224,11 +232,12 @@ Detection detect_dips(std::span<const double> t, std::span<const float> x, const
       outside.push_back(residual[i]);
       outside_smooth.push_back(smooth[i]);
     }
-    if (outside.size() * 2 >= n) {
-      result.sigma = std::max(robust_sigma(outside, scratch), floor);
-      result.smooth_sigma = std::max(robust_sigma(outside_smooth, scratch), floor);
-      result.dips = find_dips(options, result, smooth);
-    }
+    if (outside.size() * 2 < n) break;
+    result.sigma = std::max(robust_sigma(outside, scratch), floor);
+    result.smooth_sigma = std::max(robust_sigma(outside_smooth, scratch), floor);
+    const std::size_t found = result.dips.size();
+    result.dips = find_dips(options, result, smooth);
+    if (result.dips.size() == found) break;
   }
   return result;
 }

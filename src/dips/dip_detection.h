@@ -5,13 +5,16 @@
 //   1. Gaps: a step in t longer than GAP_STEPS median steps splits the record
 //      into segments; nothing below looks across a gap.
 //   2. Baseline: in each segment, the medians of consecutive blocks of
-//      `block` points, then the median of each block's median and its two
-//      neighbours on either side (five blocks), interpolated linearly between
-//      the blocks' centres. A dip shorter than about two blocks moves no
+//      `block` points (a last block of fewer than half that joins the one
+//      before), then the median of the medians of each block and its two
+//      neighbours on either side (five blocks, shifted inwards at the
+//      segment's ends), interpolated linearly between the blocks' centres. A dip shorter than about two blocks moves no
 //      baseline; a slow drift is followed.
 //   3. Noise: sigma = 1.4826 times the median absolute residual (the residual
-//      is x minus the baseline): a robust scale that the dips, a minority of
-//      the points, do not inflate.
+//      is x minus the baseline), a robust scale; as the dips widen it a
+//      little, it is measured again without the dips found
+//      (their feet to feet), and the dips found again, until their count
+//      stays (at most four times).
 //   4. Candidates: the residual smoothed by a running mean of
 //      2 * SMOOTH_HALF_SPAN + 1 points; a run where it lies below
 //      -min_depth * sigma / 2 and whose lowest value reaches -min_depth *
