@@ -214,7 +214,10 @@ Detection detect_dips(std::span<const double> t, std::span<const float> x, const
   const double floor = 1e-6 * largest;
   result.sigma = std::max(result.sigma, floor);
   result.smooth_sigma = std::max(result.smooth_sigma, floor);
-  if (largest == 0.0) return result;
+  if (largest == 0.0) {
+    result.smooth = std::move(smooth);
+    return result;
+  }
 
   result.dips = find_dips(options, result, smooth);
   // The dips themselves widen that scale (a tenth of the points in dips ten
@@ -239,6 +242,7 @@ Detection detect_dips(std::span<const double> t, std::span<const float> x, const
     result.dips = find_dips(options, result, smooth);
     if (result.dips.size() == found) break;
   }
+  result.smooth = std::move(smooth);
   return result;
 }
 

@@ -8,8 +8,8 @@
 //      `block` points (a last block of fewer than half that joins the one
 //      before), then the median of the medians of each block and its two
 //      neighbours on either side (five blocks, shifted inwards at the
-//      segment's ends), interpolated linearly between the blocks' centres. A dip shorter than about two blocks moves no
-//      baseline; a slow drift is followed.
+//      segment's ends), interpolated linearly between the blocks' centres. A dip shorter than about two
+//      blocks moves no baseline; a slow drift is followed.
 //   3. Noise: sigma = 1.4826 times the median absolute residual (the residual
 //      is x minus the baseline), a robust scale; as the dips widen it a
 //      little, it is measured again without the dips found
@@ -64,6 +64,7 @@ struct Segment {
 struct Detection {
   std::vector<Segment> segments;
   std::vector<double> baseline;  // per point
+  std::vector<double> smooth;    // the smoothed residual, per point
   double sigma = 0.0;            // the residual's robust noise
   double smooth_sigma = 0.0;     // the smoothed residual's
   std::size_t block = 0;

@@ -32,6 +32,13 @@ struct WindowRows {
 // The window of a found dip in its segment of t.
 WindowRows dip_window_rows(std::span<const double> t, const FoundDip& dip, const Segment& segment);
 
+// A window centred on a predicted time (--period P): the rows within
+// half_width of it, widened to TRIM_POINTS_MIN and thinned as above; refused
+// where it reaches beyond the record's ends or across a gap, with `cut`
+// saying which.
+WindowRows predicted_window_rows(std::span<const double> t, double centre, double half_width,
+                                 std::span<const Segment> segments, Cut& cut);
+
 // The segment holding index i.
 const Segment& segment_of(std::span<const Segment> segments, std::size_t i);
 

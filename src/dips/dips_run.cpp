@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -35,8 +36,8 @@ std::string digits(double value, int precision) {
   return std::string(text, written.ptr);
 }
 
-std::string cut_reason(const Record& record, const FoundDip& dip, const Segment& segment) {
-  switch (dip.cut) {
+std::string cut_reason(const Record& record, Cut cut, const Segment& segment) {
+  switch (cut) {
     case Cut::record_start:
       return "refused: its first flank runs back to the record's start (line " +
              std::to_string(record.line(0)) + "): no foot before the dip";
@@ -87,7 +88,9 @@ void number_cycles(const DipsOptions& options, DipsResult& result) {
   std::vector<double> cycles, sigmas;
   bool weighted = options.bootstrap > 0;
   for (const std::size_t k : members) {
-    cycles.push_back(cycle_of(result.times[k], result.epoch_used, *period, 1.0));
+    // Windows placed by the period carry their cycle already.
+    const std::optional<double> placed = result.rows[k].cycle;
+    cycles.push_back(placed ? *placed : cycle_of(result.times[k], result.epoch_used, *period, 1.0));
     if (!(result.sigmas[k] > 0.0)) weighted = false;
     sigmas.push_back(result.sigmas[k]);
   }
@@ -99,11 +102,128 @@ void number_cycles(const DipsOptions& options, DipsResult& result) {
     if (std::isnan(result.times[k])) continue;
     const bool shallow = result.rows[k].depth_class == DepthClass::shallow;
     // Cycles count from the numbering's epoch; the fit's T0 is its time at cycle 0.
-    const double cycle = shallow ? cycle_of(result.times[k], epoch_now, period_now, 0.5)
-                                 : cycle_of(result.times[k], result.epoch_used, *period, 1.0);
+    const double cycle = result.rows[k].cycle ? *result.rows[k].cycle
+                         : shallow            ? cycle_of(result.times[k], epoch_now, period_now, 0.5)
+                                              : cycle_of(result.times[k], result.epoch_used, *period, 1.0);
     result.rows[k].cycle = cycle;
     if (result.fit.fitted) result.rows[k].residual = result.times[k] - result.fit.at(cycle);
   }
+}
+
+// Times one window into the result's next row; false when the dip was
+// refused or its analysis failed.
+bool time_dip(const Record& record, const DipsOptions& options, WindowAnalyser& analyser,
+              const WindowRows& rows, const std::string& refusal, const std::string& report, double depth,
+              std::size_t bottom, DipsResult& result) {
+  DipRow row;
+  row.number = result.rows.size() + 1;
+  row.depth = depth;
+  double time = NONE, sigma = NONE;
+  std::size_t first = bottom, last = bottom;
+  if (rows.refused) {
+    row.result.set_failure(0, refusal);
+  } else {
+    Record::Window window;
+    record.window(rows.first, rows.last, rows.every, options.layout, window);
+    first = window.first;
+    last = window.last;
+    row.t_from = record.t_text(window.first);
+    row.t_to = record.t_text(window.last);
+    row.offset = window.offset;
+    if (window.problem) {
+      row.result.set_failure(0, *window.problem);
+    } else {
+      analyser.analyse(window.text, "dip " + std::to_string(row.number), report, row.result);
+    }
+    if (row.result.ok) {
+      time = window.offset_value + static_cast<double>(row.result.results.extremum_opt);
+      if (row.result.results.has_sigmas) sigma = row.result.results.sigma_opt;
+    }
+  }
+  const bool timed = row.result.ok;
+  result.rows.push_back(std::move(row));
+  result.times.push_back(time);
+  result.sigmas.push_back(sigma);
+  result.bottoms.push_back(bottom);
+  result.firsts.push_back(first);
+  result.lasts.push_back(last);
+  return timed;
+}
+
+void classify(DipsResult& result) {
+  std::vector<double> depths;
+  for (const DipRow& row : result.rows) depths.push_back(row.depth);
+  const std::vector<DepthClass> classes = depth_classes(depths);
+  for (std::size_t k = 0; k < classes.size(); ++k) result.rows[k].depth_class = classes[k];
+}
+
+// Half the median width of the windows of one class that were timed.
+std::optional<double> half_width(const Record& record, const DipsResult& found, DepthClass depth_class) {
+  std::vector<double> widths;
+  for (std::size_t k = 0; k < found.rows.size(); ++k) {
+    if (found.rows[k].depth_class != depth_class || std::isnan(found.times[k])) continue;
+    widths.push_back(record.t()[found.lasts[k]] - record.t()[found.firsts[k]]);
+  }
+  if (widths.empty()) return std::nullopt;
+  const auto middle = widths.begin() + static_cast<std::ptrdiff_t>((widths.size() - 1) / 2);
+  std::nth_element(widths.begin(), middle, widths.end());
+  return *middle / 2.0;
+}
+
+// --period P: a window at every predicted time within the record (and half
+// a period later where the dips found hold a shallow class), as wide as the
+// median window found of its class (an eighth of the period where none was).
+bool predicted_dips(const Record& record, const DipsOptions& options, const Detection& detection,
+                    const DipsResult& found, WindowAnalyser& analyser, DipsResult& result) {
+  const double period = options.period_value;
+  double epoch = record.t().front();
+  for (std::size_t k = 0; k < found.rows.size() && !options.epoch; ++k) {
+    if (found.rows[k].depth_class != DepthClass::shallow && !std::isnan(found.times[k])) {
+      epoch = found.times[k];
+      break;
+    }
+  }
+  if (options.epoch) epoch = *options.epoch;
+  const bool two_classes = std::any_of(found.rows.begin(), found.rows.end(), [](const DipRow& row) {
+    return row.depth_class == DepthClass::shallow;
+  });
+  const DepthClass deep = two_classes ? DepthClass::deep : DepthClass::none;
+  const double deep_half = half_width(record, found, deep).value_or(period / 8.0);
+  const double shallow_half = half_width(record, found, DepthClass::shallow).value_or(deep_half);
+  const std::span<const double> t = record.t();
+  const double first_cycle = std::ceil((t.front() - epoch) / period - 0.5);
+  const double last_cycle = std::floor((t.back() - epoch) / period);
+  bool all_timed = true;
+  for (double cycle = first_cycle; cycle <= last_cycle; cycle += 0.5) {
+    const bool shallow = cycle != std::floor(cycle);
+    if (shallow && !two_classes) continue;
+    const double centre = epoch + cycle * period;
+    if (centre < t.front() || centre > t.back()) continue;
+    Cut cut = Cut::none;
+    const WindowRows rows =
+        predicted_window_rows(t, centre, shallow ? shallow_half : deep_half, detection.segments, cut);
+    double depth = 0.0;
+    std::size_t bottom = static_cast<std::size_t>(std::lower_bound(t.begin(), t.end(), centre) - t.begin());
+    bottom = std::min(bottom, t.size() - 1);
+    if (!rows.refused) {
+      for (std::size_t i = rows.first; i <= rows.last; ++i) {
+        if (-detection.smooth[i] > depth) {
+          depth = -detection.smooth[i];
+          bottom = i;
+        }
+      }
+    }
+    const std::string refusal = std::string("refused: its predicted window runs ") +
+                                (cut == Cut::record_start ? "back past the record's start"
+                                 : cut == Cut::record_end ? "on past the record's end"
+                                                          : "into a gap");
+    all_timed &= time_dip(record, options, analyser, rows, refusal,
+                          report_path(options.record, options.reports_directory, result.rows.size() + 1),
+                          depth, bottom, result);
+    result.rows.back().depth_class = shallow ? DepthClass::shallow : deep;
+    result.rows.back().cycle = cycle;
+  }
+  return all_timed;
 }
 
 }  // namespace
@@ -151,54 +271,34 @@ int run_dips(const DipsOptions& options) {
   const Detection detection =
       detect_dips(record.t(), record.x(), {options.min_depth, options.baseline_block});
 
+  const std::string& folder = options.reports_directory;
   DipsResult result;
   WindowAnalyser analyser(options.bootstrap, FileIdentity::of(record_info));
-  Record::Window window;
   bool all_timed = true;
-  for (std::size_t k = 0; k < detection.dips.size(); ++k) {
-    const FoundDip& dip = detection.dips[k];
-    const Segment& segment = segment_of(detection.segments, dip.bottom);
-    DipRow row;
-    row.number = k + 1;
-    row.depth = dip.depth;
-    double time = NONE, sigma = NONE;
-    const WindowRows rows = dip_window_rows(record.t(), dip, segment);
-    std::size_t first = dip.bottom, last = dip.bottom;
-    if (rows.refused) {
-      row.result.set_failure(0, cut_reason(record, dip, segment));
-      all_timed = false;
-    } else {
-      record.window(rows.first, rows.last, rows.every, options.layout, window);
-      first = window.first;
-      last = window.last;
-      row.t_from = record.t_text(window.first);
-      row.t_to = record.t_text(window.last);
-      row.offset = window.offset;
-      if (window.problem) {
-        row.result.set_failure(0, *window.problem);
-      } else {
-        analyser.analyse(window.text, "dip " + std::to_string(row.number),
-                         report_path(options.record, options.reports_directory, row.number), row.result);
-      }
-      if (row.result.ok) {
-        time = window.offset_value + static_cast<double>(row.result.results.extremum_opt);
-        if (row.result.results.has_sigmas) sigma = row.result.results.sigma_opt;
-      } else {
-        all_timed = false;
-      }
+  if (options.period != DipsOptions::Period::given) {
+    for (std::size_t k = 0; k < detection.dips.size(); ++k) {
+      const FoundDip& dip = detection.dips[k];
+      const Segment& segment = segment_of(detection.segments, dip.bottom);
+      const WindowRows rows = dip_window_rows(record.t(), dip, segment);
+      all_timed &= time_dip(record, options, analyser, rows, cut_reason(record, dip.cut, segment),
+                            report_path(options.record, folder, k + 1), dip.depth, dip.bottom, result);
     }
-    result.rows.push_back(std::move(row));
-    result.times.push_back(time);
-    result.sigmas.push_back(sigma);
-    result.bottoms.push_back(dip.bottom);
-    result.firsts.push_back(first);
-    result.lasts.push_back(last);
+    classify(result);
+    if (options.period == DipsOptions::Period::automatic) number_cycles(options, result);
+  } else {
+    // The dips found tell the windows' widths, the classes and the epoch;
+    // the windows are then those the period predicts.
+    DipsResult found;
+    WindowAnalyser quick(0, FileIdentity::of(record_info));
+    for (const FoundDip& dip : detection.dips) {
+      const Segment& segment = segment_of(detection.segments, dip.bottom);
+      time_dip(record, options, quick, dip_window_rows(record.t(), dip, segment), "", "", dip.depth,
+               dip.bottom, found);
+    }
+    classify(found);
+    all_timed = predicted_dips(record, options, detection, found, analyser, result);
+    number_cycles(options, result);
   }
-  std::vector<double> depths;
-  for (const DipRow& row : result.rows) depths.push_back(row.depth);
-  const std::vector<DepthClass> classes = depth_classes(depths);
-  for (std::size_t k = 0; k < classes.size(); ++k) result.rows[k].depth_class = classes[k];
-  if (options.period != DipsOptions::Period::none) number_cycles(options, result);
 
   const DipTable table(options.format, options.bootstrap > 0);
   std::string out;

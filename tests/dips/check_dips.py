@@ -201,10 +201,17 @@ def case_period():
             fail("binary.csv: dip %s of class %s at cycle %s" % (row["dip"], row["class"], row["cycle"]))
         if abs(float(row["residual"])) > 1.0:
             fail("binary.csv: dip %s residual %s" % (row["dip"], row["residual"]))
-    # A given period and epoch number the cycles from that epoch.
-    rows = table(run(DIPS, "binary.csv", "--period", "50", "--epoch", str(epoch + 10 * period), expect=0))
-    if rows[0]["cycle"] != "-10" or rows[1]["cycle"] != "-9.5":
-        fail("binary.csv --epoch: cycles %s %s" % (rows[0]["cycle"], rows[1]["cycle"]))
+    # A given period and epoch: windows at the predicted times, both classes,
+    # cycles from that epoch; the one half a period before the record's start
+    # refused.
+    rows = table(run(DIPS, "binary.csv", "--period", "50", "--epoch", str(epoch + 10 * period), expect=1))
+    cycles = [(row["cycle"], row["class"], row["status"][:8]) for row in rows[:3]]
+    if cycles != [("-10.5", "shallow", "refused:"), ("-10", "deep", "ok"), ("-9.5", "shallow", "ok")]:
+        fail("binary.csv --period 50 --epoch: %r" % cycles)
+    for row in rows[1:60]:
+        centre = epoch + period * (float(row["cycle"]) + 10)
+        if abs(float(row["extremum_opt"]) - centre) > 1.0:
+            fail("binary.csv --period 50: dip %s at %s, predicted %s" % (row["dip"], row["extremum_opt"], centre))
     # A period that lengthens: the quadratic term found.
     centres = [1700000000.0 + 40.0 * e + 0.004 * e * e + 10.0 for e in range(100)]
     write_record("changing.csv", 8200, centres, 4.0, [20.0] * 100, seed=4)
