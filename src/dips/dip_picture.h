@@ -15,8 +15,10 @@ namespace kav::dips {
 class Record;
 struct DipsResult;
 
-// The failure's text, if the file cannot be written.
-std::optional<std::string> write_dips_picture(const std::string& path, const struct stat& record_info,
-                                              const Record& record, const DipsResult& result);
+// The picture of `record` (named `record_name` in its title) at `path`;
+// the failure's text, if the file cannot be written.
+std::optional<std::string> write_dips_picture(const std::string& path, const std::string& record_name,
+                                              const struct stat& record_info, const Record& record,
+                                              const DipsResult& result);
 
 }  // namespace kav::dips

@@ -321,7 +321,7 @@ int run_dips(const DipsOptions& options) {
   }
   if (!options.picture.empty()) {
     if (const std::optional<std::string> problem =
-            write_dips_picture(options.picture, record_info, record, result)) {
+            write_dips_picture(options.picture, options.record, record_info, record, result)) {
       say(stderr, "kav-dips: cannot write " + shown(options.picture) + ": " + *problem + "\n");
       return 1;
     }

@@ -18,6 +18,7 @@ import math
 import os
 import random
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -240,6 +241,30 @@ def case_formats():
         fail("--bootstrap: %r %r" % ([row["sigma_opt"] for row in rows], done.stderr))
 
 
+def case_picture():
+    # The record, every window and To, the residuals of both classes with
+    # their error bars; rendered where rsvg-convert is installed.
+    done = run(DIPS, "binary.csv", "--period", "auto", "--bootstrap", "10", "--picture", "binary.svg", expect=0)
+    rows = table(done)
+    svg = open("binary.svg").read()
+    counts = {name: len(re.findall(pattern, svg)) for name, pattern in [
+        ("windows", r'<rect class="window'), ("To", r'class="extremum-opt"'), ("deep", r'<circle class="deep"'),
+        ("shallow", r'<rect class="shallow"'), ("error bars", r'class="error-bar"')]}
+    expected = {"windows": len(rows), "To": len(rows), "deep": 60, "shallow": 60, "error bars": len(rows)}
+    if counts != expected:
+        fail("binary.svg: %r, expected %r" % (counts, expected))
+    if "<title>KAV dips: binary.csv</title>" not in svg or "period " not in svg:
+        fail("binary.svg: no title or no fit line")
+    if shutil.which("rsvg-convert"):
+        rendered = subprocess.run(["rsvg-convert", "binary.svg", "-o", "binary.png"], capture_output=True)
+        if rendered.returncode != 0 or rendered.stderr:
+            fail("rsvg-convert: %r" % rendered.stderr)
+    # Never in the record's place.
+    done = run(DIPS, "binary.csv", "--picture", "binary.csv", expect=1)
+    if b"cannot write binary.csv" not in done.stderr or os.path.getsize("binary.csv") < 100000:
+        fail("a picture in the record's place: %r" % done.stderr)
+
+
 def case_usage():
     for arguments, message in [
             (["small.csv", "--bogus"], "kav-dips: unknown option '--bogus'\n"),
@@ -265,7 +290,7 @@ def case_usage():
 
 with tempfile.TemporaryDirectory() as scratch:
     os.chdir(scratch)
-    for case in (case_identity, case_refusals, case_time_stamps, case_period, case_formats, case_usage):
+    for case in (case_identity, case_refusals, case_time_stamps, case_period, case_picture, case_formats, case_usage):
         case()
 if failures:
     sys.exit(1)
