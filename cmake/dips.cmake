@@ -4,10 +4,20 @@
 # the unit tests can check them.
 include_guard(GLOBAL)
 
+# Finding the dips, their windows, classes and the period fit need nothing
+# but the standard library: the Python module links them alone.
+set(KAV_DIPS_FINDING_SOURCES dip_detection depth_classes dip_windows period_fit)
+list(TRANSFORM KAV_DIPS_FINDING_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/dips/)
+list(TRANSFORM KAV_DIPS_FINDING_SOURCES APPEND .cpp)
+add_library(kav_dips_finding STATIC ${KAV_DIPS_FINDING_SOURCES})
+target_include_directories(kav_dips_finding PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/include)
+set_target_properties(kav_dips_finding PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
 file(GLOB KAV_DIPS_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/dips/*.cpp)
 list(FILTER KAV_DIPS_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
+list(REMOVE_ITEM KAV_DIPS_SOURCES ${KAV_DIPS_FINDING_SOURCES})
 add_library(kav_dips_library STATIC ${KAV_DIPS_SOURCES})
-target_link_libraries(kav_dips_library PUBLIC kav_import_library kav_batch_library)
+target_link_libraries(kav_dips_library PUBLIC kav_dips_finding kav_import_library kav_batch_library)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(kav_dips_library PRIVATE -Wno-restrict)
 endif()

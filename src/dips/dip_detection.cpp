@@ -50,11 +50,10 @@ void segment_baseline(std::span<const float> x, const Segment& segment, std::siz
   }
   std::vector<double> levels(blocks);
   for (std::size_t j = 0; j < blocks; ++j) {
-    // Five blocks about this one, shifted inwards at the segment's ends so
-    // that a dip in the end block is still outvoted.
-    const std::size_t span = std::min(blocks, 2 * BASELINE_NEIGHBOURS + 1);
-    const std::size_t low = std::min(j >= BASELINE_NEIGHBOURS ? j - BASELINE_NEIGHBOURS : 0, blocks - span);
-    const std::size_t high = low + span - 1;
+    // Five blocks about this one, fewer at the segment's ends (shifted
+    // inwards, they would put a drift's level a block or two off there).
+    const std::size_t low = j >= BASELINE_NEIGHBOURS ? j - BASELINE_NEIGHBOURS : 0;
+    const std::size_t high = std::min(blocks - 1, j + BASELINE_NEIGHBOURS);
     scratch.assign(medians.begin() + static_cast<std::ptrdiff_t>(low),
                    medians.begin() + static_cast<std::ptrdiff_t>(high + 1));
     levels[j] = lower_median(scratch);
@@ -196,7 +195,7 @@ Detection detect_dips(std::span<const double> t, std::span<const float> x, const
   Detection result;
   const std::size_t n = t.size();
   result.segments = find_segments(t);
-  result.block = options.block > 0 ? options.block : std::clamp<std::size_t>(n / 64, 32, 4096);
+  result.block = options.block > 0 ? options.block : std::clamp<std::size_t>(n / 64, BLOCK_MIN, BLOCK_MAX);
   result.baseline.assign(n, 0.0);
   std::vector<double> scratch;
   for (const Segment& segment : result.segments)

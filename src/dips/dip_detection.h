@@ -7,8 +7,8 @@
 //   2. Baseline: in each segment, the medians of consecutive blocks of
 //      `block` points (a last block of fewer than half that joins the one
 //      before), then the median of the medians of each block and its two
-//      neighbours on either side (five blocks, shifted inwards at the
-//      segment's ends), interpolated linearly between the blocks' centres. A dip shorter than about two
+//      neighbours on either side (five blocks, fewer at the segment's
+//      ends), interpolated linearly between the blocks' centres. A dip shorter than about two
 //      blocks moves no baseline; a slow drift is followed.
 //   3. Noise: sigma = 1.4826 times the median absolute residual (the residual
 //      is x minus the baseline), a robust scale; as the dips widen it a
@@ -40,11 +40,14 @@ namespace kav::dips {
 
 inline constexpr double GAP_STEPS = 4.0;
 inline constexpr std::size_t SMOOTH_HALF_SPAN = 2;
+// The default baseline block: a 64th of the record, within these bounds (a
+// block must hold several dips' worth of baseline, and follow a drift).
+inline constexpr std::size_t BLOCK_MIN = 256, BLOCK_MAX = 4096;
 inline constexpr double MIN_DEPTH_DEFAULT = 5.0;  // noise units (docs/accuracy.md: the dips study)
 
 struct DetectionOptions {
   double min_depth = MIN_DEPTH_DEFAULT;  // in units of sigma
-  std::size_t block = 0;                 // points per baseline block; 0: the record's length / 64, 32..4096
+  std::size_t block = 0;                 // points per baseline block; 0: the record's length / 64, 256..4096
 };
 
 // Why a foot was not found.

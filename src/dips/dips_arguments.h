@@ -49,7 +49,7 @@ inline constexpr std::string_view USAGE_TEXT =
     "  --format FORMAT      table format: tsv (default), csv or jsonl\n"
     "  --min-depth D        a dip is at least D noise units deep (default 5)\n"
     "  --baseline-block N   points per block of the running baseline (default: the\n"
-    "                       record's length / 64, from 32 to 4096)\n"
+    "                       record's length / 64, from 256 to 4096)\n"
     "  --period P|auto      number the cycles with period P, or with the period found\n"
     "                       from the dips; fit T(E) = T0 + P*E, summary on standard error\n"
     "  --epoch T            the time of cycle 0 (default: the first deep dip)\n"

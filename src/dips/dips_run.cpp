@@ -150,11 +150,18 @@ bool time_dip(const Record& record, const DipsOptions& options, WindowAnalyser& 
   return timed;
 }
 
+// The classes of the dips that have a window: a refused dip's depth is
+// that of a cut dip, which would make a group of its own.
 void classify(DipsResult& result) {
   std::vector<double> depths;
-  for (const DipRow& row : result.rows) depths.push_back(row.depth);
+  std::vector<std::size_t> windowed;
+  for (std::size_t k = 0; k < result.rows.size(); ++k) {
+    if (result.rows[k].t_from.empty()) continue;
+    depths.push_back(result.rows[k].depth);
+    windowed.push_back(k);
+  }
   const std::vector<DepthClass> classes = depth_classes(depths);
-  for (std::size_t k = 0; k < classes.size(); ++k) result.rows[k].depth_class = classes[k];
+  for (std::size_t j = 0; j < classes.size(); ++j) result.rows[windowed[j]].depth_class = classes[j];
 }
 
 // Half the median width of the windows of one class that were timed.

@@ -68,8 +68,9 @@ TEST(DipDetection, FindsEveryDipOnWhiteRedAndDriftingNoise) {
     const Detection detection = detect_dips(s.t, s.x, {});
     expect_found(detection, starts, 30);
     EXPECT_NEAR(detection.sigma, 1.0, 0.15);
-    // The smoothed bottom: the depth plus what the noise adds there.
-    for (const FoundDip& dip : detection.dips) EXPECT_NEAR(dip.depth, 10.0, c.phi > 0.0 ? 3.0 : 1.5);
+    // The smoothed bottom: the depth plus what the noise adds there (the
+    // lowest of some thirty five-point means: about one sigma).
+    for (const FoundDip& dip : detection.dips) EXPECT_NEAR(dip.depth, 10.0, c.phi > 0.0 ? 3.0 : 2.0);
   }
 }
 
