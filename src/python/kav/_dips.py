@@ -241,7 +241,7 @@ def analyse_dips(t, x, *, min_depth=5.0, baseline_block=None, period=None, epoch
         absolute = np.asarray(frame["extremum_absolute"])
         times = (absolute - origin.astype("datetime64[ns]")) / np.timedelta64(1, "s") if origin is not None \
             else absolute.astype(np.float64)
-        members = np.array([isinstance(r, _kav.Analysis) for r in results]) & (classes != "shallow")
+        members = np.array([isinstance(r, _kav.Analysis) for r in results], dtype=bool) & (classes != "shallow")
         if members.sum() >= 3 or (period != "auto" and members.any()):
             p = None if period == "auto" else float(period)
             start = None
@@ -256,7 +256,7 @@ def analyse_dips(t, x, *, min_depth=5.0, baseline_block=None, period=None, epoch
                 t0 = fit["epoch"]  # the times were given as seconds
                 numbering = times[members][0] if start is None else start
                 used = p if p is not None else fit["period"]
-                timed = np.array([isinstance(r, _kav.Analysis) for r in results])
+                timed = np.array([isinstance(r, _kav.Analysis) for r in results], dtype=bool)
                 deep_cycles = _kav._cycles(np.where(timed, times, 0.0), float(numbering), float(used), 1.0)
                 half_cycles = _kav._cycles(np.where(timed, times, 0.0), float(t0), fit["period"], 0.5)
                 cycle = np.where(classes == "shallow", half_cycles, deep_cycles)
