@@ -26,10 +26,16 @@ double lower_median(std::vector<double>& values) {
   return *middle;
 }
 
+double median_of(std::span<const double> values, std::vector<double>& scratch) {
+  scratch.assign(values.begin(), values.end());
+  return lower_median(scratch);
+}
+
+// 1.4826 times the median absolute deviation from the median.
 double robust_sigma(std::span<const double> values, std::vector<double>& scratch) {
   if (values.empty()) return 0.0;
-  scratch.assign(values.begin(), values.end());
-  for (double& value : scratch) value = std::fabs(value);
+  const double centre = median_of(values, scratch);
+  for (double& value : scratch) value = std::fabs(value - centre);
   return MAD_TO_SIGMA * lower_median(scratch);
 }
 
@@ -235,6 +241,17 @@ Detection detect_dips(std::span<const double> t, std::span<const float> x, const
       outside_smooth.push_back(smooth[i]);
     }
     if (outside.size() * 2 < n) break;
+    // The blocks' medians lie a little below the baseline where a block
+    // holds dips (a third of a block in dips puts it half a sigma low): the
+    // points outside the dips give the level the baseline misses.
+    const double level = median_of(outside, scratch);
+    for (std::size_t i = 0; i < n; ++i) {
+      result.baseline[i] += level;
+      residual[i] -= level;
+      smooth[i] -= level;
+    }
+    for (double& value : outside) value -= level;
+    for (double& value : outside_smooth) value -= level;
     result.sigma = std::max(robust_sigma(outside, scratch), floor);
     result.smooth_sigma = std::max(robust_sigma(outside_smooth, scratch), floor);
     const std::size_t found = result.dips.size();

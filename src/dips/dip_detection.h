@@ -10,9 +10,11 @@
 //      neighbours on either side (five blocks, fewer at the segment's
 //      ends), interpolated linearly between the blocks' centres. A dip shorter than about two
 //      blocks moves no baseline; a slow drift is followed.
-//   3. Noise: sigma = 1.4826 times the median absolute residual (the residual
-//      is x minus the baseline), a robust scale; as the dips widen it a
-//      little, it is measured again without the dips found
+//   3. Noise: sigma = 1.4826 times the median absolute deviation of the
+//      residual (x minus the baseline) from its median, a robust scale; as
+//      the dips widen it a little, it is measured again without the dips
+//      found (the baseline raised by the median residual there, which the
+//      blocks holding dips put low)
 //      (their feet to feet), and the dips found again, until their count
 //      stays (at most four times).
 //   4. Candidates: the residual smoothed by a running mean of
@@ -43,7 +45,11 @@ inline constexpr std::size_t SMOOTH_HALF_SPAN = 2;
 // The default baseline block: a 64th of the record, within these bounds (a
 // block must hold several dips' worth of baseline, and follow a drift).
 inline constexpr std::size_t BLOCK_MIN = 256, BLOCK_MAX = 4096;
-inline constexpr double MIN_DEPTH_DEFAULT = 5.0;  // noise units (docs/accuracy.md: the dips study)
+// The default --min-depth, in noise units: in the dips study
+// (docs/accuracy.md) the lowest whose false dips stayed at one in ten
+// thousand or fewer at every depth, while it found every dip seven noise
+// units deep or more (at 3, one in a thousand was false).
+inline constexpr double MIN_DEPTH_DEFAULT = 4.0;
 
 struct DetectionOptions {
   double min_depth = MIN_DEPTH_DEFAULT;  // in units of sigma

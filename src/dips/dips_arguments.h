@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch/batch_options.h"
+#include "dips/dip_detection.h"
 #include "dips/record_source.h"
 
 namespace kav::dips {
@@ -29,7 +30,7 @@ struct DipsOptions {
   int bootstrap = 0;
   std::string reports_directory;  // empty: no reports
   std::string picture;            // empty: no picture
-  double min_depth = 5.0;
+  double min_depth = MIN_DEPTH_DEFAULT;
   std::size_t baseline_block = 0;  // 0: chosen from the record's length
   enum class Period { none, automatic, given };
   Period period = Period::none;
@@ -47,7 +48,7 @@ inline constexpr std::string_view USAGE_TEXT =
     "on standard output; with --period, fits the period and gives each dip's residual.\n"
     "\n"
     "  --format FORMAT      table format: tsv (default), csv or jsonl\n"
-    "  --min-depth D        a dip is at least D noise units deep (default 5)\n"
+    "  --min-depth D        a dip is at least D noise units deep (default 4)\n"
     "  --baseline-block N   points per block of the running baseline (default: the\n"
     "                       record's length / 64, from 256 to 4096)\n"
     "  --period P|auto      number the cycles with period P, or with the period found\n"

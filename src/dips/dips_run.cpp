@@ -96,6 +96,25 @@ void number_cycles(const DipsOptions& options, DipsResult& result) {
   }
   if (!weighted) sigmas.clear();
   result.fit = fit_period(times, cycles, sigmas, options.fit == FitKind::quadratic);
+  // A dip of the fitted class that falls nearer half a period from the fit
+  // than a whole one (a shallow dip taken for deep where the depths do not
+  // separate) is numbered as the other phase and left out of a second fit.
+  if (result.fit.fitted && options.period == DipsOptions::Period::automatic) {
+    std::vector<double> kept_times, kept_cycles, kept_sigmas;
+    for (std::size_t j = 0; j < members.size(); ++j) {
+      const double phase = (times[j] - result.fit.at(cycles[j])) / result.fit.period;
+      if (std::fabs(phase) > 0.25) {
+        result.rows[members[j]].cycle = cycle_of(times[j], result.fit.epoch, result.fit.period, 0.5);
+        continue;
+      }
+      kept_times.push_back(times[j]);
+      kept_cycles.push_back(cycles[j]);
+      if (!sigmas.empty()) kept_sigmas.push_back(sigmas[j]);
+    }
+    if (kept_times.size() < times.size()) {
+      result.fit = fit_period(kept_times, kept_cycles, kept_sigmas, options.fit == FitKind::quadratic);
+    }
+  }
   const double period_now = result.fit.fitted ? result.fit.period : *period;
   const double epoch_now = result.fit.fitted ? result.fit.epoch : result.epoch_used;
   for (std::size_t k = 0; k < result.rows.size(); ++k) {

@@ -102,6 +102,14 @@ std::optional<double> estimate_period(std::span<const double> times) {
     if (times[i] > times[i - 1]) steps.push_back(times[i] - times[i - 1]);
   }
   if (steps.empty()) return std::nullopt;
+  // Where dips are missing, a step spans several periods: the steps are
+  // (nearly) whole multiples of the period. The lower quartile is one period
+  // as long as a quarter of the steps are; each step divided by its multiple
+  // of it, the median of those is the first period.
+  const auto quartile = steps.begin() + static_cast<std::ptrdiff_t>((steps.size() - 1) / 4);
+  std::nth_element(steps.begin(), quartile, steps.end());
+  const double shortest = *quartile;
+  for (double& step : steps) step /= std::max(1.0, std::round(step / shortest));
   const auto middle = steps.begin() + static_cast<std::ptrdiff_t>((steps.size() - 1) / 2);
   std::nth_element(steps.begin(), middle, steps.end());
   double period = *middle;

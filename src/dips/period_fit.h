@@ -36,10 +36,11 @@ struct PeriodFit {
 PeriodFit fit_period(std::span<const double> times, std::span<const double> cycles,
                      std::span<const double> sigmas, bool quadratic);
 
-// A first period from the times of one class (in time order): the median
-// of the steps between consecutive times, then refined by fitting cycle
-// numbers rounded from it until they no longer change. Nothing with fewer
-// than three times.
+// A first period from the times of one class (in time order): each step
+// between consecutive times divided by the whole number of lower-quartile
+// steps nearest to it (a step over a missing dip spans two periods), the
+// median of those, then refined by fitting cycle numbers rounded from it
+// until they no longer change. Nothing with fewer than three times.
 std::optional<double> estimate_period(std::span<const double> times);
 
 // The cycle of a time: (time - epoch) / period rounded to the nearest

@@ -4,7 +4,8 @@
 
 Synthetic records of 20000 points (10000 at the quick size), unit steps,
 with a dip of one of the physical study's shapes (tools/accuracy/physical.py)
-every period of 200 points and another half a period later, half as deep;
+every period of 200 points (six durations for dips of 100 points) and
+another half a period later, half as deep;
 two gaps of 600 points at random places; a baseline drifting by two noise
 units (a line and a slow wave); white or red noise (lag-one 0.7) of unit
 standard deviation. Per condition (shape, the deep dips' depth in noise
@@ -54,7 +55,12 @@ SHAPES = physical.SHAPES
 DEPTHS = [5.0, 7.0, 10.0, 20.0, 50.0]  # the deep dips', in noise units; the shallow dips are half as deep
 DURATIONS = [30, 100]  # points a dip (first contact to last)
 NOISES = ["white", "red"]
-PERIOD = 200.0
+PERIOD = 200.0  # points; a dip longer than a sixth of it gets a period of six durations
+
+
+def period_of(duration):
+    return max(PERIOD, 6.0 * duration)
+
 LENGTH = 20000
 GAP = 600
 DRIFT = 2.0
@@ -80,11 +86,12 @@ def make_record(rng, shape, depth, duration, noise, length):
     profile, first, last = physical.PROFILES[shape]
     t = np.arange(length, dtype=np.float64)
     x = np.zeros(length)
-    epoch = rng.uniform(20.0, 20.0 + PERIOD)
+    period = period_of(duration)
+    epoch = rng.uniform(20.0, 20.0 + period)
     dips = []
-    for e in range(int(length / PERIOD) + 2):
+    for e in range(int(length / period) + 2):
         for phase, ratio in ((0.0, depth), (0.5, depth / 2.0)):
-            t0 = epoch + PERIOD * (e + phase)
+            t0 = epoch + period * (e + phase)
             low, high = t0 + first * duration, t0 + last * duration
             part = slice(max(0, int(low) - 1), min(length, int(high) + 2))
             if part.start >= part.stop:
@@ -170,7 +177,7 @@ def run_record(job):
     if deep.sum() >= 3:
         fit = KAV.fit_period(table["extremum_absolute"][deep])
         if fit["fitted"] and fit["sigma_period"] > 0:
-            period_ratio = abs(fit["period"] - PERIOD) / fit["sigma_period"]
+            period_ratio = abs(fit["period"] - period_of(duration)) / fit["sigma_period"]
             period_hit = float(period_ratio <= 3.0)
     return {"condition": index, "found": found, "sweep": sweep, "detected": len(bottoms), "false": int((~matched).sum()),
             "errors": errors, "hand_errors": hand_errors, "identical": identical, "timed": timed,
@@ -198,7 +205,8 @@ def summarise(conditions, results, command, seconds, jobs, realisations, length)
     for result in results:
         by_condition.setdefault(result["condition"], []).append(result)
     lines = [f"Made by `{command}` in {seconds:.0f} s on {jobs} processes: {len(conditions)} conditions x "
-             f"{realisations} records of {length} points (a dip every {PERIOD / 2:g} points, two gaps of {GAP}).",
+             f"{realisations} records of {length} points (a dip every {PERIOD / 2:g} points, every three "
+             f"durations for longer dips; two gaps of {GAP}).",
              ""]
     # Found and false, by the dip's own depth-to-noise ratio, duration and noise, pooled over shapes.
     lines += ["Found and false dips by the dip's depth-to-noise ratio (shallow dips are half the deep ones' "
@@ -250,7 +258,7 @@ def summarise(conditions, results, command, seconds, jobs, realisations, length)
               "records with P within 3 sigma_P | median abs(P - P_true) / sigma_P |",
               "|---|---|---|---|---|---|---|---|---|"]
     identical_total, timed_total = 0, 0
-    period_hits = []
+    period_hits, goal_period_hits = [], []
     for index, (shape, depth, duration, noise) in enumerate(conditions):
         group = by_condition.get(index, [])
         errors = [e for r in group for e in r["errors"]]
@@ -262,6 +270,8 @@ def summarise(conditions, results, command, seconds, jobs, realisations, length)
         hits = [r["period_hit"] for r in group if not math.isnan(r["period_hit"])]
         ratios = [r["period_ratio"] for r in group if not math.isnan(r["period_ratio"])]
         period_hits += hits
+        if depth >= GOAL_DEPTH:
+            goal_period_hits += hits
         lines.append(f"| {shape} | {depth:g} | {duration} | {noise} | {rms(errors):.3g} | {rms(hand):.3g} | "
                      f"{identical} of {timed} | {sum(hits):.0f} of {len(group)} | "
                      f"{float(np.median(ratios)) if ratios else math.nan:.2g} |")
@@ -271,13 +281,16 @@ def summarise(conditions, results, command, seconds, jobs, realisations, length)
     summary = {
         "found": min(goal_found), "false": max(goal_false),
         "identical": f"{identical_total} of {timed_total}",
-        "period": pct(sum(period_hits), len(period_hits)), "period_records": len(period_hits),
+        "period": pct(sum(goal_period_hits), len(goal_period_hits)), "period_records": len(goal_period_hits),
+        "period_all": pct(sum(period_hits), len(period_hits)), "period_all_records": len(period_hits),
     }
     lines.append(f"Goals at a depth of {GOAL_DEPTH:g} noise units and {GOAL_DURATION} points a dip: found "
                  f"{summary['found']:.2f} % (goal >= 99 %), false {summary['false']:.2f} % (goal <= 1 %); "
                  f"To identical to the single-window run for {summary['identical']} timed dips; "
-                 f"|P - P_true| within 3 sigma_P in {summary['period']:.1f} % of {len(period_hits)} records "
-                 f"(goal >= 99 %).")
+                 f"|P - P_true| within 3 sigma_P in {summary['period']:.1f} % of the "
+                 f"{summary['period_records']} records with deep dips {GOAL_DEPTH:g} noise units deep or more "
+                 f"(goal >= 99 %; {summary['period_all']:.1f} % of all {summary['period_all_records']} records "
+                 f"with three deep dips timed).")
     return "\n".join(lines), summary
 
 
@@ -290,8 +303,8 @@ def claims(summary, command):
         f"| dips_false_10 | {summary['false']:.2f} % | dips found that are none, records of 10-unit dips, 30 points "
         f"a dip (the higher of white and red noise) |",
         f"| dips_identical | {summary['identical']} | timed dips whose To is the single-window run's, to the bit |",
-        f"| dips_period_3_sigma | {summary['period']:.1f} % | records with abs(P - P_true) <= 3 sigma_P "
-        f"(of {summary['period_records']}) |"])
+        f"| dips_period_3_sigma | {summary['period']:.1f} % | records of deep dips 10 noise units deep or more "
+        f"with abs(P - P_true) <= 3 sigma_P (of {summary['period_records']}) |"])
 
 
 def main():

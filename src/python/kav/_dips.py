@@ -51,8 +51,8 @@ def _as_frame(columns):
     return pandas.DataFrame(columns)
 
 
-def find_dips(t, x, *, min_depth=5.0, baseline_block=None):
-    """find_dips(t, x, *, min_depth=5.0, baseline_block=None) -> pandas.DataFrame, or dict of numpy arrays
+def find_dips(t, x, *, min_depth=4.0, baseline_block=None):
+    """find_dips(t, x, *, min_depth=4.0, baseline_block=None) -> pandas.DataFrame, or dict of numpy arrays
 
     The dips of a long record, found as kav-dips finds them (man kav-dips):
     the baseline from block medians, the noise by a robust scale, a dip where
@@ -67,7 +67,7 @@ def find_dips(t, x, *, min_depth=5.0, baseline_block=None):
         The record, t not decreasing: numbers, numpy datetime64 or pandas
         date-times (seconds since the first), timedelta64 (seconds).
     min_depth : float
-        Noise units a dip must reach below the baseline (default 5).
+        Noise units a dip must reach below the baseline (default 4).
     baseline_block : int, optional
         Points per block of the baseline (default: len(t) / 64 within 256..4096).
 
@@ -163,9 +163,9 @@ def fit_period(times, sigmas=None, cycles=None, *, period=None, epoch=None, quad
     return fit
 
 
-def analyse_dips(t, x, *, min_depth=5.0, baseline_block=None, period=None, epoch=None, quadratic=False,
+def analyse_dips(t, x, *, min_depth=4.0, baseline_block=None, period=None, epoch=None, quadratic=False,
                  bootstrap=0, seed=0):
-    """analyse_dips(t, x, *, min_depth=5.0, baseline_block=None, period=None, epoch=None, quadratic=False, bootstrap=0, seed=0) -> pandas.DataFrame, or dict of numpy arrays
+    """analyse_dips(t, x, *, min_depth=4.0, baseline_block=None, period=None, epoch=None, quadratic=False, bootstrap=0, seed=0) -> pandas.DataFrame, or dict of numpy arrays
 
     Every dip of a long record timed as kav.analyse times its window (the
     windows of kav.find_dips; t_offset='auto' for numbers, date-times as
@@ -250,16 +250,29 @@ def analyse_dips(t, x, *, min_depth=5.0, baseline_block=None, period=None, epoch
                     (np.datetime64(epoch, "ns") - origin.astype("datetime64[ns]")) / np.timedelta64(1, "s"))
             weights = np.asarray(sigmas)[members]
             use_weights = bool(bootstrap) and np.all(weights > 0)
+            half = set()
+            numbering = times[members][0] if start is None else start
             fit = fit_period(times[members], weights if use_weights else None, period=p,
                              epoch=start, quadratic=quadratic)
+            # As kav-dips: a dip of the fitted class nearer half a period from
+            # the fit than a whole one is the other phase, left out of a refit.
+            if fit["fitted"] and p is None:
+                phase = fit["residuals"] / fit["period"]
+                far = np.abs(phase) > 0.25
+                if far.any():
+                    moved = np.flatnonzero(members)[far]
+                    members[moved] = False
+                    half = set(moved.tolist())
+                    fit = fit_period(times[members], weights[~far] if use_weights else None,
+                                     cycles=fit["cycles"][~far], quadratic=quadratic)
             if fit["fitted"]:
                 t0 = fit["epoch"]  # the times were given as seconds
-                numbering = times[members][0] if start is None else start
                 used = p if p is not None else fit["period"]
                 timed = np.array([isinstance(r, _kav.Analysis) for r in results], dtype=bool)
                 deep_cycles = _kav._cycles(np.where(timed, times, 0.0), float(numbering), float(used), 1.0)
                 half_cycles = _kav._cycles(np.where(timed, times, 0.0), float(t0), fit["period"], 0.5)
-                cycle = np.where(classes == "shallow", half_cycles, deep_cycles)
+                other = (classes == "shallow") | np.isin(np.arange(count), sorted(half))
+                cycle = np.where(other, half_cycles, deep_cycles)
                 cycle[~timed] = np.nan
                 model = t0 + fit["period"] * cycle + fit["change"] * cycle * cycle
                 residual = np.where(timed, times - model, np.nan)

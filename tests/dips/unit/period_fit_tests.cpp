@@ -31,6 +31,28 @@ TEST(DepthClasses, TwoGroupsThatSeparateClearly) {
   for (const Case& c : cases) EXPECT_EQ(depth_classes(c.depths), c.classes) << c.depths.size();
 }
 
+TEST(DepthClasses, NoisyDepthsStillSplitAndOneNoisyGroupDoesNot) {
+  // Red noise spreads the depths: 10 and 5 with a sigma of 1.5 overlap a
+  // little, yet are two groups; one group of 10 with that spread is one.
+  std::mt19937_64 generator(5);
+  std::normal_distribution<double> normal(0.0, 1.5);
+  std::vector<double> two, one;
+  for (int k = 0; k < 100; ++k) {
+    two.push_back(10.0 + normal(generator));
+    two.push_back(5.0 + normal(generator));
+    one.push_back(10.0 + normal(generator));
+  }
+  const std::vector<DepthClass> classes = depth_classes(two);
+  int right = 0;
+  for (std::size_t k = 0; k < classes.size(); ++k) {
+    right += classes[k] == (k % 2 == 0 ? DepthClass::deep : DepthClass::shallow);
+  }
+  // The groups overlap: a depth beyond the midway point, 1.7 sigma out, is
+  // in the other group, about one in twenty.
+  EXPECT_GE(right, 180);
+  for (const DepthClass c : depth_classes(one)) EXPECT_EQ(c, DepthClass::none);
+}
+
 TEST(PeriodFit, ExactTimesGiveTheLineAndZeroScatter) {
   const std::vector<double> times = {10.0, 12.5, 15.0, 17.5, 22.5};
   const std::vector<double> cycles = {0, 1, 2, 3, 5};
@@ -94,6 +116,22 @@ TEST(PeriodFit, AKnownPeriodWithinItsSigmaAndAChangeFound) {
   ASSERT_TRUE(fit.fitted);
   EXPECT_NEAR(fit.change, 2e-5, 3 * fit.sigma_change);
   EXPECT_GT(fit.change / fit.sigma_change, 20.0);
+}
+
+TEST(PeriodFit, ThePeriodOfARecordMissingMostDips) {
+  // Three dips in five missing at random: most steps span two periods or
+  // more, and the median step alone would give twice the period.
+  std::mt19937_64 generator(9);
+  std::uniform_real_distribution<double> uniform;
+  std::normal_distribution<double> normal;
+  std::vector<double> times;
+  for (int e = 0; e < 300; ++e) {
+    if (uniform(generator) < 0.6) continue;
+    times.push_back(40.0 * e + 0.05 * normal(generator));
+  }
+  const std::optional<double> period = estimate_period(times);
+  ASSERT_TRUE(period);
+  EXPECT_NEAR(*period, 40.0, 0.01);
 }
 
 TEST(PeriodFit, CyclesOfTheShallowClassFallOnHalves) {
