@@ -219,8 +219,12 @@ bool predicted_dips(const Record& record, const DipsOptions& options, const Dete
   const std::span<const double> t = record.t();
   const double first_cycle = std::ceil((t.front() - epoch) / period - 0.5);
   const double last_cycle = std::floor((t.back() - epoch) / period);
+  // Counted, not stepped: at a cycle number beyond 2^52 a step of a half
+  // would change nothing.
+  const double halves = std::floor(2.0 * (last_cycle - first_cycle)) + 1.0;
   bool all_timed = true;
-  for (double cycle = first_cycle; cycle <= last_cycle; cycle += 0.5) {
+  for (double k = 0.0; k < halves; k += 1.0) {
+    const double cycle = first_cycle + 0.5 * k;
     const bool shallow = cycle != std::floor(cycle);
     if (shallow && !two_classes) continue;
     const double centre = epoch + cycle * period;
@@ -293,6 +297,27 @@ int run_dips(const DipsOptions& options) {
   if (record.size() < 3) {
     say(stderr, "kav-dips: " + shown(options.record) + ": fewer than 3 rows\n");
     return 1;
+  }
+  if (options.period == DipsOptions::Period::given) {
+    // A window per predicted time: no more of them than the record has rows,
+    // and cycle numbers that a double still counts in halves.
+    const double span = record.t().back() - record.t().front();
+    const double epoch = options.epoch.value_or(record.t().front());
+    const double farthest =
+        std::max(std::fabs(record.t().front() - epoch), std::fabs(record.t().back() - epoch)) /
+        options.period_value;
+    if (!(span / options.period_value <= static_cast<double>(record.size())) || !(farthest < 1e15)) {
+      std::string given;
+      append_shortest_double(options.period_value, given);
+      if (options.epoch) {
+        given += " with --epoch ";
+        append_shortest_double(*options.epoch, given);
+      }
+      say(stderr, "kav-dips: --period " + given +
+                      " predicts more dips than the record has rows, or cycle numbers beyond 10^15: a period "
+                      "of the record's own scale is needed\n");
+      return 1;
+    }
   }
   const Detection detection =
       detect_dips(record.t(), record.x(), {options.min_depth, options.baseline_block});

@@ -280,6 +280,12 @@ def case_usage():
     done = run(DIPS, "missing.csv", expect=1)
     if not done.stderr.startswith(b"kav-dips: cannot open missing.csv: "):
         fail("missing record: %r" % done.stderr)
+    # A period that would predict more windows than rows, or cycle numbers a
+    # double cannot count in halves, is refused before any window.
+    for arguments in (["--period", "1e-300"], ["--period", "50", "--epoch", "1e300"]):
+        done = run(DIPS, "small.csv", *arguments, expect=1)
+        if b"predicts more dips than the record has rows" not in done.stderr or done.stdout:
+            fail("%r: %r" % (arguments, done.stderr))
     # A record going back in time is refused with its line.
     with open("backwards.csv", "w") as f:
         f.write("t,x\n" + "".join("%d,%d\n" % (t, 1) for t in [1, 2, 3, 2, 5]))
