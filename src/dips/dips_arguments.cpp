@@ -44,17 +44,9 @@ DipsOptions parse_dips_options(const std::vector<std::string_view>& arguments) {
   DipsOptions options;
   std::vector<std::string_view> layout;
   std::vector<std::string_view> names;
-  bool ended = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (ended || argument.size() < 2 || argument.front() != '-') {
-      names.push_back(argument);
-      continue;
-    }
-    if (argument == "--") {
-      ended = true;
-      continue;
-    }
+  // --help and --version win over everything else before "--".
+  for (const std::string_view argument : arguments) {
+    if (argument == "--") break;
     if (argument == "-h" || argument == "--help") {
       options.action = DipsOptions::Action::help;
       return options;
@@ -148,9 +140,7 @@ DipsOptions parse_dips_options(const std::vector<std::string_view>& arguments) {
       options.picture = *value;
     }
   }
-  // The values of options are not names: the names are what the first pass
-  // took, less the values the second consumed.
-  names.clear();
+  // The names: what is neither an option nor an option's value.
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     if (argument == "--") {

@@ -277,6 +277,17 @@ def case_usage():
         done = run(DIPS, *arguments, expect=2)
         if done.stderr.decode() != message + "Try 'kav-dips --help' for more information.\n" or done.stdout:
             fail("%r: %r" % (arguments, done.stderr))
+    done = run(DIPS, "--version", expect=0)
+    if not re.fullmatch(rb"kav-dips \d+\.\d+(\.\d+)?\n", done.stdout):
+        fail("--version: %r" % done.stdout)
+    for arguments in (["--help"], ["small.csv", "-h", "--bogus"]):
+        done = run(DIPS, *arguments, expect=0)
+        if not done.stdout.startswith(b"Usage: kav-dips RECORD [OPTION]...\n") or done.stderr:
+            fail("%r: %r" % (arguments, done.stdout[:80]))
+    # Control bytes in an option are shown, never sent to the terminal.
+    done = run(DIPS, "small.csv", "--\x1b]0;x\x07", expect=2)
+    if b"\x1b" in done.stderr or b"\x07" in done.stderr or b"'--^[]0;x^G'" not in done.stderr:
+        fail("a hostile option: %r" % done.stderr)
     done = run(DIPS, "missing.csv", expect=1)
     if not done.stderr.startswith(b"kav-dips: cannot open missing.csv: "):
         fail("missing record: %r" % done.stderr)
