@@ -17,7 +17,7 @@ file(GLOB KAV_DIPS_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/dips/*.cp
 list(FILTER KAV_DIPS_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 list(REMOVE_ITEM KAV_DIPS_SOURCES ${KAV_DIPS_FINDING_SOURCES})
 add_library(kav_dips_library STATIC ${KAV_DIPS_SOURCES})
-target_link_libraries(kav_dips_library PUBLIC kav_dips_finding kav_import_library kav_batch_library)
+target_link_libraries(kav_dips_library PUBLIC kav_dips_finding kav_import_library)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   target_compile_options(kav_dips_library PRIVATE -Wno-restrict)
 endif()

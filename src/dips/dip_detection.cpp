@@ -8,7 +8,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "kav/assessment.h"
+#include "kav/types.h"
 
 namespace kav::dips {
 namespace {

@@ -6,27 +6,25 @@
 
 #include "common/capacity.h"
 #include "common/file_identity.h"
-#include "common/run_failure.h"
 #include "common/whole_file_output.h"
 #include "dips/dips_run.h"
 #include "dips/record_source.h"
+#include "engine/dips_picture.h"
 #include "engine/engine.h"
-#include "picture/dips_picture.h"
-#include "picture/svg_stream.h"
 
 namespace kav::dips {
 namespace {
 
-picture::DipMarkClass mark_class(DepthClass depth_class) {
+engine::DipMarkClass mark_class(DepthClass depth_class) {
   switch (depth_class) {
     case DepthClass::deep:
-      return picture::DipMarkClass::deep;
+      return engine::DipMarkClass::deep;
     case DepthClass::shallow:
-      return picture::DipMarkClass::shallow;
+      return engine::DipMarkClass::shallow;
     case DepthClass::none:
       break;
   }
-  return picture::DipMarkClass::none;
+  return engine::DipMarkClass::none;
 }
 
 }  // namespace
@@ -34,13 +32,13 @@ picture::DipMarkClass mark_class(DepthClass depth_class) {
 std::optional<std::string> write_dips_picture(const std::string& path, const std::string& record_name,
                                               const struct stat& record_info, const Record& record,
                                               const DipsResult& result) {
-  picture::DipsPicture drawing;
+  engine::DipsPicture drawing;
   drawing.title = record_name;
   drawing.t = record.t();
   drawing.x = record.x();
   for (std::size_t k = 0; k < result.rows.size(); ++k) {
     const DipRow& row = result.rows[k];
-    picture::DipMark mark;
+    engine::DipMark mark;
     const bool windowed = !row.t_from.empty();
     mark.from = record.t()[windowed ? result.firsts[k] : result.bottoms[k]];
     mark.to = record.t()[windowed ? result.lasts[k] : result.bottoms[k]];
@@ -60,12 +58,12 @@ std::optional<std::string> write_dips_picture(const std::string& path, const std
     WholeFile file(buffer);
     file.open(path, path, FileIdentity::of(record_info));
     WholeFileOutput output(file);
-    picture::write_dips_picture(output, drawing);
+    engine::write_dips_picture(output, drawing);
     file.commit();
   } catch (const RunFailure& failure) {
-    return std::string(engine::failure_class_text(failure.failure_class())) + " error (Error Code " +
+    return std::string(engine::failure_parts(failure).class_text) + " error (Error Code " +
            std::to_string(failure.code()) + "); nothing written";
-  } catch (const picture::SvgFormatError& error) {
+  } catch (const engine::SvgFormatError& error) {
     return std::string(std::strerror(error.error_number)) + "; nothing written";
   }
   return std::nullopt;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The table of a record's dips, in kav-batch's formats (tsv, csv, jsonl:
-// batch/table_writer.h) and with its columns, then the dips' own:
+// The table of a record's dips, in kav-batch's formats (tsv, csv with CR LF,
+// jsonl without a header; common/table_escapes.h) and with its columns (the
+// file, the status, engine::RESULT_COLUMNS, the warnings, with the bootstrap
+// sigma_opt and sigma_sym), then the dips' own:
 //
 //   dip       the dip's number, from 1 in time order
 //   class     deep or shallow (empty where the depths form one group)
@@ -22,17 +24,18 @@
 #include <string>
 #include <string_view>
 
-#include "batch/batch_options.h"
-#include "batch/series_row.h"
 #include "dips/depth_classes.h"
+#include "dips/window_analysis.h"
 
 namespace kav::dips {
+
+enum class TableFormat { tsv, csv, jsonl };
 
 inline constexpr std::string_view DIP_COLUMN_NAMES[] = {"dip",  "class", "cycle",   "t_from",
                                                         "t_to", "depth", "residual"};
 
 struct DipRow {
-  batch::SeriesRow result;
+  WindowResult result;
   std::size_t number = 0;
   DepthClass depth_class = DepthClass::none;
   std::optional<double> cycle;
@@ -44,15 +47,14 @@ struct DipRow {
 
 class DipTable {
  public:
-  DipTable(batch::TableFormat format, bool with_bootstrap)
-      : format_(format), with_bootstrap_(with_bootstrap) {}
+  DipTable(TableFormat format, bool with_bootstrap) : format_(format), with_bootstrap_(with_bootstrap) {}
   void write_header(std::string& out) const;
   void write_row(std::string_view file, const DipRow& row, std::string& out) const;
 
  private:
   void append_text(std::string_view text, std::string& out) const;
   void append_separator(std::string& out) const;
-  batch::TableFormat format_;
+  TableFormat format_;
   bool with_bootstrap_;
 };
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "common/capacity.h"
-#include "kav/assessment.h"
+#include "kav/types.h"
 
 namespace kav::dips {
 

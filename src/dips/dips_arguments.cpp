@@ -6,7 +6,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "kav/assessment.h"
+#include "kav/types.h"
 
 namespace kav::dips {
 namespace {
@@ -91,11 +91,11 @@ DipsOptions parse_dips_options(const std::vector<std::string_view>& arguments) {
     };
     if (option == "--format") {
       if (*value == "tsv") {
-        options.format = batch::TableFormat::tsv;
+        options.format = TableFormat::tsv;
       } else if (*value == "csv") {
-        options.format = batch::TableFormat::csv;
+        options.format = TableFormat::csv;
       } else if (*value == "jsonl") {
-        options.format = batch::TableFormat::jsonl;
+        options.format = TableFormat::jsonl;
       } else {
         return bad("tsv, csv or jsonl");
       }

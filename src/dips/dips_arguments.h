@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/batch_options.h"
 #include "dips/dip_detection.h"
+#include "dips/dip_table.h"
 #include "dips/record_source.h"
 
 namespace kav::dips {
@@ -26,7 +26,7 @@ struct DipsOptions {
 
   std::string record;
   LayoutOptions layout;
-  batch::TableFormat format = batch::TableFormat::tsv;
+  TableFormat format = TableFormat::tsv;
   int bootstrap = 0;
   std::string reports_directory;  // empty: no reports
   std::string picture;            // empty: no picture

@@ -140,7 +140,7 @@ bool time_dip(const Record& record, const DipsOptions& options, WindowAnalyser& 
   double time = NONE, sigma = NONE;
   std::size_t first = bottom, last = bottom;
   if (rows.refused) {
-    row.result.set_failure(0, refusal);
+    row.result.fail(0, refusal);
   } else {
     Record::Window window;
     record.window(rows.first, rows.last, rows.every, options.layout, window);
@@ -150,13 +150,13 @@ bool time_dip(const Record& record, const DipsOptions& options, WindowAnalyser& 
     row.t_to = record.t_text(window.last);
     row.offset = window.offset;
     if (window.problem) {
-      row.result.set_failure(0, *window.problem);
+      row.result.fail(0, *window.problem);
     } else {
       analyser.analyse(window.text, "dip " + std::to_string(row.number), report, row.result);
     }
     if (row.result.ok) {
-      time = window.offset_value + static_cast<double>(row.result.results.extremum_opt);
-      if (row.result.results.has_sigmas) sigma = row.result.results.sigma_opt;
+      time = window.offset_value + static_cast<double>(row.result.value("extremum_opt"));
+      if (row.result.has_sigmas) sigma = row.result.sigma_opt;
     }
   }
   const bool timed = row.result.ok;

@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kav::import {
+struct WindowSeries;
+}
+
 namespace kav::dips {
 
 // kav-import's options of layout and time stamps, as given.
@@ -32,9 +36,12 @@ class LayoutOptions {
 
   struct Values;
   const Values& values() const { return *values_; }
+  // --time-offset was given, not kav-dips' default taken.
+  bool offset_given() const { return offset_given_; }
 
  private:
   std::unique_ptr<Values> values_;
+  bool offset_given_ = false;
 };
 
 class Record {
@@ -73,6 +80,7 @@ class Record {
   std::unique_ptr<Rows> rows_;
   std::vector<double> t_;
   std::vector<float> x_;
+  mutable std::unique_ptr<import::WindowSeries> series_;  // working room of window()
 };
 
 // A time of a window's series written absolute: the shortest text of the

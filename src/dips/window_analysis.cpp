@@ -3,13 +3,23 @@
 
 #include <exception>
 
-#include "assessment/assessment.h"
 #include "common/capacity.h"
 #include "common/memory_streams.h"
 #include "common/whole_file_output.h"
-#include "engine/engine.h"
 
 namespace kav::dips {
+
+float WindowResult::value(std::string_view column) const {
+  for (std::size_t i = 1; i < engine::RESULT_COLUMN_COUNT; ++i) {
+    if (engine::RESULT_COLUMNS[i].column == column) return values[i - 1];
+  }
+  return 0.0f;
+}
+
+void WindowResult::fail(int code, std::string_view message) {
+  ok = false;
+  status = code != 0 ? std::to_string(code) + " " + std::string(message) : std::string(message);
+}
 
 struct WindowAnalyser::Memory {
   PointArray t;
@@ -33,9 +43,9 @@ std::span<const float> WindowAnalyser::x() const {
 }
 
 void WindowAnalyser::analyse(std::string_view series, std::string_view label, const std::string& report_path,
-                             batch::SeriesRow& row) {
+                             WindowResult& result) {
   Memory& m = *memory_;
-  row = batch::SeriesRow{};
+  result = WindowResult{};
   m.size = 0;
   try {
     // Each window is read from the zeros a fresh kav starts from.
@@ -53,37 +63,30 @@ void WindowAnalyser::analyse(std::string_view series, std::string_view label, co
       engine::write_report(records, m.analysis);
       file.commit();
     }
-    const Solution optimal = m.analysis.optimal();
-    const Solution symmetric = m.analysis.symmetric();
-    batch::SeriesResults& r = row.results;
-    r.point_count = m.analysis.point_count();
-    r.t_opt = m.analysis.t_opt();
-    r.variance_opt = optimal.variance;
-    r.rms_opt = optimal.rms;
-    r.entropy_opt = optimal.entropy;
-    r.noise_propagation = m.analysis.noise_propagation();
-    r.snr = m.analysis.snr();
-    r.extremum_opt = optimal.extremum;
-    r.error_opt = optimal.error;
-    r.extremum_sym = symmetric.extremum;
-    r.variance_sym = symmetric.variance;
-    r.error_sym = symmetric.error;
-    row.ok = true;
+    result.point_count = engine::RESULT_COLUMNS[0].count(m.analysis);
+    for (std::size_t i = 0; i < result.values.size(); ++i) {
+      result.values[i] = engine::RESULT_COLUMNS[i + 1].real(m.analysis);
+    }
+    result.ok = true;
+    result.status = "ok";
     // The list is kept while its items are read.
-    const auto warnings = assessment::result_warnings(m.analysis);
-    for (const Warning& warning : warnings.items()) row.add_warning(warning.code);
+    const Warnings warnings = engine::result_warnings(m.analysis);
+    for (const Warning& warning : warnings.items()) {
+      if (!result.warnings.empty()) result.warnings.push_back(' ');
+      result.warnings.append(warning.code);
+    }
     if (bootstrap_replicates_ > 0) {
-      const BootstrapResult spread = assessment::bootstrap(t(), x(), {bootstrap_replicates_, 0}, m.workspace);
-      r.sigma_opt = spread.sigma_opt;
-      r.sigma_sym = spread.sigma_sym;
-      r.has_sigmas = spread.succeeded >= 2;
+      const BootstrapResult spread = engine::bootstrap(t(), x(), {bootstrap_replicates_, 0}, m.workspace);
+      result.sigma_opt = spread.sigma_opt;
+      result.sigma_sym = spread.sigma_sym;
+      result.has_sigmas = spread.succeeded >= 2;
     }
   } catch (const RunFailure& failure) {
-    row.set_failure(failure.code(), failure_message(failure).view());
-    const Warning hint = assessment::failure_hint(t(), x(), failure, m.workspace);
-    if (!hint.code.empty()) row.add_warning(hint.code);
+    result.fail(failure.code(), engine::failure_message(failure).view());
+    const Warning hint = engine::failure_hint(t(), x(), failure, m.workspace);
+    result.warnings = std::string(hint.code);
   } catch (const std::exception& failure) {
-    row.set_failure(0, failure.what());
+    result.fail(0, failure.what());
   }
 }
 

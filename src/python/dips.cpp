@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dips/depth_classes.h"
-#include "dips/dip_detection.h"
-#include "dips/dip_windows.h"
-#include "dips/period_fit.h"
+#include "engine/dip_finding.h"
 
 namespace py = pybind11;
 
