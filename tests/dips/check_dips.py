@@ -137,6 +137,14 @@ def case_identity():
             fail("%s: %d dips timed: %r" % (record, timed, [row["status"] for row in rows]))
         if record == "wide.csv" and not any(int(row["n"] or 0) > 400 for row in rows):
             fail("wide.csv: no window of the wide dip thinned to near 512")
+    # kav-import's options in its words, handed to both: a given offset and the
+    # columns by name.
+    os.makedirs("reports_given", exist_ok=True)
+    given = ("--time-offset", "1700000000", "--columns", "time,flux")
+    rows = table(run(DIPS, "record.csv", "--reports", "reports_given", *given, expect=0))
+    t_values = [decimal.Decimal(line.split(",")[0]) for line in open("record.csv").read().splitlines()[1:]]
+    if check_against_kav("record.csv", rows, "reports_given", t_values, given) != 39:
+        fail("record.csv with a given offset: not 39 dips timed")
     return
 
 
