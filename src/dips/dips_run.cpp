@@ -324,7 +324,8 @@ int run_dips(const DipsOptions& options) {
 
   const std::string& folder = options.reports_directory;
   DipsResult result;
-  WindowAnalyser analyser(options.bootstrap, FileIdentity::of(record_info));
+  ReportFlush report_flush;
+  WindowAnalyser analyser(options.bootstrap, FileIdentity::of(record_info), &report_flush);
   bool all_timed = true;
   if (options.period != DipsOptions::Period::given) {
     for (std::size_t k = 0; k < detection.dips.size(); ++k) {
@@ -351,6 +352,11 @@ int run_dips(const DipsOptions& options) {
     number_cycles(options, result);
   }
 
+  // The new reports reach the disk together, with one flush of their filesystem.
+  if (const int error = report_flush.flush_all(); error != 0) {
+    say(stderr, "kav-dips: cannot flush the reports to disk: " + std::string(std::strerror(error)) + "\n");
+    all_timed = false;
+  }
   const DipTable table(options.format, options.bootstrap > 0);
   std::string out;
   table.write_header(out);

@@ -31,8 +31,11 @@ struct WindowAnalyser::Memory {
   FolderCache report_folder;
 };
 
-WindowAnalyser::WindowAnalyser(int bootstrap_replicates, const FileIdentity& record)
-    : memory_(std::make_unique<Memory>()), bootstrap_replicates_(bootstrap_replicates), record_(record) {}
+WindowAnalyser::WindowAnalyser(int bootstrap_replicates, const FileIdentity& record, ReportFlush* flush)
+    : memory_(std::make_unique<Memory>()),
+      bootstrap_replicates_(bootstrap_replicates),
+      record_(record),
+      flush_(flush) {}
 WindowAnalyser::~WindowAnalyser() = default;
 
 std::span<const float> WindowAnalyser::t() const {
@@ -61,7 +64,8 @@ void WindowAnalyser::analyse(std::string_view series, std::string_view label, co
       WholeFileOutput bytes(file);
       FileRecords records(bytes);
       engine::write_report(records, m.analysis);
-      file.commit();
+      file.commit(flush_ != nullptr ? WholeFile::DiskFlush::by_caller : WholeFile::DiskFlush::before_rename);
+      if (flush_ != nullptr) flush_->note(file.folder(), file.folder_info());
     }
     result.point_count = engine::RESULT_COLUMNS[0].count(m.analysis);
     for (std::size_t i = 0; i < result.values.size(); ++i) {

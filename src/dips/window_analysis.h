@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "common/file_identity.h"
+#include "common/report_flush.h"
 #include "engine/engine.h"
 
 namespace kav::dips {
@@ -36,8 +37,10 @@ struct WindowResult {
 class WindowAnalyser {
  public:
   // bootstrap_replicates > 0: each window that succeeds is bootstrapped
-  // (seed 0) for the sigma columns. Reports never replace `record`.
-  WindowAnalyser(int bootstrap_replicates, const FileIdentity& record);
+  // (seed 0) for the sigma columns. Reports never replace `record`; a new
+  // report is noted in `flush` for the one flush at the end (as kav-batch's),
+  // and forced to disk itself when there is none.
+  WindowAnalyser(int bootstrap_replicates, const FileIdentity& record, ReportFlush* flush = nullptr);
   ~WindowAnalyser();
   WindowAnalyser(const WindowAnalyser&) = delete;
   WindowAnalyser& operator=(const WindowAnalyser&) = delete;
@@ -55,6 +58,7 @@ class WindowAnalyser {
   std::unique_ptr<Memory> memory_;
   int bootstrap_replicates_;
   FileIdentity record_;
+  ReportFlush* flush_;
 };
 
 }  // namespace kav::dips

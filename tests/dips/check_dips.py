@@ -273,6 +273,21 @@ def case_picture():
         fail("a picture in the record's place: %r" % done.stderr)
 
 
+def case_flush():
+    # New reports reach the disk with one flush of their filesystem at the end,
+    # not one each; a report that replaces a file is flushed before it does.
+    if not shutil.which("strace"):
+        return
+    os.makedirs("flushed", exist_ok=True)
+    for round, (fsyncs, syncfs) in enumerate([(0, 1), (6, 1)]):
+        traced = subprocess.run(["strace", "-f", "-e", "trace=fsync,syncfs", "-o", "trace.txt", DIPS, "small.csv",
+                                 "--reports", "flushed"], capture_output=True)
+        calls = [line.split()[1].split("(")[0] for line in open("trace.txt") if "(" in line]
+        if traced.returncode != 0 or (calls.count("fsync"), calls.count("syncfs")) != (fsyncs, syncfs):
+            fail("reports flushed, round %d: %d fsync, %d syncfs" % (round, calls.count("fsync"),
+                                                                     calls.count("syncfs")))
+
+
 def case_usage():
     for arguments, message in [
             (["small.csv", "--bogus"], "kav-dips: unknown option '--bogus'\n"),
@@ -315,7 +330,8 @@ def case_usage():
 
 with tempfile.TemporaryDirectory() as scratch:
     os.chdir(scratch)
-    for case in (case_identity, case_refusals, case_time_stamps, case_period, case_picture, case_formats, case_usage):
+    for case in (case_identity, case_refusals, case_time_stamps, case_period, case_picture, case_formats, case_flush,
+                 case_usage):
         case()
 if failures:
     sys.exit(1)
