@@ -6,17 +6,50 @@
 #include <cmath>
 #include <system_error>
 
+#include "common/argument_scanner.h"
+#include "engine/table_import.h"
 #include "kav/types.h"
 
 namespace kav::dips {
 namespace {
 
-DipsOptions usage_error(std::string message) {
-  DipsOptions options;
-  options.action = DipsOptions::Action::usage_error;
-  options.usage_message = std::move(message);
-  return options;
-}
+enum Option : int {
+  format,
+  min_depth,
+  baseline_block,
+  period,
+  epoch,
+  fit,
+  bootstrap,
+  reports,
+  picture,
+  help,
+  version,
+};
+
+using arguments::ValueForm;
+constexpr arguments::OptionSpec OPTIONS[] = {
+    {format, "--format", "", ValueForm::required},
+    {min_depth, "--min-depth", "", ValueForm::required},
+    {baseline_block, "--baseline-block", "", ValueForm::required},
+    {period, "--period", "", ValueForm::required},
+    {epoch, "--epoch", "", ValueForm::required},
+    {fit, "--fit", "", ValueForm::required},
+    {bootstrap, "--bootstrap", "", ValueForm::required},
+    {reports, "--reports", "", ValueForm::required},
+    {picture, "--picture", "", ValueForm::required},
+    {help, "--help", "-h", ValueForm::none, true},
+    {version, "--version", "", ValueForm::none, true},
+};
+// The tables in the order given to the scanner.
+constexpr std::size_t OWN_TABLE = 0;
+
+// kav-import's options that choose the rows of one series: kav-dips cuts
+// each dip's window itself.
+constexpr std::string_view ROW_CHOICES[] = {"--range",          "--every",       "--first",
+                                            "--around-minimum", "--trim-to-dip", "--detrend"};
+
+constexpr auto* usage_error = &arguments::refused_line<DipsOptions>;
 
 std::optional<double> number_from(std::string_view text) {
   double value = 0.0;
@@ -34,129 +67,115 @@ std::optional<long> whole_from(std::string_view text, long low, long high) {
   return value;
 }
 
-std::string quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+// One of kav-dips' own options into `options`; what is wrong with its value, or "".
+std::string apply_own_option(const arguments::ScannedOption& option, DipsOptions& options) {
+  const std::string_view value = option.value.value_or(std::string_view());
+  const auto takes = [&](std::string_view what) { return arguments::option_value_problem(option, what); };
+  switch (option.key) {
+    case format:
+      if (value == "tsv") {
+        options.format = TableFormat::tsv;
+      } else if (value == "csv") {
+        options.format = TableFormat::csv;
+      } else if (value == "jsonl") {
+        options.format = TableFormat::jsonl;
+      } else {
+        return takes("tsv, csv or jsonl");
+      }
+      return {};
+    case min_depth: {
+      const std::optional<double> depth = number_from(value);
+      if (!depth || *depth <= 0.0 || *depth > 1e6) return takes("a number of noise units above 0");
+      options.min_depth = *depth;
+      return {};
+    }
+    case baseline_block: {
+      const std::optional<long> block = whole_from(value, 4, 1000000);
+      if (!block) return takes("a number of points from 4 to 1000000");
+      options.baseline_block = static_cast<std::size_t>(*block);
+      return {};
+    }
+    case period:
+      if (value == "auto") {
+        options.period = DipsOptions::Period::automatic;
+      } else if (const std::optional<double> given = number_from(value); given && *given > 0.0) {
+        options.period = DipsOptions::Period::given;
+        options.period_value = *given;
+      } else {
+        return takes("auto or a number above 0");
+      }
+      return {};
+    case epoch: {
+      const std::optional<double> time = number_from(value);
+      if (!time) return takes("a time");
+      options.epoch = *time;
+      return {};
+    }
+    case fit:
+      if (value == "linear") {
+        options.fit = FitKind::linear;
+      } else if (value == "quadratic") {
+        options.fit = FitKind::quadratic;
+      } else {
+        return takes("linear or quadratic");
+      }
+      return {};
+    case bootstrap: {
+      const std::optional<long> replicates = whole_from(value, 1, BOOTSTRAP_REPLICATES_MAX);
+      if (!replicates) return takes("a number of replicates from 1 to 100000");
+      options.bootstrap = static_cast<int>(*replicates);
+      return {};
+    }
+    case reports:
+      if (value.empty()) return takes("a folder");
+      options.reports_directory = value;
+      return {};
+    case picture:
+      if (value.empty()) return takes("a file name");
+      options.picture = value;
+      return {};
+    default:
+      return {};
+  }
 }
 
 }  // namespace
 
 DipsOptions parse_dips_options(const std::vector<std::string_view>& arguments) {
+  const arguments::ScannedArguments scanned =
+      arguments::scan_arguments(arguments, {OPTIONS, import::table_options()});
   DipsOptions options;
-  std::vector<std::string_view> layout;
+  if (scanned.winner) {
+    options.action = scanned.winner->key == help ? DipsOptions::Action::help : DipsOptions::Action::version;
+    return options;
+  }
+  if (scanned.problem) return usage_error(*scanned.problem);
   std::vector<std::string_view> names;
-  // --help and --version win over everything else before "--".
-  for (const std::string_view argument : arguments) {
-    if (argument == "--") break;
-    if (argument == "-h" || argument == "--help") {
-      options.action = DipsOptions::Action::help;
-      return options;
+  import::ImportOptions layout;
+  bool offset_given = false;
+  for (const arguments::ScannedItem& item : scanned.items) {
+    if (!item.is_option) {
+      names.push_back(item.name);
+      continue;
     }
-    if (argument == "--version") {
-      options.action = DipsOptions::Action::version;
-      return options;
-    }
-  }
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (argument == "--") break;
-    if (argument.size() < 2 || argument.front() != '-') continue;
-    std::string_view option = argument;
-    std::optional<std::string_view> value;
-    if (const std::size_t equals = argument.find('='); equals != std::string_view::npos) {
-      option = argument.substr(0, equals);
-      value = argument.substr(equals + 1);
-    }
-    bool layout_value = false;
-    if (LayoutOptions::is_layout_option(option, layout_value)) {
-      layout.push_back(argument);
-      if (layout_value && !value) {
-        if (i + 1 == arguments.size()) return usage_error("option " + quoted(option) + " needs a value");
-        layout.push_back(arguments[++i]);
+    const arguments::ScannedOption& option = item.option;
+    if (option.table == OWN_TABLE) {
+      if (std::string problem = apply_own_option(option, options); !problem.empty()) {
+        return usage_error(std::move(problem));
       }
       continue;
     }
-    static constexpr std::string_view VALUED[] = {"--format",    "--min-depth", "--baseline-block",
-                                                  "--period",    "--epoch",     "--fit",
-                                                  "--bootstrap", "--reports",   "--picture"};
-    if (std::find(std::begin(VALUED), std::end(VALUED), option) == std::end(VALUED)) {
-      return usage_error("unknown option " + quoted(option));
+    if (std::find(std::begin(ROW_CHOICES), std::end(ROW_CHOICES), option.spelled) != std::end(ROW_CHOICES)) {
+      return usage_error("option '" + std::string(option.spelled) +
+                         "' chooses the rows of one series: kav-dips cuts each dip's window itself");
     }
-    if (!value) {
-      if (i + 1 == arguments.size()) return usage_error("option " + quoted(option) + " needs a value");
-      value = arguments[++i];
-    }
-    const auto bad = [&](std::string_view wanted) {
-      return usage_error("invalid value " + quoted(*value) + " for " + quoted(option) + ": " +
-                         std::string(wanted));
-    };
-    if (option == "--format") {
-      if (*value == "tsv") {
-        options.format = TableFormat::tsv;
-      } else if (*value == "csv") {
-        options.format = TableFormat::csv;
-      } else if (*value == "jsonl") {
-        options.format = TableFormat::jsonl;
-      } else {
-        return bad("tsv, csv or jsonl");
-      }
-    } else if (option == "--min-depth") {
-      const std::optional<double> depth = number_from(*value);
-      if (!depth || *depth <= 0.0 || *depth > 1e6) return bad("a number of noise units above 0");
-      options.min_depth = *depth;
-    } else if (option == "--baseline-block") {
-      const std::optional<long> block = whole_from(*value, 4, 1000000);
-      if (!block) return bad("a number of points from 4 to 1000000");
-      options.baseline_block = static_cast<std::size_t>(*block);
-    } else if (option == "--period") {
-      if (*value == "auto") {
-        options.period = DipsOptions::Period::automatic;
-      } else {
-        const std::optional<double> period = number_from(*value);
-        if (!period || *period <= 0.0) return bad("auto or a number above 0");
-        options.period = DipsOptions::Period::given;
-        options.period_value = *period;
-      }
-    } else if (option == "--epoch") {
-      const std::optional<double> epoch = number_from(*value);
-      if (!epoch) return bad("a time");
-      options.epoch = *epoch;
-    } else if (option == "--fit") {
-      if (*value == "linear") {
-        options.fit = FitKind::linear;
-      } else if (*value == "quadratic") {
-        options.fit = FitKind::quadratic;
-      } else {
-        return bad("linear or quadratic");
-      }
-    } else if (option == "--bootstrap") {
-      const std::optional<long> replicates = whole_from(*value, 1, BOOTSTRAP_REPLICATES_MAX);
-      if (!replicates) return bad("a number of replicates from 1 to 100000");
-      options.bootstrap = static_cast<int>(*replicates);
-    } else if (option == "--reports") {
-      if (value->empty()) return bad("a folder");
-      options.reports_directory = *value;
-    } else {
-      if (value->empty()) return bad("a file name");
-      options.picture = *value;
+    offset_given = offset_given || option.spelled == "--time-offset";
+    if (std::string problem = import::apply_table_option(option, layout); !problem.empty()) {
+      return usage_error(std::move(problem));
     }
   }
-  // The names: what is neither an option nor an option's value.
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    if (argument == "--") {
-      for (std::size_t k = i + 1; k < arguments.size(); ++k) names.push_back(arguments[k]);
-      break;
-    }
-    if (argument.size() < 2 || argument.front() != '-') {
-      names.push_back(argument);
-      continue;
-    }
-    if (argument.find('=') != std::string_view::npos) continue;
-    bool layout_value = false;
-    const bool valued =
-        LayoutOptions::is_layout_option(argument, layout_value) ? layout_value : argument != "--drop-missing";
-    if (valued) ++i;
-  }
+  if (std::string clash = import::table_options_clash(layout); !clash.empty())
+    return usage_error(std::move(clash));
   if (options.epoch && options.period == DipsOptions::Period::none) {
     return usage_error("option '--epoch' needs '--period'");
   }
@@ -164,9 +183,10 @@ DipsOptions parse_dips_options(const std::vector<std::string_view>& arguments) {
     return usage_error("option '--fit' needs '--period'");
   }
   if (names.empty()) return usage_error("no record named");
-  if (names.size() > 1) return usage_error("one record at a time: " + quoted(names[1]) + " is a second");
+  if (names.size() > 1)
+    return usage_error("one record at a time: '" + std::string(names[1]) + "' is a second");
   options.record = names[0];
-  if (auto problem = options.layout.parse(layout)) return usage_error(*problem);
+  options.layout.take(layout, offset_given);
   return options;
 }
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The command line of kav-dips:
 //   kav-dips RECORD [OPTION]...
-// Options may stand before or after RECORD; a value follows its option as
-// the next argument or after "=". "--" ends the options. kav-import's layout
-// and time-stamp options are taken with kav-import's words and checks.
+// read by the argument scanner (common/argument_scanner.h: its rules and its
+// usage errors) from kav-dips' own table of options and kav-import's table
+// of layout and time-stamp options, taken with kav-import's words and
+// checks; kav-import's options that choose the rows of one series (--range,
+// --every, --first, --around-minimum, --trim-to-dip, --detrend) are refused.
 #pragma once
 
 #include <optional>

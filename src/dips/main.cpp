@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/argument_scanner.h"
 #include "common/program_version.h"
 #include "dips/dips_arguments.h"
 #include "dips/dips_run.h"

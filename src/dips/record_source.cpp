@@ -28,22 +28,10 @@ LayoutOptions& LayoutOptions::operator=(const LayoutOptions& other) {
   return *this;
 }
 
-bool LayoutOptions::is_layout_option(std::string_view option, bool& takes_value) {
-  static constexpr std::string_view VALUED[] = {"--delimiter",   "--columns",   "--skip",
-                                                "--header-line", "--time-unit", "--time-offset"};
-  takes_value = std::find(std::begin(VALUED), std::end(VALUED), option) != std::end(VALUED);
-  return takes_value || option == "--drop-missing";
-}
-
-std::optional<std::string> LayoutOptions::parse(const std::vector<std::string_view>& arguments) {
-  import::ImportOptions parsed;
-  if (auto problem = import::parse_layout_arguments(arguments, parsed)) return problem;
-  offset_given_ = std::any_of(arguments.begin(), arguments.end(), [](std::string_view argument) {
-    return argument == "--time-offset" || argument.rfind("--time-offset=", 0) == 0;
-  });
-  static_cast<import::ImportOptions&>(*values_) = parsed;
+void LayoutOptions::take(const import::ImportOptions& options, bool offset_given) {
+  static_cast<import::ImportOptions&>(*values_) = options;
+  offset_given_ = offset_given;
   if (!offset_given_) values_->time_offset = import::ImportOptions::Offset::automatic;
-  return std::nullopt;
 }
 
 struct Record::Rows : import::ImportedRecord {};

@@ -14,8 +14,9 @@
 #include <vector>
 
 namespace kav::import {
+struct ImportOptions;
 struct WindowSeries;
-}
+}  // namespace kav::import
 
 namespace kav::dips {
 
@@ -27,12 +28,10 @@ class LayoutOptions {
   LayoutOptions(const LayoutOptions&);
   LayoutOptions& operator=(const LayoutOptions&);
 
-  // Whether `option` ("--delimiter") is one of them, and whether it takes a value.
-  static bool is_layout_option(std::string_view option, bool& takes_value);
-  // Parses the arguments (each option and its value as given), kav-import's
-  // usage error if any. Without --time-offset, windows are offset
-  // automatically (--time-offset auto) where t is a number.
-  std::optional<std::string> parse(const std::vector<std::string_view>& arguments);
+  // Takes the options kav-import's table of options filled; without
+  // --time-offset (offset_given false), windows are offset automatically
+  // (--time-offset auto) where t is a number.
+  void take(const import::ImportOptions& options, bool offset_given);
 
   struct Values;
   const Values& values() const { return *values_; }

@@ -95,6 +95,9 @@
 #include "import/option_keywords.h"
 // A long record kept row by row and the series of a window of it (kav-dips).
 #include "import/record_import.h"
+// kav-import's options of layout and rows, as one table for the argument
+// scanner (kav-dips takes them beside its own).
+#include "import/table_options.h"
 
 namespace kav::import {
 

@@ -3,7 +3,6 @@
 
 #include "common/memory_streams.h"
 #include "import/decimal_offset.h"
-#include "import/import_arguments.h"
 #include "import/series_making.h"
 #include "import/series_text.h"
 
@@ -53,17 +52,6 @@ std::string add_decimal(std::string_view value, std::string_view offset) {
   }
   const std::optional<std::string> sum = subtract_decimal(value, negated);
   return sum ? *sum : std::string(value);
-}
-
-std::optional<std::string> parse_layout_arguments(const std::vector<std::string_view>& arguments,
-                                                  ImportOptions& options) {
-  std::vector<std::string_view> line = arguments;
-  line.push_back("--");
-  line.push_back("RECORD");
-  const ImportArguments parsed = parse_import_arguments(line);
-  if (parsed.action == ImportArguments::Action::usage_error) return parsed.error;
-  options = parsed.options;
-  return std::nullopt;
 }
 
 }  // namespace kav::import

@@ -78,10 +78,4 @@ void window_series_text(const ImportedRecord& record, std::size_t first, std::si
 // where the sum takes more characters than kav reads in one value.
 std::string add_decimal(std::string_view value, std::string_view offset);
 
-// kav-import's layout and time-stamp options among `arguments` (each
-// option and its value, as given), parsed with kav-import's words and
-// checks into `options`; kav-import's usage error if any.
-std::optional<std::string> parse_layout_arguments(const std::vector<std::string_view>& arguments,
-                                                  ImportOptions& options);
-
 }  // namespace kav::import

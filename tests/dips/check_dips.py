@@ -291,9 +291,13 @@ def case_flush():
 def case_usage():
     for arguments, message in [
             (["small.csv", "--bogus"], "kav-dips: unknown option '--bogus'\n"),
-            (["small.csv", "--format", "xml"], "kav-dips: invalid value 'xml' for '--format': tsv, csv or jsonl\n"),
+            (["small.csv", "--format", "xml"], "kav-dips: option '--format' takes tsv, csv or jsonl, not 'xml'\n"),
+            # kav-import's options with its words.
             (["small.csv", "--delimiter", "pipe"],
-             "kav-dips: --delimiter takes comma, semicolon, tab or blanks, not \"pipe\"\n"),
+             "kav-dips: option '--delimiter' takes comma, semicolon, tab or blanks, not 'pipe'\n"),
+            (["small.csv", "--every=2"],
+             "kav-dips: option '--every' chooses the rows of one series: kav-dips cuts each dip's window "
+             "itself\n"),
             (["small.csv", "--epoch", "3"], "kav-dips: option '--epoch' needs '--period'\n"),
             ([], "kav-dips: no record named\n"),
             (["small.csv", "--min-depth"], "kav-dips: option '--min-depth' needs a value\n")]:
