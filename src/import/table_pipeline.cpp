@@ -99,8 +99,8 @@ std::optional<ImportProblem> read_table_rows(const TableText& text, const Import
                                              ImportedSeries& series, std::vector<StoredRow>& rows,
                                              RowTexts& texts) {
   return read_rows_then(text, options, series, [&](RowReader& reader) -> std::optional<ImportProblem> {
-    rows = reader.rows();
-    texts = reader.texts();
+    rows = reader.take_rows();
+    texts = reader.take_texts();
     return std::nullopt;
   });
 }

@@ -279,9 +279,12 @@ def case_flush():
     if not shutil.which("strace"):
         return
     os.makedirs("flushed", exist_ok=True)
+    # LeakSanitizer cannot work under a tracer: a sanitizer build runs without it here.
+    environment = dict(os.environ)
+    environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     for round, (fsyncs, syncfs) in enumerate([(0, 1), (6, 1)]):
         traced = subprocess.run(["strace", "-f", "-e", "trace=fsync,syncfs", "-o", "trace.txt", DIPS, "small.csv",
-                                 "--reports", "flushed"], capture_output=True)
+                                 "--reports", "flushed"], capture_output=True, env=environment)
         calls = [line.split()[1].split("(")[0] for line in open("trace.txt") if "(" in line]
         if traced.returncode != 0 or (calls.count("fsync"), calls.count("syncfs")) != (fsyncs, syncfs):
             fail("reports flushed, round %d: %d fsync, %d syncfs" % (round, calls.count("fsync"),
