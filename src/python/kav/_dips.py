@@ -181,6 +181,8 @@ def analyse_dips(t, x, *, min_depth=4.0, baseline_block=None, period=None, epoch
         Number the cycles with this period ('auto': the period found from
         the deep dips) and fit T(E) = T0 + P * E over the deep class
         (kav.fit_period), weighted by sigma_opt where bootstrap gives it.
+        The windows stay those of the dips found (kav-dips --period P
+        places a window at every predicted time instead).
     epoch : float or date-time, optional
         The time of cycle 0 (default: the first deep dip).
     quadratic : bool
