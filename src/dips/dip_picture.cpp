@@ -7,7 +7,7 @@
 #include "common/capacity.h"
 #include "common/file_identity.h"
 #include "common/whole_file_output.h"
-#include "dips/dips_run.h"
+#include "dips/dip_cycles.h"
 #include "dips/record_source.h"
 #include "engine/dips_picture.h"
 #include "engine/engine.h"

@@ -10,10 +10,11 @@
 #include <optional>
 #include <string>
 
+#include "dips/dips_result.h"
+
 namespace kav::dips {
 
 class Record;
-struct DipsResult;
 
 // The picture of `record` (named `record_name` in its title) at `path`;
 // the failure's text, if the file cannot be written.
