@@ -181,6 +181,25 @@ def case_time_stamps():
         fail("stamps.csv: not 12 dips timed: %r" % [row["status"] for row in rows])
 
 
+def case_stamp_cells():
+    # A date and a time in two cells, the dates day first, decimal commas:
+    # kav-import's --columns Date+Time,Value and --date-order, handed to both.
+    rng = random.Random(6)
+    with open("cells.csv", "w") as f:
+        f.write("Date;Time;Value\n")
+        for i in range(3000):
+            s = 2 * i
+            x = 100.0 + rng.gauss(0.0, 1.0) - 12.0 * dip_profile(abs(i % 150 - 75), 10.0)
+            f.write("04.01.2027;%02d:%02d:%02d;%s\n" % (s // 3600, s % 3600 // 60, s % 60,
+                                                        ("%.3f" % x).replace(".", ",")))
+    given = ("--columns", "Date+Time,Value", "--date-order", "dmy")
+    os.makedirs("reports_cells", exist_ok=True)
+    rows = table(run(DIPS, "cells.csv", "--reports", "reports_cells", *given, expect=0))
+    t_values = [decimal.Decimal(2 * i) for i in range(3000)]
+    if check_against_kav("cells.csv", rows, "reports_cells", t_values, given) != 20:
+        fail("cells.csv: not 20 dips timed: %r" % [row["status"] for row in rows])
+
+
 def case_period():
     # Deep dips every 50 s, shallow ones half a period later, a period known.
     period, epoch = 50.0, 1700000031.25
@@ -337,8 +356,8 @@ def case_usage():
 
 with tempfile.TemporaryDirectory() as scratch:
     os.chdir(scratch)
-    for case in (case_identity, case_refusals, case_time_stamps, case_period, case_picture, case_formats, case_flush,
-                 case_usage):
+    for case in (case_identity, case_refusals, case_time_stamps, case_stamp_cells, case_period, case_picture,
+                 case_formats, case_flush, case_usage):
         case()
 if failures:
     sys.exit(1)
