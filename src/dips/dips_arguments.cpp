@@ -152,7 +152,6 @@ DipsOptions parse_dips_options(const std::vector<std::string_view>& arguments) {
   if (scanned.problem) return usage_error(*scanned.problem);
   std::vector<std::string_view> names;
   import::ImportOptions layout;
-  bool offset_given = false;
   for (const arguments::ScannedItem& item : scanned.items) {
     if (!item.is_option) {
       names.push_back(item.name);
@@ -169,7 +168,6 @@ DipsOptions parse_dips_options(const std::vector<std::string_view>& arguments) {
       return usage_error("option '" + std::string(option.spelled) +
                          "' chooses the rows of one series: kav-dips cuts each dip's window itself");
     }
-    offset_given = offset_given || option.spelled == "--time-offset";
     if (std::string problem = import::apply_table_option(option, layout); !problem.empty()) {
       return usage_error(std::move(problem));
     }
@@ -186,7 +184,7 @@ DipsOptions parse_dips_options(const std::vector<std::string_view>& arguments) {
   if (names.size() > 1)
     return usage_error("one record at a time: '" + std::string(names[1]) + "' is a second");
   options.record = names[0];
-  options.layout.take(layout, offset_given);
+  options.layout.take(layout);
   return options;
 }
 

@@ -2,7 +2,6 @@
 #include "dips/record_source.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,22 +15,17 @@ namespace kav::dips {
 
 struct LayoutOptions::Values : import::ImportOptions {};
 
-LayoutOptions::LayoutOptions() : values_(std::make_unique<Values>()) {
-  values_->time_offset = import::ImportOptions::Offset::automatic;
-}
+LayoutOptions::LayoutOptions() : values_(std::make_unique<Values>()) {}
 LayoutOptions::~LayoutOptions() = default;
 LayoutOptions::LayoutOptions(const LayoutOptions& other)
-    : values_(std::make_unique<Values>(*other.values_)), offset_given_(other.offset_given_) {}
+    : values_(std::make_unique<Values>(*other.values_)) {}
 LayoutOptions& LayoutOptions::operator=(const LayoutOptions& other) {
   *values_ = *other.values_;
-  offset_given_ = other.offset_given_;
   return *this;
 }
 
-void LayoutOptions::take(const import::ImportOptions& options, bool offset_given) {
+void LayoutOptions::take(const import::ImportOptions& options) {
   static_cast<import::ImportOptions&>(*values_) = options;
-  offset_given_ = offset_given;
-  if (!offset_given_) values_->time_offset = import::ImportOptions::Offset::automatic;
 }
 
 struct Record::Rows : import::ImportedRecord {};
@@ -70,19 +64,9 @@ std::optional<std::string> Record::read(const std::string& path, const LayoutOpt
   Descriptor file;
   open_retrying(path.c_str(), O_RDONLY | O_CLOEXEC, file);
   if (!file.is_open()) return cannot("open", path);
-  import::ImportOptions layout = options.values();
-  if (auto problem = import::import_record(file.get(), layout, *rows_)) {
+  if (auto problem = import::import_record(file.get(), options.values(), *rows_)) {
     if (problem->line < 0) return cannot("read", path);
-    // Time stamps take no offset: kav-import refuses one for them, and the
-    // automatic offset is kav-dips' own default, not the user's choice.
-    const bool offset_refused = problem->message.rfind("--time-offset is for numbers", 0) == 0;
-    if (!offset_refused || options.offset_given()) return problem_text(path, *problem);
-    layout.time_offset = import::ImportOptions::Offset::none;
-    if (::lseek(file.get(), 0, SEEK_SET) != 0) return cannot("read", path);
-    if (auto again = import::import_record(file.get(), layout, *rows_)) {
-      if (again->line < 0) return cannot("read", path);
-      return problem_text(path, *again);
-    }
+    return problem_text(path, *problem);
   }
   const std::size_t n = rows_->size();
   t_.resize(n);
@@ -106,10 +90,8 @@ void Record::window(std::size_t first, std::size_t last, std::size_t every, cons
   window.first = first;
   window.last = last;
   window.every = every;
-  import::ImportOptions layout = options.values();
-  if (rows_->summary().time_stamps) layout.time_offset = import::ImportOptions::Offset::none;
   if (!series_) series_ = std::make_unique<import::WindowSeries>();
-  import::window_series_text(*rows_, first, last, every, layout, *series_);
+  import::window_series_text(*rows_, first, last, every, options.values(), *series_);
   window.text = series_->text;
   window.offset = series_->offset;
   window.offset_value = 0.0;

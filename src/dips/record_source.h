@@ -28,19 +28,16 @@ class LayoutOptions {
   LayoutOptions(const LayoutOptions&);
   LayoutOptions& operator=(const LayoutOptions&);
 
-  // Takes the options kav-import's table of options filled; without
-  // --time-offset (offset_given false), windows are offset automatically
-  // (--time-offset auto) where t is a number.
-  void take(const import::ImportOptions& options, bool offset_given);
+  // Takes the options kav-import's table of options filled, with
+  // kav-import's defaults (each window offset where single precision would
+  // not keep its t).
+  void take(const import::ImportOptions& options);
 
   struct Values;
   const Values& values() const { return *values_; }
-  // --time-offset was given, not kav-dips' default taken.
-  bool offset_given() const { return offset_given_; }
 
  private:
   std::unique_ptr<Values> values_;
-  bool offset_given_ = false;
 };
 
 class Record {

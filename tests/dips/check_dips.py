@@ -132,7 +132,7 @@ def case_identity():
                    *(["--baseline-block", "500"] if record == "wide.csv" else []))
         rows = table(done)
         t_values = [decimal.Decimal(line.split(",")[0]) for line in open(record).read().splitlines()[1:]]
-        timed = check_against_kav(record, rows, "reports_" + record, t_values, ("--time-offset", "auto"))
+        timed = check_against_kav(record, rows, "reports_" + record, t_values)
         if timed != (39 if record == "record.csv" else 2):
             fail("%s: %d dips timed: %r" % (record, timed, [row["status"] for row in rows]))
         if record == "wide.csv" and not any(int(row["n"] or 0) > 400 for row in rows):
