@@ -38,10 +38,10 @@ if(KAV_BUILD_TESTS)
   # converted to exactly its series file, or refused with exactly its message.
   add_test(NAME import.real_tables
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/import/check_real_tables.sh $<TARGET_FILE:kav-import>)
-  # --help, -h and --version of the three programs.
+  # --help, -h and --version of the programs (kav-batch: tests/batch).
   add_test(NAME programs.information_options
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/cli/check_information_options.sh ${PROJECT_VERSION}
-      $<TARGET_FILE:kav> $<TARGET_FILE:kav-plot> $<TARGET_FILE:kav-import>)
+      $<TARGET_FILE:kav> $<TARGET_FILE:kav-plot> $<TARGET_FILE:kav-import> $<TARGET_FILE:kav-dips>)
   # Usage errors of the four programs with ESC, BEL and U+202E in their
   # arguments: refused, every control byte shown escaped.
   add_test(NAME programs.usage_errors

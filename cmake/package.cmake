@@ -16,7 +16,7 @@ set(CPACK_PACKAGE_CONTACT "The KAV developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "Where a sampled, noisy signal has its lowest point, and how well that position is determined")
 set(CPACK_PACKAGE_DESCRIPTION
-  "KAV reads a text file of (t, x) pairs, resamples the signal on a uniform grid, smooths it, analyses the level sets around the minimum and computes the centroid weight that scatters least, with its variance, error and signal-to-noise ratio. The programs kav, kav-plot, kav-import and kav-batch, the C++ library (kav/kav.h, libkav.a) and the Python module kav.")
+  "KAV reads a text file of (t, x) pairs, resamples the signal on a uniform grid, smooths it, analyses the level sets around the minimum and computes the centroid weight that scatters least, with its variance, error and signal-to-noise ratio. The programs kav, kav-plot, kav-import, kav-batch and kav-dips, the C++ library (kav/kav.h, libkav.a) and the Python module kav.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 # The install rules see the prefix /usr itself (kav.pc names it, the Python

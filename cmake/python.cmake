@@ -59,6 +59,8 @@ if(KAV_PYTHON_MISSING STREQUAL "")
   # kav.read_table reads tables with kav-import's code.
   set_target_properties(kav_import_library PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(kav_python PRIVATE kav_import_library)
+  # kav.find_dips, kav.analyse_dips and kav.fit_period: kav-dips' finding.
+  target_link_libraries(kav_python PRIVATE kav_dips_finding)
   # The package: the compiled module kav._kav in the folder of the package's
   # Python files, its stubs and its py.typed.
   set(KAV_PYTHON_DIR ${PROJECT_BINARY_DIR}/python)
@@ -81,7 +83,7 @@ if(KAV_BUILD_TESTS)
       add_test(NAME python.module
         COMMAND ${KAV_PYTHON_EXECUTABLE} -m pytest -q -p no:cacheprovider ${PROJECT_SOURCE_DIR}/tests/python)
       set_tests_properties(python.module PROPERTIES ENVIRONMENT
-        "PYTHONPATH=${KAV_PYTHON_DIR};KAV_PROGRAM=$<TARGET_FILE:kav>;KAV_BATCH=$<TARGET_FILE:kav-batch>;KAV_PLOT=$<TARGET_FILE:kav-plot>;KAV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        "PYTHONPATH=${KAV_PYTHON_DIR};KAV_PROGRAM=$<TARGET_FILE:kav>;KAV_BATCH=$<TARGET_FILE:kav-batch>;KAV_DIPS=$<TARGET_FILE:kav-dips>;KAV_PLOT=$<TARGET_FILE:kav-plot>;KAV_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
       # pip install ., pip wheel . and the wheel, in venvs, without a package index.
       execute_process(COMMAND /usr/bin/python3 -c "import venv, ensurepip" RESULT_VARIABLE KAV_VENV_PROBE
         OUTPUT_QUIET ERROR_QUIET)

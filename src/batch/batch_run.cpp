@@ -21,12 +21,12 @@
 
 #include "batch/batch_series.h"
 #include "batch/interruption.h"
-#include "batch/report_flush.h"
 #include "batch/report_path.h"
 #include "batch/series_analysis.h"
 #include "batch/table_writer.h"
 #include "common/descriptor.h"
 #include "common/file_identity.h"
+#include "common/report_flush.h"
 #include "common/temporary_files.h"
 
 namespace kav::batch {

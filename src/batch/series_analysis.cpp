@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "batch/batch_series.h"
-#include "batch/report_flush.h"
 #include "common/capacity.h"
 #include "common/file_name_rules.h"
+#include "common/report_flush.h"
 #include "common/temporary_files.h"
 #include "common/whole_file_output.h"
 #include "engine/engine.h"

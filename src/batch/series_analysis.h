@@ -12,6 +12,10 @@
 
 #include "batch/series_row.h"
 
+namespace kav {
+class ReportFlush;
+}
+
 namespace kav::batch {
 
 // Waits until no report is being written (at most `patience`) and lets none
@@ -20,7 +24,6 @@ namespace kav::batch {
 void stop_report_writers(std::chrono::milliseconds patience);
 
 class BatchSeriesFiles;
-class ReportFlush;
 
 // What the reports of a batch must know of the batch: the files of its
 // series, its lists and its table, which no report may replace (refused as

@@ -26,6 +26,7 @@
 
 #include "batch/batch_options.h"
 #include "batch/series_row.h"
+#include "common/table_escapes.h"
 #include "engine/engine.h"
 
 namespace kav::batch {
@@ -49,8 +50,12 @@ inline constexpr std::string_view BOOTSTRAP_COLUMN_NAMES[] = {"sigma_opt", "sigm
 // for a failure whose block has no code.
 void append_status(const SeriesRow& row, std::string& out);
 
-// The shortest decimal text that reads back to `value`.
-void append_shortest(float value, std::string& out);
+// The shortest decimal text of a float, and the formats' escapes
+// (common/table_escapes.h, which kav-dips' table shares).
+using kav::append_csv_text;
+using kav::append_json_string;
+using kav::append_shortest;
+using kav::append_tsv_text;
 
 class TableWriter {
  public:
@@ -70,10 +75,5 @@ class TableWriter {
   bool with_bootstrap_;
   std::string status_;  // the status text of the row being written
 };
-
-// Escapes as the formats need them, appended to `out`.
-void append_tsv_text(std::string_view text, std::string& out);
-void append_csv_text(std::string_view text, std::string& out);
-void append_json_string(std::string_view text, std::string& out);
 
 }  // namespace kav::batch

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The importer as programs use it (kav-import, Python's read_table): a text
+// The importer as programs use it (kav-import, kav-dips, Python's read_table): a text
 // table read into the pairs of a series file with the rules below, what was
 // read told in one line and its warnings, the series file written, and a
 // series file checked the way kav reads it. Nothing below this header is a
@@ -93,6 +93,11 @@
 #include "import/import_options.h"
 #include "import/imported_series.h"
 #include "import/option_keywords.h"
+// A long record kept row by row and the series of a window of it (kav-dips).
+#include "import/record_import.h"
+// kav-import's options of layout and rows, as one table for the argument
+// scanner (kav-dips takes them beside its own).
+#include "import/table_options.h"
 
 namespace kav::import {
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "import/cell_numbers.h"
@@ -42,6 +43,9 @@ class RowReader {
 
   const std::vector<StoredRow>& rows() const { return rows_; }
   const RowTexts& texts() const { return texts_; }
+  // The rows and their texts handed over whole (a long record keeps them).
+  std::vector<StoredRow> take_rows() { return std::move(rows_); }
+  RowTexts take_texts() { return std::move(texts_); }
   // Rows past --first, counted and not read.
   std::int32_t rows_counted_only() const { return rows_counted_only_; }
 

@@ -14,14 +14,14 @@ namespace kav::import {
 
 namespace {
 
-// The table's text read, from the input taken in.
-std::optional<ImportProblem> read_input(TableInput& input, const ImportOptions& options,
-                                        ImportedSeries& series) {
+// The table's text read by `stages`, from the input taken in.
+template <typename Stages>
+std::optional<ImportProblem> read_input(TableInput& input, ImportedSeries& series, Stages stages) {
   const std::unique_ptr<TableText> text = std::make_unique<TableText>();
   std::optional<ImportProblem> problem;
   switch (text->load(std::move(input.text()))) {
     case TableText::Status::loaded: {
-      problem = detail::read_table_text(*text, options, series);
+      problem = stages(*text);
       break;
     }
     case TableText::Status::line_too_long:
@@ -43,14 +43,26 @@ std::optional<ImportProblem> read_input(TableInput& input, const ImportOptions& 
 std::optional<ImportProblem> import_table(int fd, const ImportOptions& options, ImportedSeries& series) {
   const std::unique_ptr<TableInput> input = std::make_unique<TableInput>();
   if (auto problem = input->read(fd, TableText::BYTE_CAPACITY)) return problem;
-  return read_input(*input, options, series);
+  return read_input(*input, series,
+                    [&](const TableText& text) { return detail::read_table_text(text, options, series); });
 }
 
 std::optional<ImportProblem> import_table_bytes(std::string_view bytes, const ImportOptions& options,
                                                 ImportedSeries& series) {
   const std::unique_ptr<TableInput> input = std::make_unique<TableInput>();
   if (auto problem = input->take(bytes, TableText::BYTE_CAPACITY)) return problem;
-  return read_input(*input, options, series);
+  return read_input(*input, series,
+                    [&](const TableText& text) { return detail::read_table_text(text, options, series); });
+}
+
+std::optional<ImportProblem> import_record(int fd, const ImportOptions& options, ImportedRecord& record) {
+  const std::unique_ptr<TableInput> input = std::make_unique<TableInput>();
+  if (auto problem = input->read(fd, TableText::BYTE_CAPACITY)) return problem;
+  const ImportOptions layout = layout_options(options);
+  record.rows.clear();
+  return read_input(*input, record.summary(), [&](const TableText& text) {
+    return detail::read_table_rows(text, layout, record.summary(), record.rows, record.texts);
+  });
 }
 
 bool precision_lost(const ImportedSeries& imported) {

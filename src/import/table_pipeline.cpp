@@ -41,10 +41,10 @@ std::optional<ImportProblem> most_rows_dropped(const ImportOptions& options, con
                            "--drop-missing drops those rows all the same"};
 }
 
-}  // namespace
-
-std::optional<ImportProblem> read_table_text(const TableText& text, const ImportOptions& options,
-                                             ImportedSeries& series) {
+// The stages up to the rows, then `then` on the rows read.
+template <typename Then>
+std::optional<ImportProblem> read_rows_then(const TableText& text, const ImportOptions& options,
+                                            ImportedSeries& series, Then then) {
   series = ImportedSeries{};
   series.encoding = text.encoding();
   series.time_unit = options.time_unit;
@@ -83,7 +83,26 @@ std::optional<ImportProblem> read_table_text(const TableText& text, const Import
                              " a value in column " + std::to_string(series.t_column) + " (t) or " +
                              std::to_string(series.x_column) + " (x)"};
   }
-  return make_series(reader.rows(), reader.texts(), options, series);
+  return then(reader);
+}
+
+}  // namespace
+
+std::optional<ImportProblem> read_table_text(const TableText& text, const ImportOptions& options,
+                                             ImportedSeries& series) {
+  return read_rows_then(text, options, series, [&](RowReader& reader) {
+    return make_series(reader.rows(), reader.texts(), options, series);
+  });
+}
+
+std::optional<ImportProblem> read_table_rows(const TableText& text, const ImportOptions& options,
+                                             ImportedSeries& series, std::vector<StoredRow>& rows,
+                                             RowTexts& texts) {
+  return read_rows_then(text, options, series, [&](RowReader& reader) -> std::optional<ImportProblem> {
+    rows = reader.take_rows();
+    texts = reader.take_texts();
+    return std::nullopt;
+  });
 }
 
 }  // namespace kav::import::detail

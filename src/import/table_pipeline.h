@@ -8,12 +8,21 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
+#include "import/cell_numbers.h"
 #include "import/imported_series.h"
 
 namespace kav::import::detail {
 
 std::optional<ImportProblem> read_table_text(const TableText& text, const ImportOptions& options,
                                              ImportedSeries& series);
+
+// The stages up to the rows alone, every row kept (a long record, see
+// record_import.h): the rows and their texts instead of a series; series
+// holds the summary of layout and columns.
+std::optional<ImportProblem> read_table_rows(const TableText& text, const ImportOptions& options,
+                                             ImportedSeries& series, std::vector<StoredRow>& rows,
+                                             RowTexts& texts);
 
 }  // namespace kav::import::detail

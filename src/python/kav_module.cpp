@@ -25,6 +25,7 @@
 #include "engine/engine.h"
 #include "python/analysis_object.h"
 #include "python/array_checks.h"
+#include "python/dips.h"
 #include "python/kav_error.h"
 #include "python/many_series.h"
 #include "python/picture.h"
@@ -561,4 +562,5 @@ PYBIND11_MODULE(_kav, m) {
   kav::python::register_many_series(m);
   kav::python::register_picture(cls);
   kav::python::register_table_reading(m);
+  kav::python::register_dips(m);
 }

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# --help, -h and --version of kav, kav-plot and kav-import: the usage text or
+# --help, -h and --version of kav, kav-plot, kav-import and kav-dips: the usage text or
 # "NAME VERSION" on standard output, nothing on standard error, exit status
 # 0, no banner and no reading of standard input. kav's exact bytes are golden
-# cases; here the three programs are held to the same rules.
+# cases; here the other programs are held to the same rules.
 #
-# Usage: check_information_options.sh VERSION KAV KAV-PLOT KAV-IMPORT
+# Usage: check_information_options.sh VERSION KAV KAV-PLOT KAV-IMPORT [KAV-DIPS]
 set -u
 version=$1
 shift

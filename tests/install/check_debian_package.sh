@@ -59,9 +59,9 @@ for needed in 'libstdc++6 ' 'zlib1g ' 'python3 (>= ' 'python3-numpy' 'Recommends
   grep -qF "$needed" "$work/fields.txt" || fail "the package does not declare $needed"
 done
 contents=$(dpkg-deb --contents "$package" | awk '{print $6}')
-for file in bin/kav bin/kav-plot bin/kav-import bin/kav-batch share/man/man1/kav.1 share/man/man1/kav-plot.1 \
-  share/man/man1/kav-import.1 share/man/man1/kav-batch.1 include/kav/kav.h include/kav/assessment.h include/kav/types.h \
-  lib/libkav.a lib/cmake/kav/kavConfig.cmake lib/pkgconfig/kav.pc lib/python3/dist-packages/kav/__init__.py \
+for file in bin/kav bin/kav-plot bin/kav-import bin/kav-batch bin/kav-dips share/man/man1/kav.1 share/man/man1/kav-plot.1 \
+  share/man/man1/kav-import.1 share/man/man1/kav-batch.1 share/man/man1/kav-dips.1 include/kav/kav.h include/kav/assessment.h \
+  include/kav/types.h lib/libkav.a lib/cmake/kav/kavConfig.cmake lib/pkgconfig/kav.pc lib/python3/dist-packages/kav/__init__.py \
   share/kav/examples/nine_pairs.dat share/doc/kav/copyright; do
   grep -qx "\./usr/$file" <<<"$contents" || fail "not in the package: /usr/$file"
 done

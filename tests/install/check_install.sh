@@ -13,8 +13,8 @@ failed=0
 fail() { echo "FAIL: $*"; failed=1; }
 
 cmake --install "$build" --prefix "$prefix" > "$prefix/install.log" 2>&1 || { cat "$prefix/install.log"; exit 1; }
-for file in bin/kav bin/kav-plot bin/kav-import bin/kav-batch share/man/man1/kav.1 share/man/man1/kav-plot.1 \
-  share/man/man1/kav-import.1 share/man/man1/kav-batch.1 share/kav/examples/nine_pairs.dat share/doc/kav/copyright; do
+for file in bin/kav bin/kav-plot bin/kav-import bin/kav-batch bin/kav-dips share/man/man1/kav.1 share/man/man1/kav-plot.1 \
+  share/man/man1/kav-import.1 share/man/man1/kav-batch.1 share/man/man1/kav-dips.1 share/kav/examples/nine_pairs.dat share/doc/kav/copyright; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
 

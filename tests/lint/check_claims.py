@@ -37,6 +37,12 @@ QUOTES = [
     ("docs/accuracy.md", "physical_quiet_trim_helps"),
     ("docs/accuracy.md", "bootstrap_boot_to_groups"),
     ("docs/accuracy.md", "bootstrap_trim_boot_to_groups"),
+    ("docs/accuracy.md", "dips_found_10"),
+    ("docs/accuracy.md", "dips_false_10"),
+    ("docs/accuracy.md", "dips_identical"),
+    ("docs/accuracy.md", "dips_period_3_sigma"),
+    ("README.md", "dips_found_10"),
+    ("README.md", "dips_period_3_sigma"),
 ]
 
 ROFF = {r"\(en": "–", r"\(mi": "−", r"\-": "-", r"\(sr": "√", r"\(->": "→", r"\ ": " "}

@@ -19,7 +19,7 @@ FUNCTIONS = [getattr(kav, name) for name in kav.__all__ if inspect.isroutine(get
 def test_every_public_function_has_its_signature_as_written():
     signatures = {function.__name__: str(inspect.signature(function)) for function in FUNCTIONS}
     assert set(signatures) == {"analyse", "analyse_many", "bootstrap", "detrend", "plot", "read_series", "read_table",
-                               "table", "trim_to_dip"}
+                               "table", "trim_to_dip", "find_dips", "analyse_dips", "fit_period", "plot_dips"}
     assert signatures["analyse"] == "(t, x, t_offset=None)"
     assert signatures["trim_to_dip"] == "(t, x, margin=0.1)"
     assert signatures["detrend"] == "(t, x, margin=0.1)"
@@ -31,7 +31,8 @@ def test_every_public_function_has_its_signature_as_written():
 
 
 @pytest.mark.parametrize("function", [kav.analyse, kav.trim_to_dip, kav.detrend, kav.bootstrap, kav.read_series, kav.plot,
-                                      kav.read_table, kav.dask.table])
+                                      kav.read_table, kav.dask.table, kav.find_dips, kav.analyse_dips,
+                                      kav.fit_period, kav.plot_dips])
 def test_the_docstrings_have_numpydoc_sections(function):
     doc = inspect.getdoc(function)
     assert "Parameters\n----------\n" in doc and "Returns\n-------\n" in doc

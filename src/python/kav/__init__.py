@@ -8,11 +8,12 @@ program, bit for bit.
     print(a.extremum, '+/-', a.error)
 
 Many series at once, on every core: kav.analyse_many(series) and
-kav.table(results); pictures: a.svg() is kav-plot's picture, which a notebook
+kav.table(results); many dips in one long record: kav.analyse_dips(t, x); pictures: a.svg() is kav-plot's picture, which a notebook
 shows for an Analysis, and kav.plot(a) draws its panels with matplotlib."""
 
 from kav._kav import (SERIES_CAPACITY, Analysis, Bootstrap, KavError, PrecisionWarning, __version__, analyse,
                       bootstrap, detrend, read_series, trim_to_dip)
+from kav._dips import analyse_dips, find_dips, fit_period, plot_dips
 from kav._many_series import analyse_many, table
 from kav._matplotlib import plot
 from kav._tables import Table, read_table
@@ -24,5 +25,5 @@ PrecisionWarning.__module__ = "kav"
 Bootstrap.__module__ = "kav"
 
 __all__ = ["SERIES_CAPACITY", "Analysis", "Bootstrap", "KavError", "PrecisionWarning", "Table", "__version__",
-           "analyse", "analyse_many", "bootstrap", "detrend", "plot", "read_series", "read_table", "table",
-           "trim_to_dip"]
+           "analyse", "analyse_dips", "analyse_many", "bootstrap", "detrend", "find_dips", "fit_period", "plot",
+           "plot_dips", "read_series", "read_table", "table", "trim_to_dip"]

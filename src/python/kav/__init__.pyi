@@ -198,3 +198,26 @@ def read_table(
 ) -> Table: ...
 def plot(a: Analysis, ax: Any = None, *, t_label: str = "t", x_label: str = "x") -> Tuple[Any, Any]: ...
 def table(results: Sequence[Union[Analysis, KavError]]) -> Any: ...
+def find_dips(t: npt.ArrayLike, x: npt.ArrayLike, *, min_depth: float = 4.0, baseline_block: Optional[int] = None) -> Any: ...
+def analyse_dips(
+    t: npt.ArrayLike,
+    x: npt.ArrayLike,
+    *,
+    min_depth: float = 4.0,
+    baseline_block: Optional[int] = None,
+    period: Union[None, Literal["auto"], float] = None,
+    epoch: Any = None,
+    quadratic: bool = False,
+    bootstrap: int = 0,
+    seed: int = 0,
+) -> Any: ...
+def fit_period(
+    times: npt.ArrayLike,
+    sigmas: Optional[npt.ArrayLike] = None,
+    cycles: Optional[npt.ArrayLike] = None,
+    *,
+    period: Optional[float] = None,
+    epoch: Any = None,
+    quadratic: bool = False,
+) -> Dict[str, Any]: ...
+def plot_dips(dips: Any, t: npt.ArrayLike, x: npt.ArrayLike, *, ax: Any = None) -> List[Any]: ...

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The reports of a batch that replace no file are not flushed to disk one by
+// The reports of a batch (kav-batch's, kav-dips') that replace no file are not flushed to disk one by
 // one (a flush per file would limit the batch to the speed at which the disk
 // confirms writes): at the end, each filesystem they went to is flushed once
 // with syncfs, which tells whether the flush failed.
@@ -11,7 +11,7 @@
 
 #include "common/descriptor.h"
 
-namespace kav::batch {
+namespace kav {
 
 class ReportFlush {
  public:
@@ -36,4 +36,4 @@ class ReportFlush {
   bool beyond_capacity_ = false;
 };
 
-}  // namespace kav::batch
+}  // namespace kav

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "batch/report_flush.h"
+#include "common/report_flush.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace kav::batch {
+namespace kav {
 
 void ReportFlush::note(int folder_fd, const struct stat& folder_info) {
   const std::lock_guard lock(mutex_);
@@ -39,4 +39,4 @@ int ReportFlush::flush_all() {
   return first_error;
 }
 
-}  // namespace kav::batch
+}  // namespace kav
