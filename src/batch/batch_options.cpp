@@ -32,16 +32,9 @@ bool parse_count(std::string_view text, int highest, int& count) {
 }
 
 bool parse_format(std::string_view text, TableFormat& format) {
-  if (text == "tsv") {
-    format = TableFormat::tsv;
-  } else if (text == "csv") {
-    format = TableFormat::csv;
-  } else if (text == "jsonl") {
-    format = TableFormat::jsonl;
-  } else {
-    return false;
-  }
-  return true;
+  const std::optional<TableFormat> named = table_format_from(text);
+  if (named) format = *named;
+  return named.has_value();
 }
 
 std::string whole_number_up_to(int highest) {

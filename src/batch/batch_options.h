@@ -7,9 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/table_escapes.h"
+
 namespace kav::batch {
 
-enum class TableFormat { tsv, csv, jsonl };
+using kav::TableFormat;
 
 // Where the series names come from, in command-line order.
 struct NameSource {

@@ -56,17 +56,7 @@ void TableWriter::append_row_end(std::string& out) const {
 }
 
 void TableWriter::append_text_cell(std::string_view text, std::string& out) const {
-  switch (format_) {
-    case TableFormat::tsv:
-      append_tsv_text(text, out);
-      break;
-    case TableFormat::csv:
-      append_csv_text(text, out);
-      break;
-    case TableFormat::jsonl:
-      append_json_string(text, out);
-      break;
-  }
+  kav::append_text_cell(format_, text, out);
 }
 
 void TableWriter::write_row(std::string_view file, const SeriesRow& row, std::string& out) {

@@ -109,4 +109,25 @@ void append_json_string(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
+std::optional<TableFormat> table_format_from(std::string_view text) {
+  if (text == "tsv") return TableFormat::tsv;
+  if (text == "csv") return TableFormat::csv;
+  if (text == "jsonl") return TableFormat::jsonl;
+  return std::nullopt;
+}
+
+void append_text_cell(TableFormat format, std::string_view text, std::string& out) {
+  switch (format) {
+    case TableFormat::tsv:
+      append_tsv_text(text, out);
+      break;
+    case TableFormat::csv:
+      append_csv_text(text, out);
+      break;
+    case TableFormat::jsonl:
+      append_json_string(text, out);
+      break;
+  }
+}
+
 }  // namespace kav

@@ -14,15 +14,23 @@
 // single-precision value ("0.5023122", "6.863067e-06").
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kav {
+
+enum class TableFormat { tsv, csv, jsonl };
+
+// "tsv", "csv" or "jsonl" as a format; nothing for any other text.
+std::optional<TableFormat> table_format_from(std::string_view text);
 
 // Each appends to `out`.
 void append_shortest(float value, std::string& out);
 void append_tsv_text(std::string_view text, std::string& out);
 void append_csv_text(std::string_view text, std::string& out);
 void append_json_string(std::string_view text, std::string& out);
+// A text cell in `format`: one of the three above.
+void append_text_cell(TableFormat format, std::string_view text, std::string& out);
 
 }  // namespace kav

@@ -24,17 +24,7 @@ void DipTable::append_separator(std::string& out) const {
 }
 
 void DipTable::append_text(std::string_view text, std::string& out) const {
-  switch (format_) {
-    case TableFormat::tsv:
-      append_tsv_text(text, out);
-      break;
-    case TableFormat::csv:
-      append_csv_text(text, out);
-      break;
-    case TableFormat::jsonl:
-      append_json_string(text, out);
-      break;
-  }
+  append_text_cell(format_, text, out);
 }
 
 void DipTable::write_header(std::string& out) const {

@@ -24,12 +24,13 @@
 #include <string>
 #include <string_view>
 
+#include "common/table_escapes.h"
 #include "dips/depth_classes.h"
 #include "dips/window_analysis.h"
 
 namespace kav::dips {
 
-enum class TableFormat { tsv, csv, jsonl };
+using kav::TableFormat;
 
 inline constexpr std::string_view DIP_COLUMN_NAMES[] = {"dip",  "class", "cycle",   "t_from",
                                                         "t_to", "depth", "residual"};

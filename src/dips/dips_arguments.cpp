@@ -73,16 +73,11 @@ std::string apply_own_option(const arguments::ScannedOption& option, DipsOptions
   const auto takes = [&](std::string_view what) { return arguments::option_value_problem(option, what); };
   switch (option.key) {
     case format:
-      if (value == "tsv") {
-        options.format = TableFormat::tsv;
-      } else if (value == "csv") {
-        options.format = TableFormat::csv;
-      } else if (value == "jsonl") {
-        options.format = TableFormat::jsonl;
-      } else {
-        return takes("tsv, csv or jsonl");
+      if (const std::optional<TableFormat> named = table_format_from(value)) {
+        options.format = *named;
+        return {};
       }
-      return {};
+      return takes("tsv, csv or jsonl");
     case min_depth: {
       const std::optional<double> depth = number_from(value);
       if (!depth || *depth <= 0.0 || *depth > 1e6) return takes("a number of noise units above 0");
