@@ -116,7 +116,8 @@ void GroupingColumn::Shown::keep(std::string_view cell, int at_line) {
 }
 
 void GroupingColumn::add(std::string_view cell, int line) {
-  if (writes_decimal_mark(cell, mark_)) shows_mark_ = true;
+  // Once shown the mark stays shown: the test is spared for the cells after.
+  if (!shows_mark_ && writes_decimal_mark(cell, mark_)) shows_mark_ = true;
   const GroupedNumber number = read_grouped_number(cell, mark_);
   if (number.grouped) {
     if (!number.could_be_decimal) certainly_grouped_ = true;
