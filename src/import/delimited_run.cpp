@@ -18,6 +18,26 @@ namespace {
 constexpr Delimiter CANDIDATES[] = {Delimiter::tab, Delimiter::semicolon, Delimiter::comma,
                                     Delimiter::blanks};
 
+// Whether `text` shows its delimiter (under blanks a blank or a tab): a
+// line without it splits into one cell at most, so it holds no two
+// numbers, and passing it by unsplit leaves the search as it was. A comma
+// table's lines are all tried under tab and semicolon first: unsplit, that
+// costs a search for one character instead of reading each line's one cell
+// as a number, a time stamp and grouped digits.
+bool shows_delimiter(std::string_view text, Delimiter delimiter) {
+  switch (delimiter) {
+    case Delimiter::tab:
+      return text.find('\t') != std::string_view::npos;
+    case Delimiter::semicolon:
+      return text.find(';') != std::string_view::npos;
+    case Delimiter::comma:
+      return text.find(',') != std::string_view::npos;
+    case Delimiter::blanks:
+      return text.find_first_of(" \t") != std::string_view::npos;
+  }
+  return true;
+}
+
 // Whether the two significant lines after `line` have `count` cells and
 // numbers in the columns `first` and `second`.
 bool starts_a_run(const TableLines& lines, int line, Delimiter delimiter, int count, int first, int second,
@@ -89,9 +109,12 @@ std::optional<ImportProblem> find_numeric_run(TableLines& lines, const ImportOpt
   for (int pass = by_run ? 0 : 1; pass < 2; ++pass) {
     for (const Delimiter candidate : CANDIDATES) {
       if (options.delimiter && *options.delimiter != candidate) continue;
+      // Where the whole text lacks the delimiter, so does every line: its walk would find nothing.
+      if (!shows_delimiter(lines.text().all(), candidate)) continue;
       for (int line = lines.next_significant(layout.search_after, false); line > 0;
            line = lines.next_significant(line, false)) {
         int first = 0, second = 0;
+        if (!shows_delimiter(lines.line(line), candidate)) continue;
         if (numeric_columns(lines.line(line), candidate, *cells, &first, &second) < 2) continue;
         if (pass == 0 && !starts_a_run(lines, line, candidate, cells->count(), first, second, *probe))
           continue;

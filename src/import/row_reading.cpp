@@ -196,8 +196,8 @@ std::optional<ImportProblem> RowReader::survey(ColumnReading& reading) {
   ColumnEvidence evidence(reading.t_kind, series_.delimiter, options_.decimal_mark);
   if (!series_.json_lines) {
     RowCells row;
+    // The walk among the rows passes by their comments itself.
     for (int line = layout_.rows_from; line > 0; line = lines_.next_significant(line, true)) {
-      if (line != layout_.rows_from && lines_.is_data_comment(line)) continue;
       bool trailer = false;
       // A row that cannot be read is refused when the rows are read.
       if (row_cells(line, row, trailer) || trailer) continue;
@@ -219,8 +219,8 @@ std::optional<ImportProblem> RowReader::read_rows(const ColumnReading& reading) 
   const bool only_first = options_.first_rows > 0 && !options_.range_low && options_.every == 0;
   const int rows_from = layout_.rows_from;
   RowCells row;
+  // The walk among the rows passes by their comments itself.
   for (int line = rows_from; line > 0; line = lines_.next_significant(line, true)) {
-    if (line != rows_from && lines_.is_data_comment(line)) continue;
     bool trailer = false;
     if (only_first && series_.rows >= options_.first_rows) {
       // Rows beyond what is taken are only counted.

@@ -45,24 +45,34 @@ std::string plural(long count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-bool TableLines::is_comment(int line) const {
-  const std::string_view text = text_.line(line);
+namespace {
+
+enum class LineStart { blank, comment, other };
+
+// What a line is by its first character past blanks: the comment tests and
+// next_significant each read the line once through this. Among the rows
+// (`in_data`) a ';' under the semicolon delimiter starts a row, not a comment.
+LineStart line_start(std::string_view text, bool in_data, Delimiter delimiter) {
   const std::size_t start = first_non_blank(text);
-  return start < text.size() && is_comment_mark(text[start]);
+  if (start == text.size()) return LineStart::blank;
+  if (!is_comment_mark(text[start])) return LineStart::other;
+  if (in_data && text[start] == ';' && delimiter == Delimiter::semicolon) return LineStart::other;
+  return LineStart::comment;
+}
+
+}  // namespace
+
+bool TableLines::is_comment(int line) const {
+  return line_start(text_.line(line), false, delimiter_) == LineStart::comment;
 }
 
 bool TableLines::is_data_comment(int line) const {
-  const std::string_view text = text_.line(line);
-  const std::size_t start = first_non_blank(text);
-  if (start == text.size() || !is_comment_mark(text[start])) return false;
-  return !(text[start] == ';' && delimiter_ == Delimiter::semicolon);
+  return line_start(text_.line(line), true, delimiter_) == LineStart::comment;
 }
 
 int TableLines::next_significant(int line, bool in_data) const {
   for (int next = line + 1; next <= text_.line_count(); ++next) {
-    if (is_blank_line(text_.line(next))) continue;
-    if (in_data ? is_data_comment(next) : is_comment(next)) continue;
-    return next;
+    if (line_start(text_.line(next), in_data, delimiter_) == LineStart::other) return next;
   }
   return 0;
 }

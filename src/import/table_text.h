@@ -50,6 +50,8 @@ class TableText {
     if (end > start && text_[end - 1] == '\r') --end;
     return std::string_view(text_).substr(start, end - start);
   }
+  // The whole decoded text, every line with its end.
+  std::string_view all() const { return text_; }
   TextEncoding encoding() const { return encoding_; }
   // Whether NUL bytes alternate with others, the mark of UTF-16 written
   // without a byte-order mark (see nul_bytes_alternate).

@@ -51,8 +51,11 @@ std::optional<DecimalMark> decimal_mark_from(std::string_view name) {
   return std::nullopt;
 }
 
-GroupedNumber read_grouped_number(std::string_view cell, DecimalMark mark) {
-  GroupedNumber number;
+namespace {
+
+// Reads the cell's groups into `number` (its digits and length); true when
+// the whole cell is a grouped number.
+bool read_groups(std::string_view cell, DecimalMark mark, GroupedNumber& number) {
   // The digits are copied as they are read; a text longer than kav reads is no number.
   int length = 0;
   const auto put = [&](char c) {
@@ -64,9 +67,9 @@ GroupedNumber read_grouped_number(std::string_view cell, DecimalMark mark) {
   // The first group: one to three digits, not a leading zero ("0.001" is no grouping).
   const std::size_t first = i;
   while (i < cell.size() && is_digit(cell[i])) put(cell[i++]);
-  if (i == first || i - first > 3 || cell[first] == '0') return GroupedNumber{};
+  if (i == first || i - first > 3 || cell[first] == '0') return false;
   std::string_view separator;
-  if (!separator_at(cell, i, mark, separator)) return GroupedNumber{};
+  if (!separator_at(cell, i, mark, separator)) return false;
   int groups = 0;
   while (cell.substr(i, separator.size()) == separator && three_digits(cell, i + separator.size())) {
     i += separator.size();
@@ -80,12 +83,21 @@ GroupedNumber read_grouped_number(std::string_view cell, DecimalMark mark) {
     ++i;
     while (i < cell.size() && is_digit(cell[i])) put(cell[i++]);
   }
-  if (groups == 0 || i != cell.size() || length > VALUE_FIELD_CAPACITY) return GroupedNumber{};
-  number.grouped = true;
+  if (groups == 0 || i != cell.size() || length > VALUE_FIELD_CAPACITY) return false;
   number.separator = separator;
   number.could_be_decimal = groups == 1 && !decimals && separator.size() == 1 &&
                             separator[0] == (mark == DecimalMark::comma ? '.' : ',');
   number.length = length;
+  return true;
+}
+
+}  // namespace
+
+GroupedNumber read_grouped_number(std::string_view cell, DecimalMark mark) {
+  // One named result, so that it is built in place; a cell that is no
+  // grouped number leaves it as it starts (not grouped, no separator, no digits).
+  GroupedNumber number;
+  number.grouped = read_groups(cell, mark, number);
   return number;
 }
 
@@ -104,7 +116,8 @@ void GroupingColumn::Shown::keep(std::string_view cell, int at_line) {
 }
 
 void GroupingColumn::add(std::string_view cell, int line) {
-  if (writes_decimal_mark(cell, mark_)) shows_mark_ = true;
+  // Once shown the mark stays shown: the test is spared for the cells after.
+  if (!shows_mark_ && writes_decimal_mark(cell, mark_)) shows_mark_ = true;
   const GroupedNumber number = read_grouped_number(cell, mark_);
   if (number.grouped) {
     if (!number.could_be_decimal) certainly_grouped_ = true;

@@ -44,8 +44,11 @@ struct GroupedNumber {
   bool could_be_decimal = false;
   std::string_view separator;  // as written: ".", ",", "'", " ", "\u2009", ...
   // grouped: the number without its separators, a point for the decimal
-  // mark, as read_table_number takes it ("12345678.5").
-  char digits[VALUE_FIELD_CAPACITY] = {};
+  // mark, as read_table_number takes it ("12345678.5"). Only the first
+  // `length` characters are written: the importer reads every cell this way
+  // several times, and clearing the whole buffer each time cost more than
+  // the reading.
+  char digits[VALUE_FIELD_CAPACITY];
   int length = 0;
 
   std::string_view text() const { return {digits, static_cast<std::size_t>(length)}; }

@@ -100,6 +100,8 @@ TEST(ImportStageLayout, TheRecognisersFindRowsNamesUnitsAndMetadata) {
       // A row with a stray delimiter just above the run is a row, not header.
       {"t,x\n1,2,\n2,3\n3,4\n4,5\n", Delimiter::comma, 3, 2, 1, 0, 1, 0, 0},
       {"1 2\n2 3\n3 4\n", Delimiter::blanks, 1, 1, 0, 0, 0, 0, 0},
+      // Under blanks a tab divides cells too: the first row, tab-delimited alone, starts the run.
+      {"1\t2\n2 3\n3 4\n", Delimiter::blanks, 1, 1, 0, 0, 0, 0, 0},
       {"\n{\"t\": 1, \"x\": 2}\n{\"t\": 2, \"x\": 1}\n", Delimiter::blanks, 2, 2, 0, 0, 0, 0, 0, true},
       // Names, units and comments, as a plotting program writes them: units name nothing.
       {"Time\tSignal\ns\tmV\nrun 3\tfiltered\n0\t1\n1\t2\n2\t3\n", Delimiter::tab, 4, 4, 1, 2, 3, 1, 0},

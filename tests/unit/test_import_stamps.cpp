@@ -401,6 +401,9 @@ TEST(ImportThousands, AColumnGroupsOnlyWhereTheReadingIsCertain) {
        "reads 1.000 as 1000, --decimal-mark point as 1.000"},
       {{"995", "1.000", "1.005", "1.005,5"}, DecimalMark::comma, false, true, ""},
       {{"1.000", "12.345.678"}, DecimalMark::comma, false, true, ""},
+      // The column's own decimal comma tells, before or after the cells it decides.
+      {{"1.000", "26,5"}, DecimalMark::comma, false, true, ""},
+      {{"26,5", "1.000", "1.005"}, DecimalMark::comma, false, true, ""},
       {{"2.5", "1.000"},
        DecimalMark::comma,
        true,
