@@ -25,16 +25,9 @@ constexpr double MARGIN_FRACTION = 0.04;
 constexpr double MARK_RADIUS = 3.0;
 constexpr double CROSS_HALF = 4.0;
 
-constexpr std::string_view STYLE = R"(<style>
-text { font-family: 'DejaVu Sans', Arial, sans-serif; fill: #222; }
-.title { font-size: 15px; font-weight: bold; }
-.panel-title { font-size: 13px; font-weight: bold; }
-.tick-label { font-size: 11px; fill: #444; }
-.axis-name { font-size: 13px; font-style: italic; }
-.frame { fill: #fff; stroke: #777; }
-.grid { stroke: #ececec; }
-.tick { stroke: #777; }
-.record { fill: #333; fill-opacity: 0.55; stroke: #333; stroke-width: 0.6; stroke-opacity: 0.55; }
+// The rules of its own marks, after STYLE_BEGINNING.
+constexpr std::string_view STYLE =
+    R"(.record { fill: #333; fill-opacity: 0.55; stroke: #333; stroke-width: 0.6; stroke-opacity: 0.55; }
 .window { fill: #1f5fa8; fill-opacity: 0.12; stroke: none; }
 .window-shallow { fill: #e69f00; fill-opacity: 0.15; stroke: none; }
 .extremum-opt { stroke: #d62728; stroke-width: 1.2; }
@@ -173,6 +166,7 @@ void write_dips_picture(ByteOutput& output, const DipsPicture& picture) {
   svg.raw("<title>KAV dips: ");
   svg.text(picture.title);
   svg.raw("</title>\n");
+  svg.raw(STYLE_BEGINNING);
   svg.raw(STYLE);
   svg.format(
       "<defs><clipPath id=\"record-area\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" "

@@ -30,6 +30,20 @@ void write_legend(SvgStream& svg, const AnalysisData& data, std::span<const Warn
 // sheet, and so every picture without them, stays as it was.
 inline constexpr const char* FAILURE_TEXT_STYLE = "font-size=\"12\" fill=\"#b22222\"";
 
+// The opening of every picture's style sheet: the text, the titles, the
+// frames and the axes, which kav-plot's and kav-dips' pictures share; each
+// picture's own rules follow it.
+inline constexpr std::string_view STYLE_BEGINNING = R"(<style>
+text { font-family: 'DejaVu Sans', Arial, sans-serif; fill: #222; }
+.title { font-size: 15px; font-weight: bold; }
+.panel-title { font-size: 13px; font-weight: bold; }
+.tick-label { font-size: 11px; fill: #444; }
+.axis-name { font-size: 13px; font-style: italic; }
+.frame { fill: #fff; stroke: #777; }
+.grid { stroke: #ececec; }
+.tick { stroke: #777; }
+)";
+
 // Marks shared by both frames.
 
 // Marks of a series of many points are drawn smaller and finer, so that

@@ -13,16 +13,9 @@
 namespace kav::picture {
 namespace {
 
-constexpr std::string_view STYLE = R"(<style>
-text { font-family: 'DejaVu Sans', Arial, sans-serif; fill: #222; }
-.title { font-size: 15px; font-weight: bold; }
-.panel-title { font-size: 13px; font-weight: bold; }
-.tick-label { font-size: 11px; fill: #444; }
-.axis-name { font-size: 13px; font-style: italic; }
-.frame { fill: #fff; stroke: #777; }
-.grid { stroke: #ececec; }
-.tick { stroke: #777; }
-.error-band, .key-error-band { fill: #d62728; fill-opacity: 0.15; stroke: none; }
+// The rules of its own marks, after STYLE_BEGINNING.
+constexpr std::string_view STYLE =
+    R"(.error-band, .key-error-band { fill: #d62728; fill-opacity: 0.15; stroke: none; }
 .band-edge { stroke: #d62728; stroke-width: 0.8; stroke-opacity: 0.6; stroke-dasharray: 2 2; }
 .level-set, .level-set-end { stroke: #e69f00; stroke-width: 1; stroke-opacity: 0.8; }
 .dense .level-set { stroke-width: 0.6; stroke-opacity: 0.7; }
@@ -150,6 +143,7 @@ void write_head(SvgStream& svg, std::string_view series_name, std::string_view t
   svg.text(series_name);
   svg.text(title_tail);
   svg.raw("</title>\n");
+  svg.raw(STYLE_BEGINNING);
   svg.raw(STYLE);
   svg.raw("<defs>");
   write_clip_path(svg, "plot-area", PLOT_FRAME);
