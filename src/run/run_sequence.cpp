@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "run/run_sequence.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "common/capacity.h"
@@ -123,9 +123,18 @@ int run_sequence(RunEnvironment& environment, RunData& data) {
 
 int run_without_memory(RunEnvironment& environment) {
   ConsoleOutput console(environment.console_output);
-  char message[FAILURE_FIELD_CAPACITY];
-  std::snprintf(message, sizeof message, "Out of memory: the run's data needs %zu KiB",
-                (sizeof(AnalysisScratch) + sizeof(AnalysisData) + 1023) / 1024);
+  // Written into a buffer of its own, with no allocation and no locale: the
+  // memory has run out, and the digits are the same in every locale.
+  constexpr std::string_view BEGINNING = "Out of memory: the run's data needs ";
+  constexpr std::string_view ENDING = " KiB";
+  static_assert(BEGINNING.size() + 20 + ENDING.size() <= FAILURE_FIELD_CAPACITY);  // 20: any size_t
+  char text[FAILURE_FIELD_CAPACITY];
+  std::memcpy(text, BEGINNING.data(), BEGINNING.size());
+  char* end = std::to_chars(text + BEGINNING.size(), text + sizeof text - ENDING.size(),
+                            (sizeof(AnalysisScratch) + sizeof(AnalysisData) + 1023) / 1024)
+                  .ptr;
+  std::memcpy(end, ENDING.data(), ENDING.size());
+  const std::string_view message(text, static_cast<std::size_t>(end + ENDING.size() - text));
   try {
     write_console_banner(console);
   } catch (const RunFailure& failure) {
