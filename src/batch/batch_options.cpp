@@ -14,7 +14,7 @@ namespace {
 enum Option : int { format, reports, no_reports, files_from, jobs, bootstrap, quiet, help, version };
 
 using arguments::ValueForm;
-constexpr arguments::OptionSpec OPTIONS[] = {
+constexpr arguments::OptionRule OPTIONS[] = {
     {format, "--format", "", ValueForm::required},     {reports, "--reports", "", ValueForm::required},
     {no_reports, "--no-reports", "", ValueForm::none}, {files_from, "--files-from", "", ValueForm::required},
     {jobs, "--jobs", "-j", ValueForm::required},       {bootstrap, "--bootstrap", "", ValueForm::required},

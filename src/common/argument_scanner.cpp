@@ -10,16 +10,16 @@ namespace {
 
 // The option of the tables with this long or short name, and the table it is in.
 struct Found {
-  const OptionSpec* spec = nullptr;
+  const OptionRule* rule = nullptr;
   std::size_t table = 0;
 };
 
-Found find_option(std::initializer_list<std::span<const OptionSpec>> tables, std::string_view name,
+Found find_option(std::initializer_list<std::span<const OptionRule>> tables, std::string_view name,
                   bool is_long) {
   std::size_t index = 0;
-  for (const std::span<const OptionSpec> table : tables) {
-    for (const OptionSpec& spec : table) {
-      if ((is_long ? spec.long_name : spec.short_name) == name && !name.empty()) return {&spec, index};
+  for (const std::span<const OptionRule> table : tables) {
+    for (const OptionRule& rule : table) {
+      if ((is_long ? rule.long_name : rule.short_name) == name && !name.empty()) return {&rule, index};
     }
     ++index;
   }
@@ -38,7 +38,7 @@ std::string quoted(std::string_view text) {
 }  // namespace
 
 ScannedArguments scan_arguments(const std::vector<std::string_view>& arguments,
-                                std::initializer_list<std::span<const OptionSpec>> tables) {
+                                std::initializer_list<std::span<const OptionRule>> tables) {
   ScannedArguments scanned;
   const auto refuse = [&scanned](std::string message) {
     if (!scanned.problem) scanned.problem = std::move(message);
@@ -68,12 +68,12 @@ ScannedArguments scan_arguments(const std::vector<std::string_view>& arguments,
       value = argument.substr(2);
     }
     const Found found = find_option(tables, name, is_long);
-    if (found.spec == nullptr) {
+    if (found.rule == nullptr) {
       refuse("unknown option " + quoted(argument));
       continue;
     }
-    ScannedOption option{found.table, found.spec->key, name, value};
-    switch (found.spec->value) {
+    ScannedOption option{found.table, found.rule->key, name, value};
+    switch (found.rule->value) {
       case ValueForm::none:
         if (value) {
           refuse("option " + quoted(name) + " takes no value, not " + quoted(*value));
@@ -92,7 +92,7 @@ ScannedArguments scan_arguments(const std::vector<std::string_view>& arguments,
       case ValueForm::attached:
         break;
     }
-    if (found.spec->wins && !scanned.winner) scanned.winner = option;
+    if (found.rule->wins && !scanned.winner) scanned.winner = option;
     scanned.items.push_back({true, option, {}});
   }
   return scanned;

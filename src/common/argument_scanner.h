@@ -41,7 +41,7 @@ enum class ValueForm {
 };
 
 // One option of a program's table.
-struct OptionSpec {
+struct OptionRule {
   int key = 0;                  // the program's own name for it, unique within its table
   std::string_view long_name;   // with its dashes: "--jobs"
   std::string_view short_name;  // "-j", or empty
@@ -78,7 +78,7 @@ struct ScannedArguments {
 // layout's) passes that table beside its own. The items refer to
 // `arguments`, which must outlive them.
 ScannedArguments scan_arguments(const std::vector<std::string_view>& arguments,
-                                std::initializer_list<std::span<const OptionSpec>> tables);
+                                std::initializer_list<std::span<const OptionRule>> tables);
 
 // The message for a value that the option does not take:
 //   option '--jobs' takes a whole number from 1 to 256, not '0'

@@ -28,7 +28,7 @@ enum Option : int {
 };
 
 using arguments::ValueForm;
-constexpr arguments::OptionSpec OPTIONS[] = {
+constexpr arguments::OptionRule OPTIONS[] = {
     {format, "--format", "", ValueForm::required},
     {min_depth, "--min-depth", "", ValueForm::required},
     {baseline_block, "--baseline-block", "", ValueForm::required},

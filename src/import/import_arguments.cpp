@@ -12,7 +12,7 @@ namespace {
 
 enum Option : int { check, help, version };
 
-constexpr arguments::OptionSpec OPTIONS[] = {
+constexpr arguments::OptionRule OPTIONS[] = {
     {check, "--check", "", arguments::ValueForm::none},
     {help, "--help", "-h", arguments::ValueForm::none, true},
     {version, "--version", "", arguments::ValueForm::none, true},

@@ -52,10 +52,10 @@ bool is_placeholder(std::string_view word) {
 
 // Whether the option takes `value`, as the command line would.
 bool takes(std::string_view option, std::string_view value) {
-  for (const arguments::OptionSpec& spec : table_options()) {
-    if (spec.long_name != option) continue;
+  for (const arguments::OptionRule& rule : table_options()) {
+    if (rule.long_name != option) continue;
     arguments::ScannedOption scanned;
-    scanned.key = spec.key;
+    scanned.key = rule.key;
     scanned.spelled = option;
     scanned.value = value;
     ImportOptions scratch;

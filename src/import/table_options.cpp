@@ -35,7 +35,7 @@ enum Option : int {
   decimal_mark,
 };
 
-constexpr arguments::OptionSpec OPTIONS[] = {
+constexpr arguments::OptionRule OPTIONS[] = {
     {delimiter, "--delimiter", "", ValueForm::required},
     {columns, "--columns", "", ValueForm::required},
     {skip, "--skip", "", ValueForm::required},
@@ -100,7 +100,7 @@ std::optional<float> margin_from(std::string_view text) {
 
 }  // namespace
 
-std::span<const arguments::OptionSpec> table_options() {
+std::span<const arguments::OptionRule> table_options() {
   return OPTIONS;
 }
 

@@ -15,7 +15,7 @@
 namespace kav::import {
 
 // The options, keyed by their order in the table.
-std::span<const arguments::OptionSpec> table_options();
+std::span<const arguments::OptionRule> table_options();
 
 // Takes one option of table_options() into `options`; returns what is wrong
 // with its value (in the form of option_value_problem), or an empty text.

@@ -11,7 +11,7 @@ namespace {
 
 enum Option : int { t_label, x_label, help, version };
 
-constexpr arguments::OptionSpec OPTIONS[] = {
+constexpr arguments::OptionRule OPTIONS[] = {
     {t_label, "--t-label", "", arguments::ValueForm::required},
     {x_label, "--x-label", "", arguments::ValueForm::required},
     {help, "--help", "-h", arguments::ValueForm::none, true},

@@ -13,7 +13,7 @@ namespace kav::arguments {
 namespace {
 
 enum Key : int { quiet, jobs, trim, help };
-constexpr OptionSpec OWN[] = {
+constexpr OptionRule OWN[] = {
     {quiet, "--quiet", "-q", ValueForm::none},
     {jobs, "--jobs", "-j", ValueForm::required},
     {trim, "--trim", "", ValueForm::attached},
@@ -21,7 +21,7 @@ constexpr OptionSpec OWN[] = {
 };
 // Another program's options, taken beside the own ones; its keys may repeat
 // the own table's.
-constexpr OptionSpec SHARED[] = {{0, "--skip", "", ValueForm::required}};
+constexpr OptionRule SHARED[] = {{0, "--skip", "", ValueForm::required}};
 
 // The items as text: "N:name" for a name, "T.K:spelled=value" for an option
 // (T its table, K its key; "=value" only when it has one).

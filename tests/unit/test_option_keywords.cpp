@@ -151,12 +151,12 @@ TEST(OptionKeywords, RefusalsOfTablesInKeywordForm) {
 // in command-line words.
 TEST(OptionKeywords, EveryTableOptionHasItsKeyword) {
   std::set<std::string_view> keywords;
-  for (const arguments::OptionSpec& spec : table_options()) {
-    const OptionKeyword* const keyword = keyword_of(spec.long_name);
-    ASSERT_NE(keyword, nullptr) << spec.long_name << " has no keyword in option_keywords()";
+  for (const arguments::OptionRule& rule : table_options()) {
+    const OptionKeyword* const keyword = keyword_of(rule.long_name);
+    ASSERT_NE(keyword, nullptr) << rule.long_name << " has no keyword in option_keywords()";
     EXPECT_TRUE(keywords.insert(keyword->keyword).second) << keyword->keyword;
-    EXPECT_EQ(keyword->value == KeywordValue::flag, spec.value == arguments::ValueForm::none)
-        << spec.long_name;
+    EXPECT_EQ(keyword->value == KeywordValue::flag, rule.value == arguments::ValueForm::none)
+        << rule.long_name;
   }
   EXPECT_EQ(option_keywords().size(), table_options().size());
 }
