@@ -20,28 +20,15 @@
 #include "common/memory_streams.h"
 #include "engine/dip_finding.h"
 #include "engine/table_import.h"
+#include "fuzz_support.h"
 #include "import/series_text.h"
 
 namespace {
 
-void require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using kav::fuzz::require;
 
 int file_of(const char* bytes, std::size_t size) {
-  static const int fd = memfd_create("kav-dips-fuzz", 0);
-  require(fd >= 0, "memfd_create");
-  require(ftruncate(fd, 0) == 0, "ftruncate");
-  std::size_t written = 0;
-  while (written < size) {
-    const ssize_t count = pwrite(fd, bytes + written, size - written, static_cast<off_t>(written));
-    require(count > 0, "pwrite");
-    written += static_cast<std::size_t>(count);
-  }
-  require(lseek(fd, 0, SEEK_SET) == 0, "lseek");
-  return fd;
+  return kav::fuzz::file_of("kav-dips-fuzz", bytes, size);
 }
 
 constexpr int WINDOWS_CHECKED = 3;
@@ -93,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ranged.range_high = std::string(record.t_text(last));
     ranged.every = rows.every > 1 ? static_cast<std::int32_t>(rows.every) : 0;
     const auto problem = kav::import::import_table(file_of(bytes + 1, size - 1), ranged, by_range);
-    require(problem.has_value() == window.problem.has_value(), "a window is refused where --range refuses it");
+    require(problem.has_value() == window.problem.has_value(),
+            "a window is refused where --range refuses it");
     if (problem) continue;
     kav::MemoryOutput text;
     kav::import::write_series_text(text, by_range);

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "import/date_order.h"
 #include "import/iso_time.h"
 #include "import/number_cause.h"
@@ -24,11 +25,7 @@
 
 namespace {
 
-void require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using kav::fuzz::require;
 
 }  // namespace
 

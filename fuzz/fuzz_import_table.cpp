@@ -24,6 +24,7 @@
 #include "common/memory_streams.h"
 #include "common/run_failure.h"
 #include "engine/table_import.h"
+#include "fuzz_support.h"
 #include "import/input_format.h"
 #include "import/series_text.h"
 #include "series/read_series.h"
@@ -31,25 +32,10 @@
 
 namespace {
 
-void require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using kav::fuzz::require;
 
-// A file in memory holding the bytes, at its start.
 int file_of(const char* bytes, std::size_t size) {
-  static const int fd = memfd_create("kav-import-fuzz", 0);
-  require(fd >= 0, "memfd_create");
-  require(ftruncate(fd, 0) == 0, "ftruncate");
-  std::size_t written = 0;
-  while (written < size) {
-    const ssize_t count = pwrite(fd, bytes + written, size - written, static_cast<off_t>(written));
-    require(count > 0, "pwrite");
-    written += static_cast<std::size_t>(count);
-  }
-  require(lseek(fd, 0, SEEK_SET) == 0, "lseek");
-  return fd;
+  return kav::fuzz::file_of("kav-import-fuzz", bytes, size);
 }
 
 bool same_bits(float a, float b) {

@@ -27,6 +27,7 @@
 
 #include "common/memory_streams.h"
 #include "engine/engine.h"
+#include "fuzz_support.h"
 #include "picture/xml_text.h"
 
 namespace {
@@ -36,11 +37,7 @@ constexpr char TITLE_SEPARATOR = '|';
 constexpr char SUBNORMAL_MARK = '~';
 constexpr float SUBNORMAL_SCALE = 0x1p-140f;
 
-void require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using kav::fuzz::require;
 
 bool is_entity_at(std::string_view text, std::size_t at) {
   for (const std::string_view entity : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;", "&#"}) {

@@ -12,17 +12,14 @@
 
 #include "common/memory_streams.h"
 #include "common/run_failure.h"
+#include "fuzz_support.h"
 #include "series/read_series.h"
 
 namespace {
 
 constexpr std::string_view FILE_LABEL = "FUZZ.DAT";
 
-void require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using kav::fuzz::require;
 
 bool is_reader_failure(const kav::RunFailure& failure) {
   if (failure.kind() != kav::RunFailure::Kind::io || failure.text() != FILE_LABEL) return false;

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "common/memory_streams.h"
+#include "fuzz_support.h"
 #include "run/run_data.h"
 #include "run/run_sequence.h"
 
@@ -66,11 +67,7 @@ constexpr std::string_view ALPHABET =
 
 std::string scratch_folder;
 
-void require(bool condition, const char* what) {
-  if (condition) return;
-  std::fprintf(stderr, "invariant broken: %s\n", what);
-  std::abort();
-}
+using kav::fuzz::require;
 
 bool starts_name(std::string_view text, std::size_t i) {
   return i == 0 || std::string_view(" ,\t\r\n").find(text[i - 1]) != std::string_view::npos;
@@ -365,8 +362,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The report may replace the series file when the series came from the
     // console.
     require(created.size() + replaced.size() <= 1, "a complete run writes at most one report");
-    const std::string& report_name =
-        !created.empty() ? created.front() : !replaced.empty() ? replaced.front() : series_name;
+    const std::string& report_name = !created.empty()    ? created.front()
+                                     : !replaced.empty() ? replaced.front()
+                                                         : series_name;
     const std::string report = read_file(report_name.c_str());
     const bool report_in_file = report != series_bytes && report.find(REPORT_MARK) != std::string::npos;
     const bool report_on_console = console.find(REPORT_MARK) != std::string_view::npos;
