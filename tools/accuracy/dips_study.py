@@ -38,7 +38,6 @@ import argparse
 import math
 import multiprocessing
 import os
-import shutil
 import sys
 import tempfile
 import time
@@ -349,11 +348,7 @@ def main():
         identical, timed = (int(v) for v in summary["identical"].split(" of "))
         if identical != timed or timed == 0:
             problems.append(f"To identical to the single-window run for only {summary['identical']} dips")
-        for problem in problems:
-            print(f"dips: FAIL: {problem}")
-        if scratch and not problems:
-            shutil.rmtree(scratch)
-        return 1 if problems else 0
+        return study_files.quick_check_status("dips", problems, scratch)
     return 0
 
 

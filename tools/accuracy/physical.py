@@ -40,7 +40,6 @@ import csv
 import math
 import multiprocessing
 import os
-import shutil
 import sys
 import tempfile
 import time
@@ -760,11 +759,7 @@ def main():
           (" and docs/accuracy.md" if updated else ""))
     if arguments.quick:
         problems = check_quick(results)
-        for problem in problems:
-            print(f"physical: FAIL: {problem}")
-        if scratch and not problems:
-            shutil.rmtree(scratch)
-        return 1 if problems else 0
+        return study_files.quick_check_status("physical", problems, scratch)
     return 0
 
 

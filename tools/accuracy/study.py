@@ -796,11 +796,7 @@ def main():
         print(f"study: results in {out}" + (" and docs/accuracy.md" if updated else ""))
     if arguments.quick:
         problems = check_quick(rows)
-        for problem in problems:
-            print(f"study: FAIL: {problem}")
-        if scratch and not problems:
-            shutil.rmtree(scratch)
-        return 1 if problems else 0
+        return study_files.quick_check_status("study", problems, scratch)
     return 0
 
 

@@ -5,6 +5,7 @@ the marked section of docs/accuracy.md that each one rewrites."""
 import glob
 import importlib
 import os
+import shutil
 import sys
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -65,3 +66,14 @@ def write_claims(path, part, text):
         with open(path, "a", encoding="utf-8") as f:
             f.write(f"\n## {part[0].upper() + part[1:]}\n\n{begin}\n{end}\n")
     update_document(path, begin, end, text)
+
+
+def quick_check_status(name, problems, scratch):
+    """Prints each problem of a quick run as "NAME: FAIL: ...", removes the
+    scratch folder of a run that passed (a failed one keeps it to be read),
+    and gives the exit status: 1 where any problem was found."""
+    for problem in problems:
+        print(f"{name}: FAIL: {problem}")
+    if scratch and not problems:
+        shutil.rmtree(scratch)
+    return 1 if problems else 0
