@@ -151,12 +151,6 @@ unsigned date_orders_of(std::string_view text, bool date_alone) {
   return orders;
 }
 
-void DateOrderEvidence::Shown::keep(std::string_view cell, int at_line) {
-  line = at_line;
-  length = std::min(cell.size(), CAPACITY);
-  std::copy_n(cell.begin(), length, characters);
-}
-
 void DateOrderEvidence::add(std::string_view cell, int line) {
   if (first_.line == 0) first_.keep(cell, line);
   const unsigned orders = date_orders_of(cell, date_alone_);

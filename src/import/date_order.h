@@ -28,6 +28,7 @@
 #include <string_view>
 
 #include "import/iso_time.h"
+#include "import/kept_cell.h"
 
 namespace kav::import {
 
@@ -77,14 +78,7 @@ class DateOrderEvidence {
 
  private:
   // A cell kept for the messages: its line and first characters.
-  struct Shown {
-    static constexpr std::size_t CAPACITY = 40;
-    int line = 0;
-    char characters[CAPACITY] = {};
-    std::size_t length = 0;
-    void keep(std::string_view cell, int at_line);
-    std::string_view text() const { return {characters, length}; }
-  };
+  using Shown = KeptCell;
   bool date_alone_;
   unsigned possible_ = 7u;
   Shown excluded_[3], no_date_, first_;

@@ -109,12 +109,6 @@ bool writes_decimal_mark(std::string_view cell, DecimalMark mark) {
   return is_table_number(cell, mark == DecimalMark::comma);
 }
 
-void GroupingColumn::Shown::keep(std::string_view cell, int at_line) {
-  line = at_line;
-  length = std::min(cell.size(), CAPACITY);
-  std::copy_n(cell.begin(), length, characters);
-}
-
 void GroupingColumn::add(std::string_view cell, int line) {
   // Once shown the mark stays shown: the test is spared for the cells after.
   if (!shows_mark_ && writes_decimal_mark(cell, mark_)) shows_mark_ = true;

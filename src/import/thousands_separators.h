@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "common/capacity.h"
+#include "import/kept_cell.h"
 
 namespace kav::import {
 
@@ -79,14 +80,8 @@ class GroupingColumn {
   Decision decide(bool table_shows_mark) const;
 
  private:
-  struct Shown {
-    static constexpr std::size_t CAPACITY = 40;
-    int line = 0;
-    char characters[CAPACITY] = {};
-    std::size_t length = 0;
+  struct Shown : KeptCell {
     bool could_be_decimal = false;
-    void keep(std::string_view cell, int at_line);
-    std::string_view text() const { return {characters, length}; }
   };
   DecimalMark mark_;
   bool shows_mark_ = false;
