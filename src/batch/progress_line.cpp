@@ -29,12 +29,6 @@ constexpr std::string_view ERASE = "\r\033[K";
 
 }  // namespace
 
-void append_shown_name(std::string_view name, std::string& out) {
-  const std::size_t at = out.size();
-  out.resize(at + name.size() * SHOWN_BYTES_PER_BYTE);
-  out.resize(at + show_name(name, out.data() + at, name.size() * SHOWN_BYTES_PER_BYTE));
-}
-
 ProgressLine::ProgressLine(bool enabled, std::optional<std::size_t> total)
     : enabled_(enabled && (!total || *total > 1)), total_(total) {
   if (!enabled_) return;

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/shown_name.h"
+
 namespace kav::batch {
 
 class ProgressLine {
@@ -44,9 +46,8 @@ class ProgressLine {
   std::string line_;
 };
 
-// The text of a name as a terminal may show it, as kav shows names
-// (common/shown_name.h), so that no name can move the cursor, retitle the
-// window or reorder the line.
-void append_shown_name(std::string_view name, std::string& out);
+// The text of a name as a terminal may show it, as kav shows names, so that
+// no name can move the cursor, retitle the window or reorder the line.
+using kav::append_shown_name;
 
 }  // namespace kav::batch

@@ -106,9 +106,7 @@ std::string option_value_problem(const ScannedOption& option, std::string_view t
 std::string usage_error_text(std::string_view program, std::string_view message) {
   std::string text(program);
   text += ": ";
-  const std::size_t at = text.size();
-  text.resize(at + message.size() * SHOWN_BYTES_PER_BYTE);
-  text.resize(at + show_name(message, text.data() + at, message.size() * SHOWN_BYTES_PER_BYTE));
+  append_shown_name(message, text);
   text += "\nTry '";
   text += program;
   text += " --help' for more information.\n";

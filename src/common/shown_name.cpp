@@ -86,4 +86,10 @@ std::size_t show_name(std::string_view name, char* out, std::size_t capacity) {
   return shown.length();
 }
 
+void append_shown_name(std::string_view name, std::string& out) {
+  const std::size_t at = out.size();
+  out.resize(at + name.size() * SHOWN_BYTES_PER_BYTE);
+  out.resize(at + show_name(name, out.data() + at, name.size() * SHOWN_BYTES_PER_BYTE));
+}
+
 }  // namespace kav

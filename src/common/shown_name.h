@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace kav {
@@ -26,5 +27,8 @@ inline constexpr std::size_t SHOWN_BYTES_PER_BYTE = 4;
 // length written. A character or escape that does not fit whole is left out,
 // with everything after it, so a cut never splits one.
 std::size_t show_name(std::string_view name, char* out, std::size_t capacity);
+
+// Appends the whole of `name` as shown to `out`.
+void append_shown_name(std::string_view name, std::string& out);
 
 }  // namespace kav

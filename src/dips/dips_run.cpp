@@ -30,8 +30,8 @@ void say(std::FILE* stream, std::string_view text) {
 }  // namespace
 
 std::string shown(std::string_view name) {
-  std::string text(name.size() * SHOWN_BYTES_PER_BYTE + 1, '\0');
-  text.resize(show_name(name, text.data(), text.size()));
+  std::string text;
+  append_shown_name(name, text);
   return text;
 }
 

@@ -89,8 +89,8 @@ bool many_dropped(const ImportedSeries& imported) {
 }  // namespace
 
 std::string shown(std::string_view text) {
-  std::string out(text.size() * SHOWN_BYTES_PER_BYTE, '\0');
-  out.resize(show_name(text, out.data(), out.size()));
+  std::string out;
+  append_shown_name(text, out);
   return out;
 }
 

@@ -34,9 +34,7 @@ bool write_picture(const std::string& picture, const FileIdentity& series_file,
 // The one line of a run that succeeded: where the picture went.
 void announce_picture(ConsoleOutput& console, const std::string& picture) {
   std::string line = "Picture written to ";
-  const std::size_t prefix = line.size();
-  line.resize(prefix + picture.size() * SHOWN_BYTES_PER_BYTE);
-  line.resize(prefix + show_name(picture, line.data() + prefix, line.size() - prefix));
+  append_shown_name(picture, line);
   console.write_message_line(line);
 }
 
